@@ -1,0 +1,65 @@
+// A task: one running instance of a module inside the desktop.
+#pragma once
+
+#include <win/types.h>
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace desktop {
+
+class Desktop;
+
+class Task {
+public:
+    Task(Desktop& desktop, std::string module, std::vector<std::string> args);
+    ~Task();
+
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    HTASK handle() const { return m_handle; }
+    const std::string& module() const { return m_module; }
+    const std::vector<std::string>& args() const { return m_args; }
+    Desktop& desktop() { return m_desktop; }
+    bool ended() const { return m_ended; }
+    int exit_code() const { return m_exit_code; }
+
+    // State a layer keeps for each task (its message queue, its current
+    // directory), created on first use and destroyed with the task.
+    template <class T>
+    T& local()
+    {
+        auto& slot = m_locals[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *std::static_pointer_cast<T>(slot);
+    }
+
+    // The task that runs on the calling thread, or nullptr.
+    static Task* current();
+
+private:
+    friend class Desktop;
+    friend class Scheduler;
+    friend class AdoptedTask;
+
+    Desktop& m_desktop;
+    std::string m_module;
+    std::vector<std::string> m_args;
+    HTASK m_handle { 0 };
+    bool m_ended { false };
+    int m_exit_code { 0 };
+    std::uint64_t m_wakes { 0 }; // guarded by the scheduler's mutex
+    std::thread m_thread;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_locals;
+};
+
+} // namespace desktop

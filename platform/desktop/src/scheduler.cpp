@@ -1,0 +1,119 @@
+#include <desktop/scheduler.h>
+#include <desktop/task.h>
+
+#include <chrono>
+
+namespace desktop {
+
+void Scheduler::take_turn(std::unique_lock<std::mutex>& lock, Task* who, bool front)
+{
+    const auto ticket = ++m_next_ticket;
+    if (front)
+        m_queue.push_front(ticket);
+    else
+        m_queue.push_back(ticket);
+    m_changed.wait(lock, [&] { return !m_held && m_queue.front() == ticket; });
+    m_queue.pop_front();
+    m_held = true;
+    m_holder = who;
+}
+
+void Scheduler::acquire(Task* holder)
+{
+    std::unique_lock lock(m_mutex);
+    take_turn(lock, holder, holder == nullptr);
+}
+
+std::uint64_t Scheduler::reserve_turn()
+{
+    std::lock_guard lock(m_mutex);
+    const auto ticket = ++m_next_ticket;
+    m_queue.push_back(ticket);
+    return ticket;
+}
+
+void Scheduler::acquire_ticket(Task* holder, std::uint64_t ticket)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return !m_held && m_queue.front() == ticket; });
+    m_queue.pop_front();
+    m_held = true;
+    m_holder = holder;
+}
+
+void Scheduler::release()
+{
+    std::lock_guard lock(m_mutex);
+    m_held = false;
+    m_holder = nullptr;
+    m_changed.notify_all();
+}
+
+void Scheduler::wait(Task& self, const std::function<bool()>& ready)
+{
+    // No other thread changes platform state while we hold the baton, so a
+    // wake cannot slip in between the check and the release below.
+    while (!ready()) {
+        std::unique_lock lock(m_mutex);
+        const auto seen = self.m_wakes;
+        const auto seen_broadcasts = m_broadcasts;
+        m_held = false;
+        m_holder = nullptr;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return self.m_wakes != seen || m_broadcasts != seen_broadcasts; });
+        take_turn(lock, &self, false);
+    }
+}
+
+bool Scheduler::wait_for(Task& self, const std::function<bool()>& ready, std::uint32_t timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!ready()) {
+        std::unique_lock lock(m_mutex);
+        const auto seen = self.m_wakes;
+        const auto seen_broadcasts = m_broadcasts;
+        m_held = false;
+        m_holder = nullptr;
+        m_changed.notify_all();
+        const bool woken = m_changed.wait_until(lock, deadline, [&] { return self.m_wakes != seen || m_broadcasts != seen_broadcasts; });
+        take_turn(lock, &self, false);
+        if (!woken)
+            return ready();
+    }
+    return true;
+}
+
+void Scheduler::yield(Task& self)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_queue.empty())
+        return;
+    m_held = false;
+    m_holder = nullptr;
+    m_changed.notify_all();
+    take_turn(lock, &self, false);
+}
+
+void Scheduler::wake(Task& task)
+{
+    std::lock_guard lock(m_mutex);
+    ++task.m_wakes;
+    m_changed.notify_all();
+}
+
+void Scheduler::wake_all()
+{
+    // For state that many tasks may be waiting on (a window destroyed, a
+    // task ended): every waiter checks its predicate again.
+    std::lock_guard lock(m_mutex);
+    ++m_broadcasts;
+    m_changed.notify_all();
+}
+
+bool Scheduler::has_ready_tasks() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_queue.empty();
+}
+
+} // namespace desktop
