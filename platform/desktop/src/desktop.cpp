@@ -74,6 +74,13 @@ void Desktop::finish_task(Task& task, int code)
     m_scheduler.wake_all();
 }
 
+void Desktop::request_shutdown()
+{
+    for (auto& listener : m_shutdown_listeners)
+        listener();
+    m_scheduler.wake_all();
+}
+
 std::vector<Task*> Desktop::live_tasks() const
 {
     std::vector<Task*> tasks;

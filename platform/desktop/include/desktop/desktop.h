@@ -57,6 +57,12 @@ public:
     // Called with the baton held whenever a task ends (layers free what the task owned).
     void on_task_end(std::function<void(Task&)> listener) { m_task_end_listeners.push_back(std::move(listener)); }
 
+    // An orderly close of the whole desktop (SIGINT, SIGTERM): the layers'
+    // listeners run with the baton held; the user layer sends every
+    // top-level window its close request.
+    void on_shutdown_request(std::function<void()> listener) { m_shutdown_listeners.push_back(std::move(listener)); }
+    void request_shutdown();
+
 private:
     friend class AdoptedTask;
     void finish_task(Task& task, int code);
@@ -65,6 +71,7 @@ private:
     HandleTable<Task> m_tasks;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
     std::vector<std::function<void(Task&)>> m_task_end_listeners;
+    std::vector<std::function<void()>> m_shutdown_listeners;
     std::mutex m_join_mutex;
     std::condition_variable m_join_changed;
     int m_running { 0 };
