@@ -52,6 +52,8 @@ HTASK Desktop::start_task(std::string module, std::vector<std::string> args, std
         int code = 0;
         try {
             code = body(*task);
+        } catch (const TaskExit& exit) {
+            code = exit.code;
         } catch (...) {
             code = -1;
         }

@@ -98,3 +98,25 @@ TEST(Scheduler, LiveTaskCountFollowsModuleNamesWithoutCase)
     BatonScope baton(desk.scheduler());
     EXPECT_EQ(desk.live_task_count("VELMORA"), 0);
 }
+
+TEST(Scheduler, TaskExitUnwindsAndKeepsTheCode)
+{
+    Desktop desk;
+    bool cleaned = false;
+    HTASK handle = 0;
+    {
+        AdoptedTask host(desk, "HOST");
+        handle = desk.start_task("QUITTER", {}, [&](Task&) -> int {
+            struct Cleanup {
+                bool& flag;
+                ~Cleanup() { flag = true; }
+            } cleanup { cleaned };
+            throw TaskExit { 42 };
+        });
+    }
+    desk.join_all();
+    BatonScope baton(desk.scheduler());
+    EXPECT_TRUE(cleaned);
+    ASSERT_NE(desk.find_task(handle), nullptr);
+    EXPECT_EQ(desk.find_task(handle)->exit_code(), 42);
+}
