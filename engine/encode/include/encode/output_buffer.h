@@ -1,0 +1,92 @@
+// The encode output buffer: 16384 bytes of encoded text waiting for its
+// destination (a file, the clipboard, the owner's data buffer), with the
+// line ends of the text file type and the part byte count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vme::encode {
+
+inline constexpr std::size_t output_buffer_size = 16384;
+
+// Text file type: 0 MS-DOS CR LF, 1 MAC CR, 2 UNIX LF.
+enum class LineEnd : std::uint16_t { CrLf = 0, Cr = 1, Lf = 2 };
+
+// Any other value counts as CR LF.
+LineEnd line_end_of_file_type(std::uint16_t file_type);
+std::string_view line_end_bytes(LineEnd end);
+std::string_view file_type_name(LineEnd end); // "MS-DOS", "MAC", "UNIX"
+
+// Where flushed output goes. A false result fails the output.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual bool write(std::span<const char> bytes) = 0;
+};
+
+// Collects everything written, each flush as one block.
+class MemorySink final : public OutputSink {
+public:
+    bool write(std::span<const char> bytes) override;
+    std::string text() const;
+    const std::vector<std::string>& blocks() const { return m_blocks; }
+    void fail_after(std::size_t blocks) { m_fail_after = blocks; }
+
+private:
+    std::vector<std::string> m_blocks;
+    std::size_t m_fail_after { SIZE_MAX };
+};
+
+class OutputBuffer {
+public:
+    explicit OutputBuffer(LineEnd line_end = LineEnd::CrLf);
+
+    void set_sink(OutputSink* sink) { m_sink = sink; }
+    OutputSink* sink() const { return m_sink; }
+    void set_line_end(LineEnd end) { m_line_end = end; }
+    LineEnd line_end() const { return m_line_end; }
+    // The blank substitute of PutOutputChar (the pad character of the
+    // active table); none with EMBL output.
+    void set_blank_substitute(char pad, bool enabled) { m_pad = pad; m_substitute = enabled; }
+
+    // Appends c; unless raw, a blank becomes the pad character.
+    void PutOutputChar(char c, bool raw);
+    // Appends the line end; with count, the part byte count grows by its bytes.
+    void PutLineEnd(bool count);
+    // Appends text raw and an uncounted line end.
+    void PutOutputLine(std::string_view text);
+    // Appends text raw, uncounted.
+    void put_raw(std::string_view text);
+    // Appends text raw; every byte counts in the part byte count.
+    void put_counted(std::string_view text);
+
+    // Empties the buffer into the sink; false when the sink failed now or before.
+    bool FlushEncodeOutput();
+    // Drops what is waiting (after an abort nothing more reaches the sink).
+    void discard() { m_count = 0; }
+
+    std::size_t pending() const { return m_count; }
+    std::uint32_t part_byte_count() const { return m_part_bytes; }
+    void reset_part_byte_count() { m_part_bytes = 0; }
+    bool failed() const { return m_failed; }
+    void clear_failure() { m_failed = false; }
+
+private:
+    void append(const char* data, std::size_t size);
+
+    std::vector<char> m_buffer;
+    std::size_t m_count { 0 };
+    OutputSink* m_sink { nullptr };
+    LineEnd m_line_end { LineEnd::CrLf };
+    char m_pad { '`' };
+    bool m_substitute { false };
+    std::uint32_t m_part_bytes { 0 };
+    bool m_failed { false };
+};
+
+} // namespace vme::encode

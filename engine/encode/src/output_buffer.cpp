@@ -1,0 +1,124 @@
+#include "encode/output_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vme::encode {
+
+LineEnd line_end_of_file_type(std::uint16_t file_type)
+{
+    switch (file_type) {
+    case 1:
+        return LineEnd::Cr;
+    case 2:
+        return LineEnd::Lf;
+    default:
+        return LineEnd::CrLf;
+    }
+}
+
+std::string_view line_end_bytes(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::Cr:
+        return "\r";
+    case LineEnd::Lf:
+        return "\n";
+    case LineEnd::CrLf:
+        break;
+    }
+    return "\r\n";
+}
+
+std::string_view file_type_name(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::Cr:
+        return "MAC";
+    case LineEnd::Lf:
+        return "UNIX";
+    case LineEnd::CrLf:
+        break;
+    }
+    return "MS-DOS";
+}
+
+bool MemorySink::write(std::span<const char> bytes)
+{
+    if (m_blocks.size() >= m_fail_after)
+        return false;
+    m_blocks.emplace_back(bytes.data(), bytes.size());
+    return true;
+}
+
+std::string MemorySink::text() const
+{
+    std::string all;
+    for (const auto& block : m_blocks)
+        all += block;
+    return all;
+}
+
+OutputBuffer::OutputBuffer(LineEnd line_end)
+    : m_buffer(output_buffer_size)
+    , m_line_end(line_end)
+{
+}
+
+void OutputBuffer::append(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t room = output_buffer_size - m_count;
+        const std::size_t take = std::min(room, size);
+        std::memcpy(m_buffer.data() + m_count, data, take);
+        m_count += take;
+        data += take;
+        size -= take;
+        if (m_count == output_buffer_size)
+            FlushEncodeOutput();
+    }
+}
+
+void OutputBuffer::PutOutputChar(char c, bool raw)
+{
+    if (!raw && m_substitute && c == ' ')
+        c = m_pad;
+    append(&c, 1);
+}
+
+void OutputBuffer::PutLineEnd(bool count)
+{
+    const auto end = line_end_bytes(m_line_end);
+    append(end.data(), end.size());
+    if (count)
+        m_part_bytes += static_cast<std::uint32_t>(end.size());
+}
+
+void OutputBuffer::PutOutputLine(std::string_view text)
+{
+    append(text.data(), text.size());
+    PutLineEnd(false);
+}
+
+void OutputBuffer::put_raw(std::string_view text)
+{
+    append(text.data(), text.size());
+}
+
+void OutputBuffer::put_counted(std::string_view text)
+{
+    append(text.data(), text.size());
+    m_part_bytes += static_cast<std::uint32_t>(text.size());
+}
+
+bool OutputBuffer::FlushEncodeOutput()
+{
+    if (m_count > 0 && !m_failed) {
+        if (!m_sink || !m_sink->write(std::span<const char>(m_buffer.data(), m_count)))
+            m_failed = true;
+    }
+    m_count = 0;
+    return !m_failed;
+}
+
+} // namespace vme::encode

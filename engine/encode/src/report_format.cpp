@@ -1,0 +1,63 @@
+#include "encode/report_format.h"
+
+#include "encode/layout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace vme::encode {
+
+namespace {
+
+char kind_letter(ReportKind kind)
+{
+    return kind == ReportKind::Encode ? 'e' : 'd';
+}
+
+} // namespace
+
+std::string report_file_name(ReportKind kind, int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "vm_%c_%.3d.rpt", kind_letter(kind), number);
+    return name;
+}
+
+std::string report_header(ReportKind kind)
+{
+    std::string header(product_name);
+    header += ' ';
+    header += product_version;
+    header += kind == ReportKind::Encode ? " Encode Report File:" : " Decode Report File:";
+    header += "\r\n";
+    header += std::string(34, '-');
+    header += "\r\n\r\n";
+    return header;
+}
+
+ReportSlot next_report_slot(ReportKind kind, std::string_view dir, const std::function<bool(const std::string&)>& exists)
+{
+    std::string lower_dir(dir);
+    std::transform(lower_dir.begin(), lower_dir.end(), lower_dir.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    ReportSlot slot;
+    for (int n = 1;; ++n) {
+        slot.number = n;
+        slot.path = lower_dir + report_file_name(kind, n);
+        if (n == last_report_number) {
+            slot.all_taken = true;
+            return slot;
+        }
+        if (!exists(slot.path))
+            return slot;
+    }
+}
+
+std::string too_many_reports_text(ReportKind kind)
+{
+    return std::string("ERROR VME1700: Too many RPT files...overwriting file VM_") +
+        (kind == ReportKind::Encode ? 'E' : 'D') + "_999.RPT...";
+}
+
+} // namespace vme::encode

@@ -1,0 +1,68 @@
+#include "encode/output_buffer.h"
+
+#include <gtest/gtest.h>
+
+using namespace vme::encode;
+
+TEST(OutputBuffer, LineEndsAndPartByteCount)
+{
+    struct Case {
+        LineEnd end;
+        std::string expected;
+        std::uint32_t counted;
+    };
+    const std::vector<Case> cases = {
+        { LineEnd::CrLf, "begin\r\nM a\r\n", 5 },
+        { LineEnd::Cr, "begin\rM a\r", 4 },
+        { LineEnd::Lf, "begin\nM a\n", 4 },
+    };
+    for (const auto& c : cases) {
+        MemorySink sink;
+        OutputBuffer out(c.end);
+        out.set_sink(&sink);
+        out.PutOutputLine("begin");
+        out.put_counted("M a");
+        out.PutLineEnd(true);
+        EXPECT_EQ(out.part_byte_count(), c.counted);
+        EXPECT_TRUE(out.FlushEncodeOutput());
+        EXPECT_EQ(sink.text(), c.expected);
+    }
+    EXPECT_EQ(line_end_of_file_type(7), LineEnd::CrLf);
+    EXPECT_EQ(file_type_name(LineEnd::Lf), "UNIX");
+}
+
+TEST(OutputBuffer, BlankSubstitution)
+{
+    MemorySink sink;
+    OutputBuffer out(LineEnd::Lf);
+    out.set_sink(&sink);
+    out.set_blank_substitute('`', true);
+    out.PutOutputChar(' ', false);
+    out.PutOutputChar(' ', true);
+    out.set_blank_substitute('`', false);
+    out.PutOutputChar(' ', false);
+    out.FlushEncodeOutput();
+    EXPECT_EQ(sink.text(), "`  ");
+}
+
+TEST(OutputBuffer, FlushesInWholeBlocksAndStopsAfterAFailure)
+{
+    MemorySink sink;
+    OutputBuffer out;
+    out.set_sink(&sink);
+    out.put_raw(std::string(40000, 'x'));
+    ASSERT_EQ(sink.blocks().size(), 2u);
+    EXPECT_EQ(sink.blocks()[0].size(), 16384u);
+    EXPECT_EQ(out.pending(), 40000u - 2 * 16384u);
+    out.FlushEncodeOutput();
+    EXPECT_EQ(sink.text().size(), 40000u);
+
+    MemorySink failing;
+    failing.fail_after(1);
+    OutputBuffer broken;
+    broken.set_sink(&failing);
+    broken.put_raw(std::string(16384 * 3, 'y'));
+    EXPECT_TRUE(broken.failed());
+    EXPECT_FALSE(broken.FlushEncodeOutput());
+    EXPECT_EQ(failing.blocks().size(), 1u);
+}
