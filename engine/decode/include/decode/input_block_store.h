@@ -1,0 +1,146 @@
+// The decode input held in memory: a chain of 16 KB blocks, each with its
+// own count of valid bytes, and a cursor over them. With memory swapping
+// only a window of the input is held; the window is reloaded as the cursor
+// moves, so positions are absolute offsets into the whole input and stay
+// valid across window changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vme::decode {
+
+inline constexpr std::size_t kInputBlockSize = 16384;
+
+// Where the input bytes come from.
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+    // Fills `dest` with up to kInputBlockSize bytes; 0 = no more data,
+    // nullopt = the read failed.
+    virtual std::optional<std::size_t> read_block(unsigned char* dest) = 0;
+    // Moves the read position; only sources that support swapping can.
+    virtual bool seek(std::uint64_t offset) = 0;
+};
+
+enum class InputError {
+    None,
+    ReadFailed,
+    SeekFailed,
+};
+
+// An absolute offset of one input byte.
+using InputPosition = std::uint64_t;
+
+class InputBlockStore {
+public:
+    InputBlockStore() = default;
+
+    // Loads the whole input from `source` until it brings no more bytes.
+    // `block_loaded` runs after every block that brought bytes (the caller
+    // appends it to a dump file); returning false stops the loading.
+    InputError load_all(BlockSource& source,
+        const std::function<bool(const unsigned char*, std::size_t)>& block_loaded = {});
+
+    // Appends one block as delivered by an owner (short blocks allowed).
+    void append_block(const unsigned char* data, std::size_t count);
+
+    // Memory swapping: `total_size` bytes are read through `source` in
+    // windows of at least `window_bytes`; window 0 is loaded now.
+    InputError open_windowed(BlockSource& source, std::uint64_t total_size, std::uint64_t window_bytes);
+
+    // Frees every block; the cursor goes back to the start.
+    void clear();
+
+    bool empty() const { return m_held == 0; }
+    std::uint64_t held_bytes() const { return m_held; }
+    std::size_t block_count() const { return m_blocks.size(); }
+    bool swapping() const { return m_source != nullptr; }
+    std::uint64_t window_count() const { return m_window_count; }
+    std::uint64_t windows_loaded() const { return m_windows_loaded; }
+    // The total input size: all bytes held, or the swapped file's size.
+    std::uint64_t input_size() const { return swapping() ? m_total_size : m_held; }
+
+    // The byte under the cursor (0 when nothing is held).
+    unsigned char current() const;
+    // Overwrites the byte under the cursor (the decoders' end marks).
+    void poke(unsigned char byte);
+
+    // One byte on. At the last byte of the input: sets the end-of-input flag
+    // and returns false, the cursor staying on that byte.
+    bool advance();
+    // True while the cursor is not on the last byte of the input; at the
+    // last byte of a window it loads the next window first.
+    bool has_more();
+
+    InputPosition position() const;
+    // Puts the cursor on an absolute position, loading its window when the
+    // input is swapped. False (cursor unchanged) when the position lies
+    // outside the input or its window cannot be loaded.
+    bool seek(InputPosition position);
+    // Moves the cursor onto the last byte of the input.
+    void seek_last();
+
+    // A remembered cursor: its position and the end-of-input flag.
+    struct Mark {
+        InputPosition position { 0 };
+        bool end_of_input { false };
+    };
+    Mark save() const { return Mark { position(), m_end_of_input }; }
+    void restore(const Mark& mark)
+    {
+        if (seek(mark.position))
+            m_end_of_input = mark.end_of_input;
+    }
+
+    bool end_of_input() const { return m_end_of_input; }
+    void set_end_of_input(bool value) { m_end_of_input = value; }
+
+    // The block under the cursor counted from 1, and the blocks of the
+    // whole input, for progress figures.
+    std::uint64_t progress_block() const;
+    std::uint64_t progress_block_total() const;
+
+    InputError last_error() const { return m_error; }
+
+    // Runs whenever the cursor passes into the next block.
+    void on_block_passed(std::function<void()> callback) { m_block_passed = std::move(callback); }
+    // Runs whenever a window has been loaded (its number, from 0).
+    void on_window_loaded(std::function<void(std::uint64_t)> callback) { m_window_loaded = std::move(callback); }
+
+private:
+    struct Block {
+        std::unique_ptr<unsigned char[]> data;
+        std::size_t valid { 0 };
+        std::uint64_t start { 0 }; // offset of its first byte within the window
+    };
+
+    bool load_window(std::uint64_t window);
+    bool locate(std::uint64_t offset_in_window);
+    bool last_byte_of_window() const;
+    bool step_to(InputPosition target);
+
+    std::vector<Block> m_blocks;
+    std::uint64_t m_held { 0 };
+    std::uint64_t m_window_start { 0 };
+    std::size_t m_block { 0 };
+    std::size_t m_offset { 0 };
+    bool m_end_of_input { false };
+    InputError m_error { InputError::None };
+
+    BlockSource* m_source { nullptr };
+    std::uint64_t m_total_size { 0 };
+    std::uint64_t m_window_bytes { 0 };
+    std::uint64_t m_window_count { 0 };
+    std::uint64_t m_windows_loaded { 0 };
+    std::uint64_t m_current_window { 0 };
+
+    std::function<void()> m_block_passed;
+    std::function<void(std::uint64_t)> m_window_loaded;
+};
+
+} // namespace vme::decode

@@ -1,0 +1,218 @@
+#include <decode/text_reader.h>
+
+#include <algorithm>
+
+namespace vme::decode {
+
+int skip_line_breaks(InputBlockStore& input)
+{
+    if (input.empty() || input.end_of_input())
+        return 0;
+    while (!is_line_break(input.current()))
+        if (!input.advance())
+            return 0;
+    int crs = 0;
+    int lfs = 0;
+    while (is_line_break(input.current())) {
+        if (input.current() == kCarriageReturn)
+            ++crs;
+        else if (input.current() == kLineFeed)
+            ++lfs;
+        if (!input.advance())
+            break;
+    }
+    return std::max(crs, lfs);
+}
+
+Word read_word(InputBlockStore& input, std::size_t max)
+{
+    Word word;
+    if (input.empty() || input.end_of_input())
+        return word;
+    while (input.current() == ' ')
+        if (!input.advance())
+            return word;
+    for (;;) {
+        unsigned char c = input.current();
+        if (is_line_break(c) || c == ' ') {
+            word.stop = c;
+            return word;
+        }
+        if (word.text.size() < max)
+            word.text.push_back(static_cast<char>(c));
+        if (!input.advance())
+            return word;
+    }
+}
+
+std::string read_until_char(InputBlockStore& input, std::size_t max, unsigned char stop)
+{
+    std::string text;
+    if (input.empty() || input.end_of_input())
+        return text;
+    while (input.current() == ' ')
+        if (!input.advance())
+            return text;
+    for (;;) {
+        unsigned char c = input.current();
+        if (is_line_break(c))
+            return text;
+        if (text.size() < max)
+            text.push_back(static_cast<char>(c));
+        if (!input.advance() || c == stop)
+            return text;
+    }
+}
+
+WordLine read_word_line(InputBlockStore& input, std::size_t max, bool with_attributes)
+{
+    WordLine line;
+    std::string last;
+    bool any = false;
+    while (!input.end_of_input()) {
+        Word word = read_word(input, 255);
+        if (word.text.empty())
+            break;
+        if (any) {
+            line.text += ' ';
+        }
+        line.text += word.text;
+        last = word.text;
+        any = true;
+        if (word.stop != ' ')
+            break;
+    }
+    if (with_attributes && last.size() >= 2 && last.front() == '[' && last.back() == ']') {
+        line.attribute_tag = last;
+        line.text.resize(line.text.size() - last.size());
+        while (!line.text.empty() && line.text.back() == ' ')
+            line.text.pop_back();
+    }
+    if (line.text.size() > max)
+        line.text.resize(max);
+    return line;
+}
+
+namespace {
+
+    void tidy_header_value(std::string& value)
+    {
+        std::string out;
+        bool quoted = false;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            char c = value[i];
+            if (c == '"')
+                quoted = !quoted;
+            if (!quoted && c == ';')
+                c = ' ';
+            if (!quoted && c == '=') {
+                while (!out.empty() && out.back() == ' ')
+                    out.pop_back();
+                out.push_back('=');
+                while (i + 1 < value.size() && value[i + 1] == ' ')
+                    ++i;
+                continue;
+            }
+            out.push_back(c);
+        }
+        value = std::move(out);
+    }
+
+} // namespace
+
+std::string read_header_value(InputBlockStore& input, std::size_t max)
+{
+    std::string value = read_word_line(input, 255, false).text;
+    while (!input.end_of_input() && is_line_break(input.current())) {
+        InputBlockStore::Mark line_end = input.save();
+        int breaks = skip_line_breaks(input);
+        unsigned char first = input.current();
+        if (breaks > 1 || input.end_of_input() || (first != ' ' && first != kTab)) {
+            input.restore(line_end);
+            break;
+        }
+        while ((input.current() == ' ' || input.current() == kTab) && input.advance()) { }
+        std::string more = read_word_line(input, 255, false).text;
+        while (!more.empty() && (more.back() == ' ' || more.back() == '\t'))
+            more.pop_back();
+        value += more;
+    }
+    tidy_header_value(value);
+    if (value.size() > max)
+        value.resize(max);
+    return value;
+}
+
+std::string take_word(std::string& text, std::size_t max)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    std::size_t start = i;
+    bool quoted = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"' && i != start)
+            quoted = !quoted;
+        else if (c == ' ' && !quoted)
+            break;
+    }
+    std::string word = text.substr(start, i - start);
+    if (i < text.size())
+        ++i; // the blank behind the word
+    text.erase(0, i);
+    if (word.size() > max)
+        word.resize(max);
+    return word;
+}
+
+ParamResult param_value(std::string_view word, std::size_t max)
+{
+    ParamResult result;
+    std::size_t eq = word.find('=');
+    if (eq == std::string_view::npos)
+        return result;
+    std::string value(word.substr(eq + 1));
+    if (!value.empty() && value.front() == '"')
+        value.erase(0, 1);
+    if (!value.empty() && value.back() == ';')
+        value.pop_back();
+    if (!value.empty() && value.back() == '"')
+        value.pop_back();
+    if (value.size() > max)
+        value.resize(max);
+    result.usable = !value.empty() && value.front() != '"' && value.front() != ';';
+    result.value = std::move(value);
+    return result;
+}
+
+std::optional<AttributeTags> parse_attribute_tags(std::string_view tag)
+{
+    if (!tag.empty() && tag.front() == '[')
+        tag.remove_prefix(1);
+    if (!tag.empty() && tag.back() == ']')
+        tag.remove_suffix(1);
+    if (tag.empty())
+        return std::nullopt;
+    AttributeTags result;
+    int attributes = 0;
+    for (char c : tag) {
+        switch (c) {
+        case 'h': attributes |= kAttrHidden; break;
+        case 's': attributes |= kAttrSystem; break;
+        case 'r': attributes |= kAttrReadOnly; break;
+        case 'a': attributes |= kAttrArchive; break;
+        default: break;
+        }
+    }
+    if (attributes == 0) {
+        result.attributes = kAttrArchive;
+        result.report = "DOS attribute bits: a";
+    } else {
+        result.attributes = attributes;
+        result.report = "DOS attribute bits: " + std::string(tag);
+    }
+    return result;
+}
+
+} // namespace vme::decode

@@ -1,0 +1,138 @@
+#include "memory_source.h"
+
+#include <decode/input_block_store.h>
+
+#include <gtest/gtest.h>
+
+namespace vme::decode {
+namespace {
+
+    using test::MemorySource;
+    using test::pattern_bytes;
+    using test::read_rest;
+
+    struct LoadCase {
+        const char* name;
+        std::size_t size;
+        std::vector<std::size_t> block_sizes;
+        std::size_t blocks;
+    };
+
+    class WholeLoad : public ::testing::TestWithParam<LoadCase> { };
+
+    TEST_P(WholeLoad, EveryByteOnceInOrderWithAbsolutePositions)
+    {
+        const LoadCase& c = GetParam();
+        std::string data = pattern_bytes(c.size);
+        MemorySource source(data, c.block_sizes);
+        InputBlockStore store;
+        ASSERT_EQ(store.load_all(source), InputError::None);
+        EXPECT_EQ(store.block_count(), c.blocks);
+        EXPECT_EQ(store.input_size(), c.size);
+        EXPECT_EQ(read_rest(store), data);
+        EXPECT_TRUE(store.end_of_input());
+        EXPECT_EQ(store.position(), c.size - 1);
+        EXPECT_EQ(store.current(), static_cast<unsigned char>(data.back()));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Sizes, WholeLoad,
+        ::testing::Values(LoadCase { "one_byte", 1, {}, 1 },
+            LoadCase { "exactly_one_block", 16384, {}, 1 },
+            LoadCase { "one_block_and_a_byte", 16385, {}, 2 },
+            // An owner handing short blocks: each keeps its own valid count.
+            LoadCase { "short_blocks", 10000, { 100, 3000, 1 }, 11 },
+            LoadCase { "mixed_short_and_full", 40000, { 16384, 5 }, 5 }),
+        [](const auto& case_info) { return std::string(case_info.param.name); });
+
+    TEST(InputBlockStore, SeekAndPokeWorkOnAbsoluteOffsets)
+    {
+        std::string data = pattern_bytes(20000);
+        MemorySource source(data, { 700 });
+        InputBlockStore store;
+        store.load_all(source);
+        ASSERT_TRUE(store.seek(12345));
+        EXPECT_EQ(store.current(), static_cast<unsigned char>(data[12345]));
+        store.poke('!');
+        EXPECT_EQ(store.current(), '!');
+        EXPECT_FALSE(store.seek(20000));
+        EXPECT_EQ(store.position(), 12345u);
+        store.seek_last();
+        EXPECT_EQ(store.position(), 19999u);
+        EXPECT_FALSE(store.has_more());
+        EXPECT_TRUE(store.end_of_input());
+    }
+
+    TEST(InputBlockStore, ReadFailureIsReported)
+    {
+        MemorySource source(pattern_bytes(40000));
+        source.fail_at_read(1);
+        InputBlockStore store;
+        EXPECT_EQ(store.load_all(source), InputError::ReadFailed);
+    }
+
+    struct WindowCase {
+        const char* name;
+        std::size_t size;
+        std::size_t window;
+    };
+
+    class Swapping : public ::testing::TestWithParam<WindowCase> { };
+
+    TEST_P(Swapping, ReadsEveryByteExactlyOnceAcrossWindows)
+    {
+        const WindowCase& c = GetParam();
+        std::string data = pattern_bytes(c.size);
+        MemorySource source(data);
+        InputBlockStore store;
+        ASSERT_EQ(store.open_windowed(source, c.size, c.window), InputError::None);
+        EXPECT_EQ(store.window_count(), (c.size + c.window - 1) / c.window);
+        std::string seen;
+        std::uint64_t expected_position = 0;
+        do {
+            ASSERT_EQ(store.position(), expected_position);
+            seen.push_back(static_cast<char>(store.current()));
+            ++expected_position;
+        } while (store.advance());
+        EXPECT_EQ(seen.size(), data.size());
+        EXPECT_TRUE(seen == data);
+        EXPECT_EQ(store.windows_loaded(), store.window_count());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Windows, Swapping,
+        ::testing::Values(WindowCase { "window_not_a_block_multiple", 100000, 20000 },
+            WindowCase { "window_a_whole_number_of_blocks", 100000, 3 * 16384 },
+            WindowCase { "window_of_one_block", 50000, 16384 },
+            WindowCase { "input_an_exact_number_of_windows", 3 * 16384 * 2, 3 * 16384 },
+            WindowCase { "one_window_only", 1000, 20000 }),
+        [](const auto& case_info) { return std::string(case_info.param.name); });
+
+    TEST(InputBlockStore, SavedPositionSurvivesAWindowChange)
+    {
+        std::string data = pattern_bytes(100000);
+        MemorySource source(data);
+        InputBlockStore store;
+        store.open_windowed(source, data.size(), 20000);
+        ASSERT_TRUE(store.seek(32700));
+        InputBlockStore::Mark mark = store.save();
+        // Read far ahead, into a later window.
+        while (store.position() < 70000)
+            ASSERT_TRUE(store.advance());
+        store.restore(mark);
+        EXPECT_EQ(store.position(), 32700u);
+        EXPECT_EQ(store.current(), static_cast<unsigned char>(data[32700]));
+        EXPECT_EQ(read_rest(store), data.substr(32700));
+    }
+
+    TEST(InputBlockStore, EmptyInputHasNothingToRead)
+    {
+        MemorySource source("");
+        InputBlockStore store;
+        store.load_all(source);
+        EXPECT_TRUE(store.empty());
+        EXPECT_FALSE(store.has_more());
+        EXPECT_FALSE(store.advance());
+        EXPECT_TRUE(store.end_of_input());
+    }
+
+} // namespace
+} // namespace vme::decode

@@ -1,0 +1,76 @@
+// Test sources: bytes in memory handed out in blocks of chosen sizes.
+#pragma once
+
+#include <decode/input_block_store.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vme::decode::test {
+
+class MemorySource final : public BlockSource {
+public:
+    explicit MemorySource(std::string data, std::vector<std::size_t> block_sizes = {})
+        : m_data(std::move(data))
+        , m_sizes(std::move(block_sizes))
+    {
+    }
+
+    std::optional<std::size_t> read_block(unsigned char* dest) override
+    {
+        if (m_fail_at_read >= 0 && m_reads == m_fail_at_read)
+            return std::nullopt;
+        std::size_t want = kInputBlockSize;
+        if (!m_sizes.empty())
+            want = std::min(want, m_sizes[static_cast<std::size_t>(m_reads) % m_sizes.size()]);
+        ++m_reads;
+        std::size_t count = std::min(want, m_data.size() - std::min(m_data.size(), m_at));
+        std::memcpy(dest, m_data.data() + m_at, count);
+        m_at += count;
+        return count;
+    }
+
+    bool seek(std::uint64_t offset) override
+    {
+        if (offset > m_data.size())
+            return false;
+        m_at = static_cast<std::size_t>(offset);
+        ++m_seeks;
+        return true;
+    }
+
+    int seeks() const { return m_seeks; }
+    void fail_at_read(int n) { m_fail_at_read = n; }
+
+private:
+    std::string m_data;
+    std::vector<std::size_t> m_sizes;
+    std::size_t m_at { 0 };
+    int m_reads { 0 };
+    int m_seeks { 0 };
+    int m_fail_at_read { -1 };
+};
+
+inline std::string pattern_bytes(std::size_t size)
+{
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return data;
+}
+
+// Everything from the cursor to the end, one advance at a time.
+inline std::string read_rest(InputBlockStore& store)
+{
+    std::string out;
+    if (store.empty())
+        return out;
+    do
+        out.push_back(static_cast<char>(store.current()));
+    while (store.advance());
+    return out;
+}
+
+} // namespace vme::decode::test

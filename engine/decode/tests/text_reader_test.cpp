@@ -1,0 +1,148 @@
+#include "memory_source.h"
+
+#include <decode/text_reader.h>
+
+#include <gtest/gtest.h>
+
+namespace vme::decode {
+namespace {
+
+    // A store over `text`, handed out in small blocks so that words and
+    // line ends cross block edges.
+    struct TextInput {
+        explicit TextInput(std::string text, std::size_t block = 3)
+            : source(std::move(text), { block })
+        {
+            store.load_all(source);
+        }
+        test::MemorySource source;
+        InputBlockStore store;
+    };
+
+    struct BreakCase {
+        const char* name;
+        const char* text;
+        int count;
+        char next;
+    };
+
+    class LineBreaks : public ::testing::TestWithParam<BreakCase> { };
+
+    TEST_P(LineBreaks, CountsOneLineEndPerPair)
+    {
+        TextInput in(GetParam().text);
+        EXPECT_EQ(skip_line_breaks(in.store), GetParam().count);
+        EXPECT_EQ(in.store.current(), static_cast<unsigned char>(GetParam().next));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Texts, LineBreaks,
+        ::testing::Values(BreakCase { "lf", "abc\nx", 1, 'x' }, BreakCase { "crlf", "abc\r\nx", 1, 'x' },
+            BreakCase { "cr", "abc\rx", 1, 'x' }, BreakCase { "empty_line_lf", "a\n\nx", 2, 'x' },
+            BreakCase { "empty_line_crlf", "a\r\n\r\nx", 2, 'x' }, BreakCase { "ctrl_z", "a\x1a\nx", 1, 'x' }),
+        [](const auto& case_info) { return std::string(case_info.param.name); });
+
+    TEST(TextReader, WordsStopAtBlanksAndLineEndsAndDropTheExcess)
+    {
+        TextInput in("  begin 644 averyveryverylongname\r\nnext");
+        Word w = read_word(in.store, 255);
+        EXPECT_EQ(w.text, "begin");
+        EXPECT_EQ(w.stop, ' ');
+        EXPECT_EQ(read_word(in.store, 255).text, "644");
+        Word cut = read_word(in.store, 5);
+        EXPECT_EQ(cut.text, "avery");
+        EXPECT_EQ(cut.stop, '\r');
+        skip_line_breaks(in.store);
+        Word last = read_word(in.store, 255);
+        EXPECT_EQ(last.text, "next");
+        EXPECT_TRUE(in.store.end_of_input());
+        EXPECT_EQ(read_word(in.store, 255).text, "");
+    }
+
+    TEST(TextReader, WordLineCollapsesBlanksAndTakesTheAttributeTag)
+    {
+        TextInput in("my   long  file.exe [ra]\r\nx");
+        WordLine line = read_word_line(in.store, 255, true);
+        EXPECT_EQ(line.text, "my long file.exe");
+        EXPECT_EQ(line.attribute_tag, "[ra]");
+        EXPECT_EQ(in.store.current(), '\r');
+
+        TextInput plain("a.exe [ra]\n");
+        EXPECT_EQ(read_word_line(plain.store, 255, false).text, "a.exe [ra]");
+    }
+
+    TEST(TextReader, UntilCharKeepsBlanksAndTakesTheStop)
+    {
+        TextInput in("  a b;c\n");
+        EXPECT_EQ(read_until_char(in.store, 255, ';'), "a b;");
+        EXPECT_EQ(in.store.current(), 'c');
+    }
+
+    TEST(TextReader, HeaderValueJoinsFoldedLines)
+    {
+        TextInput in("multipart/mixed;\r\n boundary = \"a b\"\r\nNext: x\r\n");
+        EXPECT_EQ(read_header_value(in.store, 255), "multipart/mixed boundary=\"a b\"");
+        skip_line_breaks(in.store);
+        EXPECT_EQ(read_word(in.store, 255).text, "Next:");
+
+        TextInput stop("text/plain\r\n\r\n body\r\n");
+        EXPECT_EQ(read_header_value(stop.store, 255), "text/plain");
+        EXPECT_EQ(skip_line_breaks(stop.store), 2);
+    }
+
+    struct TakeCase {
+        const char* text;
+        const char* word;
+        const char* rest;
+    };
+
+    TEST(TextHelpers, TakeWord)
+    {
+        const TakeCase cases[] = {
+            { "  one two", "one", "two" },
+            { "name=\"a b\" next", "name=\"a b\"", "next" },
+            { "\"a b\"", "\"a", "b\"" }, // a leading quote opens no quoted stretch
+            { "single", "single", "" },
+        };
+        for (const TakeCase& c : cases) {
+            std::string text = c.text;
+            EXPECT_EQ(take_word(text, 255), c.word) << c.text;
+            EXPECT_EQ(text, c.rest) << c.text;
+        }
+    }
+
+    TEST(TextHelpers, ParamValue)
+    {
+        struct Case {
+            const char* word;
+            const char* value;
+            bool usable;
+        };
+        const Case cases[] = {
+            { "name=\"pic.gif\";", "pic.gif", true },
+            { "name=pic.gif", "pic.gif", true },
+            { "boundary=\"\"", "", false },
+            { "x=\"\"\"", "\"", false },
+            { "noequals", "", false },
+        };
+        for (const Case& c : cases) {
+            ParamResult r = param_value(c.word, 255);
+            EXPECT_EQ(r.value, c.value) << c.word;
+            EXPECT_EQ(r.usable, c.usable) << c.word;
+        }
+    }
+
+    TEST(TextHelpers, AttributeTags)
+    {
+        auto rh = parse_attribute_tags("[rh]");
+        ASSERT_TRUE(rh);
+        EXPECT_EQ(rh->attributes, kAttrReadOnly | kAttrHidden);
+        EXPECT_EQ(rh->report, "DOS attribute bits: rh");
+        auto x = parse_attribute_tags("[x]");
+        ASSERT_TRUE(x);
+        EXPECT_EQ(x->attributes, kAttrArchive);
+        EXPECT_EQ(x->report, "DOS attribute bits: a");
+        EXPECT_FALSE(parse_attribute_tags("[]"));
+    }
+
+} // namespace
+} // namespace vme::decode
