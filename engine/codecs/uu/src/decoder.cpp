@@ -1,0 +1,149 @@
+#include "codecs/uu.h"
+
+#include <algorithm>
+
+namespace codecs::uu {
+
+namespace {
+
+constexpr bool IsLineBreak(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+
+std::string_view CutAtLineBreak(std::string_view line)
+{
+    auto end = std::find_if(line.begin(), line.end(), IsLineBreak);
+    return line.substr(0, static_cast<std::size_t>(end - line.begin()));
+}
+
+void PutGroup(std::uint8_t* out, unsigned v0, unsigned v1, unsigned v2, unsigned v3)
+{
+    std::uint32_t n = (v0 << 18) | (v1 << 12) | (v2 << 6) | v3;
+    out[0] = static_cast<std::uint8_t>(n >> 16);
+    out[1] = static_cast<std::uint8_t>(n >> 8);
+    out[2] = static_cast<std::uint8_t>(n);
+}
+
+// Whole groups whose characters are all code characters; stops at the first
+// group holding anything else (the pad, "~", a bad character). Returns the
+// number of groups decoded.
+std::size_t DecodePlainGroups(const CodeTable& table, const char* text, std::size_t groups, std::uint8_t* out, std::uint32_t& sum)
+{
+    std::size_t g = 0;
+    for (; g < groups; ++g, text += 4, out += 3) {
+        int v0 = table.value_of(text[0]);
+        int v1 = table.value_of(text[1]);
+        int v2 = table.value_of(text[2]);
+        int v3 = table.value_of(text[3]);
+        // Bad characters are negative and the pad is 64: both show in bits 6 and 7.
+        if (((v0 | v1 | v2 | v3) & ~63) != 0)
+            break;
+        PutGroup(out, static_cast<unsigned>(v0), static_cast<unsigned>(v1), static_cast<unsigned>(v2), static_cast<unsigned>(v3));
+        sum += static_cast<unsigned char>(text[0]) + static_cast<unsigned char>(text[1]) + static_cast<unsigned char>(text[2])
+            + static_cast<unsigned char>(text[3]);
+    }
+    return g;
+}
+
+int TildeValue(TildeCounter& tilde)
+{
+    int value = tilde.value < 0 || tilde.value >= kPadValue ? 0 : tilde.value;
+    tilde.value = tilde.value + 1 > kPadValue + 1 || tilde.value < 0 ? 0 : tilde.value + 1;
+    return value;
+}
+
+}   // namespace
+
+LineStart ClassifyLine(const CodeTable& table, std::string_view line, unsigned bytes_per_line)
+{
+    if (line.empty() || IsLineBreak(line.front()))
+        return { LineKind::Zero, 0 };
+    int value = table.value_of(line.front());
+    if (value == kNotInTable)
+        return { LineKind::NotInTable, 0 };
+    if (value == 0 || value == kPadValue)
+        return { LineKind::Zero, 0 };
+    if (static_cast<unsigned>(value) == bytes_per_line)
+        return { LineKind::Full, value };
+    return { LineKind::Short, value };
+}
+
+LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length, Continuation continuation,
+    std::span<std::uint8_t> output, TildeCounter& tilde)
+{
+    LineDecode result;
+    std::string_view text = CutAtLineBreak(line);
+    std::string_view data = text.empty() ? text : text.substr(1);
+    const std::size_t groups = DecodeCapacity(length) / 3;
+    const std::size_t need = groups * 4;
+    const std::size_t present = std::min(need, data.size());
+
+    std::size_t done = DecodePlainGroups(table, data.data(), present / 4, output.data(), result.line_sum);
+    std::uint8_t* out = output.data() + done * 3;
+    for (std::size_t i = done * 4; i < need; i += 4, out += 3) {
+        unsigned v[4] = {};
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::size_t at = i + k;
+            if (at >= data.size()) {
+                // Missing characters at a line end count as 0; at the end of
+                // the input the line is cut off.
+                if (continuation == Continuation::InputEnds && line.size() == text.size()) {
+                    result.status = DataStatus::InputEnded;
+                    result.bad_position = 1 + at;
+                    break;
+                }
+                continue;
+            }
+            char c = data[at];
+            result.line_sum += static_cast<unsigned char>(c);
+            int value = table.value_of(c);
+            if (value == kPadValue) {
+                value = 0;
+            } else if (value == kNotInTable) {
+                if (c != '~') {
+                    result.status = DataStatus::BadCharacter;
+                    result.bad_position = 1 + at;
+                    break;
+                }
+                value = TildeValue(tilde);
+                ++result.tildes;
+            }
+            v[k] = static_cast<unsigned>(value);
+        }
+        if (result.status != DataStatus::Complete)
+            break;
+        PutGroup(out, v[0], v[1], v[2], v[3]);
+    }
+
+    result.data_chars = present;
+    result.data_end = (text.empty() ? 0 : 1) + present;
+    if (result.status != DataStatus::Complete) {
+        result.data_chars = std::min(present, result.bad_position > 0 ? result.bad_position - 1 : 0);
+        return result;
+    }
+    result.bytes = length > 0 ? static_cast<std::size_t>(length) : 0;
+    if (result.data_end < text.size())
+        result.behind_data = text[result.data_end];
+    result.line_count = present + (text.size() - result.data_end) + (continuation == Continuation::LineEndFollows ? 1 : 0);
+    return result;
+}
+
+LengthVerdict JudgeLineLength(const LineDecode& decoded, unsigned chars_per_line, bool full_line)
+{
+    if (decoded.line_count > chars_per_line + 1)
+        return LengthVerdict::TooLong;
+    if (full_line && decoded.line_count < chars_per_line)
+        return LengthVerdict::TooShort;
+    return LengthVerdict::Correct;
+}
+
+bool LineChecksumMatches(const LineDecode& decoded, char embl_letter)
+{
+    unsigned s = decoded.line_sum % 64;
+    if (s == 0)
+        return true;
+    if (!decoded.behind_data)
+        return false;
+    char c = *decoded.behind_data;
+    return c == LineChecksumCharacter(s) || (embl_letter != 0 && c == embl_letter);
+}
+
+}   // namespace codecs::uu

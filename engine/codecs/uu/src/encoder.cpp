@@ -1,0 +1,168 @@
+#include "codecs/uu.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace codecs::uu {
+
+namespace {
+
+char Written(char c, const EncodeOptions& options)
+{
+    return c == ' ' && options.blanks == BlankOutput::AsPad ? options.table.pad() : c;
+}
+
+}   // namespace
+
+OptionsError CheckEncodeOptions(const EncodeOptions& options)
+{
+    if (!IsValidCharsPerLine(options.chars_per_line))
+        return OptionsError::BadLineLength;
+    // A blank written as a pad that is itself a code character would decode
+    // as that character's value.
+    if (options.blanks == BlankOutput::AsPad && options.table.pad() != ' ' && options.table.contains(' ')
+        && options.table.contains(options.table.pad()))
+        return OptionsError::PadIsCodeCharacter;
+    return OptionsError::None;
+}
+
+std::optional<Encoder> Encoder::Create(const EncodeOptions& options)
+{
+    if (CheckEncodeOptions(options) != OptionsError::None)
+        return std::nullopt;
+    return Encoder(options);
+}
+
+Encoder::Encoder(const EncodeOptions& options)
+    : m_options(options)
+    , m_bytes_per_line(BytesPerLine(options.chars_per_line))
+{
+    const CodeTable& table = m_options.table;
+    for (unsigned v = 0; v < 4096; ++v) {
+        char high = table.character(v >> 6);
+        char low = table.character(v & 63);
+        m_pairs[v] = { Written(high, m_options), Written(low, m_options) };
+        m_pair_sums[v] = static_cast<std::uint8_t>((static_cast<unsigned char>(high) + static_cast<unsigned char>(low)) & 63);
+    }
+    for (unsigned n = 0; n < 64; ++n) {
+        m_length_chars[n] = Written(table.character(n), m_options);
+        m_checksum_chars[n] = Written(LineChecksumCharacter(n), m_options);
+    }
+    m_full_line_size = 1 + m_options.chars_per_line + (m_options.checksum == LineChecksum::On ? 1 : 0)
+        + (m_options.embl == EmblLetters::On ? 1 : 0) + LineEndText(m_options.line_end).size();
+}
+
+template <bool WithChecksum>
+char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, char* out, unsigned& sum) const
+{
+    const std::uint8_t* end = bytes + count / 3 * 3;
+    // Two groups a round: 6 bytes give 8 characters through 4 pair look-ups.
+    for (; end - bytes >= 6; bytes += 6, out += 8) {
+        std::uint32_t a = (std::uint32_t { bytes[0] } << 16) | (std::uint32_t { bytes[1] } << 8) | bytes[2];
+        std::uint32_t b = (std::uint32_t { bytes[3] } << 16) | (std::uint32_t { bytes[4] } << 8) | bytes[5];
+        std::memcpy(out, m_pairs[a >> 12].data(), 2);
+        std::memcpy(out + 2, m_pairs[a & 0xFFF].data(), 2);
+        std::memcpy(out + 4, m_pairs[b >> 12].data(), 2);
+        std::memcpy(out + 6, m_pairs[b & 0xFFF].data(), 2);
+        if constexpr (WithChecksum)
+            sum += m_pair_sums[a >> 12] + m_pair_sums[a & 0xFFF] + m_pair_sums[b >> 12] + m_pair_sums[b & 0xFFF];
+    }
+    for (; bytes != end; bytes += 3, out += 4) {
+        std::uint32_t a = (std::uint32_t { bytes[0] } << 16) | (std::uint32_t { bytes[1] } << 8) | bytes[2];
+        std::memcpy(out, m_pairs[a >> 12].data(), 2);
+        std::memcpy(out + 2, m_pairs[a & 0xFFF].data(), 2);
+        if constexpr (WithChecksum)
+            sum += m_pair_sums[a >> 12] + m_pair_sums[a & 0xFFF];
+    }
+    // The last group of a file is filled up with zero bits.
+    if (std::size_t rest = count % 3; rest != 0) {
+        std::uint32_t a = (std::uint32_t { bytes[0] } << 16) | (rest == 2 ? std::uint32_t { bytes[1] } << 8 : 0);
+        std::memcpy(out, m_pairs[a >> 12].data(), 2);
+        std::memcpy(out + 2, m_pairs[a & 0xFFF].data(), 2);
+        if constexpr (WithChecksum)
+            sum += m_pair_sums[a >> 12] + m_pair_sums[a & 0xFFF];
+        out += 4;
+    }
+    return out;
+}
+
+std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, char* out)
+{
+    char* p = out;
+    *p++ = m_length_chars[count];
+    unsigned sum = 0;
+    if (m_options.checksum == LineChecksum::On) {
+        p = write_groups<true>(bytes, count, p, sum);
+        *p++ = m_checksum_chars[sum & 63];
+    } else {
+        p = write_groups<false>(bytes, count, p, sum);
+    }
+    if (m_options.embl == EmblLetters::On) {
+        *p++ = m_embl_letter;
+        m_embl_letter = PreviousEmblLetter(m_embl_letter);
+    }
+    std::string_view end = LineEndText(m_options.line_end);
+    std::memcpy(p, end.data(), end.size());
+    return static_cast<std::size_t>(p - out) + end.size();
+}
+
+EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<char> output)
+{
+    EncodeProgress progress;
+    const std::size_t line = m_bytes_per_line;
+    auto room = [&] { return output.size() - progress.written; };
+    auto left = [&] { return input.size() - progress.consumed; };
+
+    // Fill up the pending line; it is written once input beyond it exists.
+    if (m_pending_size > 0) {
+        std::size_t take = std::min(line - m_pending_size, left());
+        if (take > 0)
+            std::memcpy(m_pending.data() + m_pending_size, input.data() + progress.consumed, take);
+        m_pending_size += take;
+        progress.consumed += take;
+        if (m_pending_size < line || left() == 0 || room() < m_full_line_size)
+            return progress;
+        progress.written += write_line(m_pending.data(), line, output.data() + progress.written);
+        ++progress.lines;
+        m_pending_size = 0;
+    }
+    // Whole lines straight from the input while more than a line remains.
+    while (left() > line && room() >= m_full_line_size) {
+        progress.written += write_line(input.data() + progress.consumed, line, output.data() + progress.written);
+        progress.consumed += line;
+        ++progress.lines;
+    }
+    if (left() <= line) {
+        if (left() > 0)
+            std::memcpy(m_pending.data(), input.data() + progress.consumed, left());
+        m_pending_size = left();
+        progress.consumed = input.size();
+    }
+    return progress;
+}
+
+std::size_t Encoder::finish(std::span<char> output)
+{
+    std::size_t written = 0;
+    if (m_pending_size > 0)
+        written += write_line(m_pending.data(), m_pending_size, output.data());
+    m_pending_size = 0;
+    written += write_line(m_pending.data(), 0, output.data() + written);
+    return written;
+}
+
+std::optional<std::string> EncodeLines(std::span<const std::uint8_t> bytes, const EncodeOptions& options)
+{
+    auto encoder = Encoder::Create(options);
+    if (!encoder)
+        return std::nullopt;
+    std::size_t lines = bytes.size() / BytesPerLine(options.chars_per_line) + 2;
+    std::string text(lines * encoder->full_line_size(), '\0');
+    EncodeProgress progress = encoder->encode(bytes, { text.data(), text.size() });
+    std::size_t written = progress.written;
+    written += encoder->finish({ text.data() + written, text.size() - written });
+    text.resize(written);
+    return text;
+}
+
+}   // namespace codecs::uu

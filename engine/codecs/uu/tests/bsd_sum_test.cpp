@@ -1,0 +1,65 @@
+#include "codecs/uu.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace codecs::uu {
+namespace {
+
+TEST(BsdSum, KnownValuesAndBlocks)
+{
+    EXPECT_EQ(ComputeBsdSum(testing::Bytes("abc")), 16556);
+    EXPECT_EQ(ComputeBsdSum({}), 0);
+    std::uint16_t stepped = 0;
+    for (std::uint8_t b : testing::Bytes("abc"))
+        stepped = BsdSumStep(stepped, b);
+    EXPECT_EQ(stepped, 16556);
+
+    struct { std::size_t size; std::uint64_t blocks; } cases[] = { { 0, 0 }, { 1, 1 }, { 1024, 1 }, { 1025, 2 }, { 10240, 10 } };
+    for (auto c : cases) {
+        BsdSum sum;
+        sum.update(std::vector<std::uint8_t>(c.size, 7));
+        EXPECT_EQ(sum.blocks(), c.blocks) << c.size;
+        EXPECT_EQ(sum.size(), c.size);
+    }
+}
+
+TEST(BsdSum, StreamingEqualsOneCall)
+{
+    auto bytes = testing::SampleBytes(100003);
+    BsdSum sum;
+    for (std::size_t at = 0; at < bytes.size(); at += 16384)
+        sum.update(std::span(bytes).subspan(at, std::min<std::size_t>(16384, bytes.size() - at)));
+    EXPECT_EQ(sum.value(), ComputeBsdSum(bytes));
+    std::uint16_t stepped = 0;
+    for (std::uint8_t b : bytes)
+        stepped = BsdSumStep(stepped, b);
+    EXPECT_EQ(sum.value(), stepped);
+}
+
+TEST(BsdSum, EqualsCoreutilsSumR)
+{
+    auto sum_program = testing::FindProgram("sum");
+    if (!sum_program)
+        GTEST_SKIP() << "coreutils sum is not installed";
+    testing::TempDir dir;
+    for (std::size_t size : { 0, 1, 1023, 1024, 1025, 65536, 100000, 3 * 1024 * 1024 + 11 }) {
+        auto bytes = testing::SampleBytes(size, static_cast<std::uint32_t>(size + 3));
+        auto file = dir.write("input.bin", { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
+        auto out = dir.path() / "sum.txt";
+        ASSERT_EQ(testing::RunProgram({ sum_program->string(), "-r", file.string() }, {}, out), 0);
+        std::istringstream printed(testing::ReadFile(out));
+        unsigned long checksum = 0, blocks = 0;
+        printed >> checksum >> blocks;   // printed with leading zeros
+        ASSERT_FALSE(printed.fail()) << size;
+        BsdSum sum;
+        sum.update(bytes);
+        EXPECT_EQ(sum.value(), checksum) << size;
+        EXPECT_EQ(sum.blocks(), blocks) << size;
+    }
+}
+
+}   // namespace
+}   // namespace codecs::uu
