@@ -1,0 +1,231 @@
+#include "codecs/binhex.h"
+
+#include <algorithm>
+
+namespace codecs::binhex {
+
+namespace {
+
+constexpr std::uint8_t kSkip = 64;
+constexpr std::uint8_t kIllegal = 65;
+
+constexpr std::array<std::uint8_t, 256> MakeValues()
+{
+    std::array<std::uint8_t, 256> values {};
+    values.fill(kIllegal);
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+        values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+    for (unsigned char c : { '\t', '\n', '\f', '\r', '\x1a', ' ' })
+        values[c] = kSkip;
+    return values;
+}
+
+constexpr auto kValues = MakeValues();
+
+enum class Event { None, HeaderReady, HeaderBad };
+
+} // namespace
+
+// Routes one byte of the expanded stream to the header, the data fork or the
+// listed data CRC. Returns false when the header record turned out damaged.
+bool Decoder::produce(std::uint8_t byte, std::vector<std::uint8_t>& out)
+{
+    m_last = byte;
+    switch (m_phase) {
+    case Phase::Header:
+        m_header_bytes.push_back(byte);
+        if (m_header_bytes.size() == std::size_t { m_header_bytes[0] } + 22)
+            return finish_header();
+        return true;
+    case Phase::Data:
+        out.push_back(byte);
+        m_crc.update(byte);
+        ++m_line_output;
+        if (++m_data_written == m_header.data_length)
+            m_phase = Phase::ListedCrc;
+        return true;
+    case Phase::ListedCrc:
+        m_listed_crc = static_cast<std::uint16_t>((m_listed_crc << 8) | byte);
+        if (++m_crc_bytes == 2)
+            m_phase = Phase::Done;
+        return true;
+    case Phase::Done:
+    case Phase::Damaged:
+        return true;
+    }
+    return true;
+}
+
+bool Decoder::finish_header()
+{
+    const auto& bytes = m_header_bytes;
+    std::size_t n = bytes[0];
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t { bytes[at] } << 24) | (std::uint32_t { bytes[at + 1] } << 16) |
+               (std::uint32_t { bytes[at + 2] } << 8) | bytes[at + 3];
+    };
+    m_header.name.assign(bytes.begin() + 1, bytes.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+    std::size_t at = 1 + n;
+    m_header.version = bytes[at];
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), 4, m_header.finder.type.begin());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 5), 4, m_header.finder.creator.begin());
+    m_header.flags = static_cast<std::uint16_t>((bytes[at + 9] << 8) | bytes[at + 10]);
+    m_header.data_length = be32(at + 11);
+    m_header.resource_length = be32(at + 15);
+    m_header.listed_crc = static_cast<std::uint16_t>((bytes[at + 19] << 8) | bytes[at + 20]);
+    m_header.computed_crc = ComputeCrc(std::span(bytes).first(n + 20));
+    if (m_header.listed_crc != m_header.computed_crc) {
+        m_phase = Phase::Damaged;
+        return false;
+    }
+    m_phase = m_header.data_length == 0 ? Phase::ListedCrc : Phase::Data;
+    return true;
+}
+
+// A run repeats the last byte; in the data fork the copies are bounded by what
+// the header record announced, so a damaged count cannot run past the fork.
+void Decoder::repeat_last(unsigned count, std::vector<std::uint8_t>& out)
+{
+    while (count > 0 && m_phase != Phase::Done && m_phase != Phase::Damaged) {
+        if (m_phase == Phase::Data) {
+            std::uint64_t room = std::uint64_t { m_header.data_length } - m_data_written;
+            unsigned take = static_cast<unsigned>(std::min<std::uint64_t>(count, room));
+            out.insert(out.end(), take, m_last);
+            for (unsigned i = 0; i < take; ++i)
+                m_crc.update(m_last);
+            m_data_written += take;
+            m_line_output += take;
+            count -= take;
+            if (m_data_written == m_header.data_length)
+                m_phase = Phase::ListedCrc;
+            continue;
+        }
+        if (!produce(m_last, out))
+            return;
+        --count;
+    }
+}
+
+bool Decoder::stream_byte(std::uint8_t byte, std::vector<std::uint8_t>& out)
+{
+    if (m_marker_pending) {
+        m_marker_pending = false;
+        if (byte == 0)
+            return produce(kRunMarker, out);
+        repeat_last(byte - 1u, out);
+        return m_phase != Phase::Damaged;
+    }
+    if (byte == kRunMarker) {
+        m_marker_pending = true;
+        return true;
+    }
+    return produce(byte, out);
+}
+
+DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& out)
+{
+    if (m_phase == Phase::Done)
+        return { DecodeStatus::DataEnd, 0, 0 };
+    if (m_phase == Phase::Damaged)
+        return { DecodeStatus::HeaderCrcMismatch, 0, 0 };
+
+    const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+
+    // Codes one complete group and tells what the caller must hear about.
+    auto finish_group = [&](unsigned word) -> DecodeStatus {
+        bool had_header = m_phase != Phase::Header;
+        std::uint8_t bytes[3] = { static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
+                                  static_cast<std::uint8_t>(word) };
+        for (std::uint8_t byte : bytes) {
+            if (m_phase == Phase::Done)
+                break;
+            if (!stream_byte(byte, out))
+                return DecodeStatus::HeaderCrcMismatch;
+        }
+        if (!had_header && m_phase != Phase::Header)
+            return DecodeStatus::HeaderReady;
+        if (m_phase == Phase::Done)
+            return DecodeStatus::DataEnd;
+        return DecodeStatus::NeedInput;
+    };
+
+    while (i < size) {
+        if (m_group_fill == 0 && i + 4 <= size) {
+            // Whole groups of four characters with nothing between them.
+            bool any = false;
+            while (i + 4 <= size) {
+                unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
+                         d = kValues[chars[i + 3]];
+                if ((a | b | c | d) >= 64)
+                    break;
+                i += 4;
+                any = true;
+                DecodeStatus status = finish_group((a << 18) | (b << 12) | (c << 6) | d);
+                if (status != DecodeStatus::NeedInput)
+                    return { status, i, 0 };
+            }
+            if (any)
+                m_after_cr = false;
+            if (i >= size)
+                break;
+        }
+        unsigned char ch = chars[i];
+        std::uint8_t value = kValues[ch];
+        if (value == kIllegal)
+            return { DecodeStatus::IllegalCharacter, i, m_line_output };
+        ++i;
+        if (value == kSkip) {
+            if (ch == '\r' || (ch == '\n' && !m_after_cr)) {
+                ++m_line;
+                m_line_output = 0;
+            }
+            m_after_cr = ch == '\r';
+            continue;
+        }
+        m_after_cr = false;
+        m_group[m_group_fill++] = value;
+        if (m_group_fill == 4) {
+            m_group_fill = 0;
+            DecodeStatus status = finish_group((unsigned { m_group[0] } << 18) | (unsigned { m_group[1] } << 12) |
+                                               (unsigned { m_group[2] } << 6) | m_group[3]);
+            if (status != DecodeStatus::NeedInput)
+                return { status, i, 0 };
+        }
+    }
+    return { DecodeStatus::NeedInput, i, 0 };
+}
+
+CrcCheck Decoder::check_data_crc() const
+{
+    return m_phase == Phase::Done && m_listed_crc == m_crc.finish() ? CrcCheck::Ok : CrcCheck::Mismatch;
+}
+
+DecodedFile DecodeStream(std::string_view text, std::size_t block_size)
+{
+    DecodedFile file;
+    Decoder decoder;
+    block_size = std::max<std::size_t>(block_size, 1);
+    std::size_t at = 0;
+    for (;;) {
+        std::string_view block = text.substr(at, block_size);
+        DecodeResult result = decoder.decode(block, file.data);
+        at += result.consumed;
+        file.status = result.status;
+        if (result.status == DecodeStatus::HeaderReady)
+            continue;
+        if (result.status == DecodeStatus::IllegalCharacter) {
+            std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(result.rollback, file.data.size()));
+            file.data.resize(file.data.size() - drop);
+            break;
+        }
+        if (result.status != DecodeStatus::NeedInput || at >= text.size())
+            break;
+    }
+    file.header = decoder.header();
+    file.data_crc = decoder.check_data_crc();
+    return file;
+}
+
+} // namespace codecs::binhex

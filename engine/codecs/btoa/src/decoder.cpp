@@ -1,0 +1,121 @@
+#include "codecs/btoa.h"
+#include "digits.h"
+
+#include <algorithm>
+
+namespace codecs::btoa {
+
+using detail::kBlanks;
+using detail::kClasses;
+using detail::kOther;
+using detail::kZeros;
+
+Decoder::Decoder(Version version, int line_length)
+    : m_version(version)
+    , m_line_length(line_length > 0 && line_length <= 255 ? line_length : kLineLength)
+    , m_line_checksum(version == Version::V52)
+{
+}
+
+void Decoder::disable_long_line_check()
+{
+    m_long_line_check = false;
+    m_line_checksum = false;
+}
+
+void Decoder::put_group(std::uint32_t word, std::vector<std::uint8_t>& out)
+{
+    std::uint8_t bytes[4] = { static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+                              static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word) };
+    if (m_version == Version::V40)
+        m_sums.update(bytes);
+    out.insert(out.end(), bytes, bytes + 4);
+    m_decoded += 4;
+}
+
+void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::vector<std::uint8_t>& out)
+{
+    std::size_t i = 0;
+    while (i < count) {
+        if (m_digit_count == 0) {
+            // Whole groups of five digits.
+            while (i + 5 <= count) {
+                std::uint32_t d0 = kClasses[chars[i]], d1 = kClasses[chars[i + 1]], d2 = kClasses[chars[i + 2]],
+                              d3 = kClasses[chars[i + 3]], d4 = kClasses[chars[i + 4]];
+                if (std::max({ d0, d1, d2, d3, d4 }) >= 85)
+                    break;
+                // Unsigned arithmetic keeps the value modulo 2^32, as the format has it.
+                put_group(((((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85) + d4, out);
+                i += 5;
+            }
+            if (i >= count)
+                break;
+        }
+        std::uint8_t value = kClasses[chars[i++]];
+        if (value == kZeros || value == kBlanks) {
+            // A shorthand fills a whole group; digits collected for it are dropped.
+            m_digit_count = 0;
+            put_group(value == kZeros ? 0u : 0x20202020u, out);
+            continue;
+        }
+        m_digits[m_digit_count++] = value;
+        if (m_digit_count == 5) {
+            m_digit_count = 0;
+            std::uint32_t word = 0;
+            for (std::uint32_t d : m_digits)
+                word = word * 85 + d;
+            put_group(word, out);
+        }
+    }
+}
+
+LineStatus Decoder::decode_piece(std::string_view piece, std::vector<std::uint8_t>& out)
+{
+    ++m_line_number;
+    const auto* chars = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t limit = std::min(piece.size(), static_cast<std::size_t>(m_line_length));
+    std::size_t n = 0;
+    for (; n < limit; ++n) {
+        std::uint8_t value = kClasses[chars[n]];
+        if (value == kOther)
+            break;
+        if (value == kBlanks && m_version == Version::V40)
+            return LineStatus::IllegalCharacter;
+    }
+    if (n == 0)
+        return LineStatus::NotData;
+    if (n < piece.size()) {
+        if (n < static_cast<std::size_t>(m_line_length))
+            return LineStatus::IllegalCharacter;
+        if (m_long_line_check)
+            return LineStatus::TooLong;
+    }
+    if (m_version == Version::V40) {
+        decode_chars(chars, n, out);
+    } else {
+        // The last character is the line's check character, outside the sums.
+        m_sums.update(std::span(chars, n - 1));
+        decode_chars(chars, n - 1, out);
+        if (m_line_checksum && static_cast<char>(chars[n - 1]) != detail::CheckCharacter(m_sums.sum)) {
+            m_line_checksum = false;
+            return LineStatus::LineChecksumMismatch;
+        }
+    }
+    if (n < piece.size())
+        return decode_piece(piece.substr(n), out); // with the check off, the rest reads as the next line
+    return LineStatus::Decoded;
+}
+
+LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)
+{
+    auto is_break = [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; };
+    while (!line.empty() && is_break(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.empty())
+        return LineStatus::Decoded; // blank lines are passed over
+    return decode_piece(line, out);
+}
+
+} // namespace codecs::btoa

@@ -1,0 +1,119 @@
+#include "codecs/btoa.h"
+#include "digits.h"
+
+#include <algorithm>
+#include <array>
+
+namespace codecs::btoa {
+
+namespace {
+
+constexpr std::size_t kGroupsPerBatch = 1024;
+
+} // namespace
+
+Encoder::Encoder(Version version, std::string_view line_end)
+    : m_version(version)
+    , m_line_end(line_end)
+{
+}
+
+std::size_t Encoder::code_groups(const std::uint8_t* in, std::size_t groups, char* to)
+{
+    char* start = to;
+    if (m_version == Version::V40)
+        m_sums.update(std::span(in, groups * 4));
+    for (std::size_t g = 0; g < groups; ++g, in += 4) {
+        std::uint32_t word = (std::uint32_t { in[0] } << 24) | (std::uint32_t { in[1] } << 16) |
+                             (std::uint32_t { in[2] } << 8) | in[3];
+        if (word == 0) {
+            *to++ = 'z';
+        } else if (word == 0x20202020 && m_version == Version::V52) {
+            *to++ = 'y';
+        } else {
+            for (int i = 4; i >= 0; --i) {
+                to[i] = static_cast<char>(detail::kFirstDigit + word % 85);
+                word /= 85;
+            }
+            to += 5;
+        }
+    }
+    return static_cast<std::size_t>(to - start);
+}
+
+void Encoder::end_line(std::string& out)
+{
+    if (m_version == Version::V52)
+        out += detail::CheckCharacter(m_sums.sum);
+    out += m_line_end;
+    m_line_fill = 0;
+}
+
+// 4.0 lines hold 78 characters; 5.2 lines 77 and the check character of the
+// sums so far, which are taken over the coded characters only.
+void Encoder::put_chars(const char* chars, std::size_t count, std::string& out)
+{
+    const int per_line = m_version == Version::V52 ? kLineLength - 1 : kLineLength;
+    while (count > 0) {
+        std::size_t take = std::min(count, static_cast<std::size_t>(per_line - m_line_fill));
+        if (m_version == Version::V52)
+            m_sums.update(std::span(reinterpret_cast<const std::uint8_t*>(chars), take));
+        out.append(chars, take);
+        chars += take;
+        count -= take;
+        m_line_fill += static_cast<int>(take);
+        if (m_line_fill == per_line)
+            end_line(out);
+    }
+}
+
+void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
+{
+    m_size += data.size();
+    std::array<char, kGroupsPerBatch * 5> chars;
+    while (m_group_fill != 0 && !data.empty()) {
+        m_group[m_group_fill++] = data.front();
+        data = data.subspan(1);
+        if (m_group_fill == 4) {
+            put_chars(chars.data(), code_groups(m_group, 1, chars.data()), out);
+            m_group_fill = 0;
+        }
+    }
+    while (data.size() >= 4) {
+        std::size_t groups = std::min(data.size() / 4, kGroupsPerBatch);
+        put_chars(chars.data(), code_groups(data.data(), groups, chars.data()), out);
+        data = data.subspan(groups * 4);
+    }
+    for (std::uint8_t byte : data)
+        m_group[m_group_fill++] = byte;
+}
+
+void Encoder::finish(std::string& out)
+{
+    if (m_group_fill != 0) {
+        // Filled with zero bytes, which in 4.0 enter the sums as well.
+        std::fill(m_group + m_group_fill, m_group + 4, std::uint8_t { 0 });
+        char chars[5];
+        put_chars(chars, code_groups(m_group, 1, chars), out);
+        m_group_fill = 0;
+    }
+    if (m_line_fill > 0)
+        end_line(out);
+    out += EndLine(m_size, m_sums);
+    out += m_line_end;
+}
+
+std::string EncodeFile(Version version, std::span<const std::uint8_t> data, std::string_view name,
+                       std::string_view line_end)
+{
+    std::string out;
+    out.reserve(data.size() * 5 / 4 + data.size() / 60 + 128);
+    out += BeginLine(version, name);
+    out += line_end;
+    Encoder encoder(version, line_end);
+    encoder.encode(data, out);
+    encoder.finish(out);
+    return out;
+}
+
+} // namespace codecs::btoa
