@@ -1,0 +1,291 @@
+#include "dos_path.h"
+
+#include "ansi_case.h"
+#include "kernel_state.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+
+namespace kernel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The current drive and the current directory of each drive of one task.
+struct TaskDirectories {
+    bool initialised { false };
+    int drive { 2 };
+    std::array<std::vector<std::string>, 26> dirs {};
+};
+
+TaskDirectories& task_directories()
+{
+    auto& dirs = detail::task_state<TaskDirectories>();
+    if (!dirs.initialised) {
+        dirs.initialised = true;
+        // A task starts where the process is, when a drive reaches it.
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        if (!ec) {
+            if (auto dos = linux_to_dos(here)) {
+                if (auto parsed = detail::parse_dos_path(*dos)) {
+                    dirs.drive = parsed->drive;
+                    dirs.dirs[static_cast<std::size_t>(parsed->drive)] = parsed->components;
+                }
+            }
+        }
+    }
+    return dirs;
+}
+
+// The entry of `dir` that `name` names: the exact spelling when it exists,
+// else the first spelling on disk that differs only in case, else `name`.
+std::string on_disk_name(const fs::path& dir, const std::string& name, bool& exists)
+{
+    struct stat st {};
+    if (::lstat((dir / name).c_str(), &st) == 0) {
+        exists = true;
+        return name;
+    }
+    exists = false;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return name;
+    std::string best;
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string_view candidate(entry->d_name);
+        if (candidate == "." || candidate == "..")
+            continue;
+        if (detail::ansi_equal(candidate, name) && (best.empty() || candidate < best))
+            best = std::string(candidate);
+    }
+    ::closedir(d);
+    if (best.empty())
+        return name;
+    exists = true;
+    return best;
+}
+
+} // namespace
+
+namespace detail {
+
+bool valid_dos_name(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20)
+            return false;
+        switch (c) {
+        case '"': case '*': case '?': case '<': case '>': case '|': case ':': case '/': case '\\':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+std::string dos_text(int drive, const std::vector<std::string>& components)
+{
+    std::string out;
+    out += static_cast<char>('A' + drive);
+    out += ":\\";
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0)
+            out += '\\';
+        out += components[i];
+    }
+    return out;
+}
+
+std::string ResolvedPath::dos() const { return dos_text(drive, components); }
+
+Result<ParsedPath> parse_dos_path(std::string_view path)
+{
+    if (path.size() > static_cast<std::size_t>(MAX_DOS_PATH))
+        return DosError::PathTooLong;
+    if (path.empty())
+        return DosError::PathNotFound;
+    ParsedPath parsed;
+    std::string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        const int up = std::toupper(static_cast<unsigned char>(rest[0]));
+        if (up < 'A' || up > 'Z')
+            return DosError::InvalidDrive;
+        parsed.drive = up - 'A';
+        rest.remove_prefix(2);
+    } else {
+        parsed.drive = task_directories().drive;
+    }
+    if (!drives().root(static_cast<char>('A' + parsed.drive)))
+        return DosError::InvalidDrive;
+    const bool absolute = !rest.empty() && (rest.front() == '\\' || rest.front() == '/');
+    if (!absolute)
+        parsed.components = task_directories().dirs[static_cast<std::size_t>(parsed.drive)];
+    std::size_t pos = 0;
+    while (pos <= rest.size()) {
+        std::size_t next = rest.find_first_of("\\/", pos);
+        if (next == std::string_view::npos)
+            next = rest.size();
+        const std::string_view part = rest.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parsed.components.empty())
+                parsed.components.pop_back();
+            continue;
+        }
+        if (!valid_dos_name(part))
+            return DosError::InvalidName;
+        parsed.components.emplace_back(part);
+    }
+    if (dos_text(parsed.drive, parsed.components).size() > static_cast<std::size_t>(MAX_DOS_PATH))
+        return DosError::PathTooLong;
+    return parsed;
+}
+
+Result<ResolvedPath> resolve_dos_path(std::string_view path)
+{
+    auto parsed = parse_dos_path(path);
+    if (!parsed)
+        return parsed.error();
+    ResolvedPath resolved;
+    resolved.drive = parsed->drive;
+    resolved.linux = *drives().root(static_cast<char>('A' + parsed->drive));
+    bool exists = true;
+    for (const auto& name : parsed->components) {
+        std::string spelled = name;
+        if (exists)
+            spelled = on_disk_name(resolved.linux, name, exists);
+        resolved.linux /= spelled;
+        resolved.components.push_back(std::move(spelled));
+    }
+    return resolved;
+}
+
+DosError dos_error_from_errno(int error)
+{
+    switch (error) {
+    case 0: return DosError::None;
+    case ENOENT: return DosError::FileNotFound;
+    case ENOTDIR: return DosError::PathNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EBUSY: return DosError::AccessDenied;
+    case ENOTEMPTY: return DosError::AccessDenied;
+    case EEXIST: return DosError::FileExists;
+    case EMFILE: case ENFILE: return DosError::TooManyOpenFiles;
+    case EBADF: return DosError::InvalidHandle;
+    case ENOSPC: case EDQUOT: return DosError::DiskFull;
+    case ENAMETOOLONG: return DosError::PathTooLong;
+    case EIO: return DosError::WriteFault;
+    default: return DosError::AccessDenied;
+    }
+}
+
+} // namespace detail
+
+Result<std::string> full_dos_path(std::string_view path)
+{
+    auto parsed = detail::parse_dos_path(path);
+    if (!parsed)
+        return parsed.error();
+    return detail::dos_text(parsed->drive, parsed->components);
+}
+
+Result<fs::path> dos_to_linux(std::string_view path)
+{
+    auto resolved = detail::resolve_dos_path(path);
+    if (!resolved)
+        return resolved.error();
+    return resolved->linux;
+}
+
+Result<std::string> linux_to_dos(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+    if (ec)
+        return DosError::PathNotFound;
+    int best_drive = -1;
+    std::size_t best_depth = 0;
+    std::vector<std::string> best_rest;
+    for (char letter : drives().letters()) {
+        const fs::path root = drives().root(letter)->lexically_normal();
+        // Component-wise prefix test (a trailing separator of the root is an empty last component).
+        auto r = root.begin();
+        auto a = absolute.begin();
+        std::size_t depth = 0;
+        bool under = true;
+        for (; r != root.end(); ++r) {
+            if (r->empty())
+                continue;
+            if (a == absolute.end() || *a != *r) {
+                under = false;
+                break;
+            }
+            ++a;
+            ++depth;
+        }
+        if (!under || (best_drive >= 0 && depth <= best_depth))
+            continue;
+        std::vector<std::string> rest;
+        for (; a != absolute.end(); ++a)
+            if (!a->empty())
+                rest.push_back(a->string());
+        best_drive = letter - 'A';
+        best_depth = depth;
+        best_rest = std::move(rest);
+    }
+    if (best_drive < 0)
+        return DosError::PathNotFound;
+    for (const auto& name : best_rest)
+        if (!detail::valid_dos_name(name))
+            return DosError::InvalidName;
+    std::string dos = detail::dos_text(best_drive, best_rest);
+    if (dos.size() > static_cast<std::size_t>(MAX_DOS_PATH))
+        return DosError::PathTooLong;
+    return dos;
+}
+
+int current_drive() { return task_directories().drive; }
+
+DosError set_current_drive(int drive)
+{
+    if (drive < 0 || drive > 25 || !drives().root(static_cast<char>('A' + drive)))
+        return DosError::InvalidDrive;
+    task_directories().drive = drive;
+    return DosError::None;
+}
+
+Result<std::string> current_directory(int drive)
+{
+    auto& dirs = task_directories();
+    const int index = drive == 0 ? dirs.drive : drive - 1;
+    if (index < 0 || index > 25 || !drives().root(static_cast<char>('A' + index)))
+        return DosError::InvalidDrive;
+    return detail::dos_text(index, dirs.dirs[static_cast<std::size_t>(index)]);
+}
+
+DosError change_directory(std::string_view path)
+{
+    auto resolved = detail::resolve_dos_path(path);
+    if (!resolved)
+        return resolved.error() == DosError::FileNotFound ? DosError::PathNotFound : resolved.error();
+    std::error_code ec;
+    if (!fs::is_directory(resolved->linux, ec))
+        return DosError::PathNotFound;
+    auto& dirs = task_directories();
+    dirs.drive = resolved->drive;
+    dirs.dirs[static_cast<std::size_t>(resolved->drive)] = resolved->components;
+    return DosError::None;
+}
+
+} // namespace kernel

@@ -1,0 +1,248 @@
+// Reading and atomically rewriting profile files.
+#include <win/dos.h>
+#include <win/profile.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kernel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A descriptor closed on scope exit.
+class Fd {
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd { -1 };
+};
+
+bool read_all(int fd, std::string& out)
+{
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool write_all(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Serialises the writers of the files of one directory, in this process
+// and in others: an exclusive flock on the directory itself, which leaves
+// no lock file behind.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const fs::path& dir)
+        : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd.get() < 0)
+            return;
+        while (::flock(m_fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return; // file systems without flock: writes go unserialised
+        }
+    }
+    bool opened() const { return m_fd.get() >= 0; }
+
+private:
+    Fd m_fd;
+};
+
+void copy_user_xattrs(int from, int to)
+{
+    const ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(from, names.data(), names.size());
+    if (got <= 0)
+        return;
+    for (std::size_t pos = 0; pos < static_cast<std::size_t>(got);) {
+        const std::string name(names.data() + pos);
+        pos += name.size() + 1;
+        if (name.rfind("user.", 0) != 0)
+            continue;
+        char value[256];
+        const ssize_t len = ::fgetxattr(from, name.c_str(), value, sizeof value);
+        if (len >= 0)
+            ::fsetxattr(to, name.c_str(), value, static_cast<std::size_t>(len), 0);
+    }
+}
+
+bool has_directory_part(std::string_view file) { return file.find_first_of("\\/:") != std::string_view::npos; }
+
+} // namespace
+
+std::optional<fs::path> profile_file_path(std::string_view file)
+{
+    if (file.empty() || file.size() > static_cast<std::size_t>(MAX_DOS_PATH))
+        return std::nullopt;
+    if (!has_directory_part(file)) {
+        auto windows = windows_directory();
+        if (!windows)
+            return std::nullopt;
+        // The name as it is on disk when it exists in another case.
+        auto resolved = dos_to_linux(std::string(kWindowsDirectory) + "\\" + std::string(file));
+        if (resolved)
+            return *resolved;
+        return *windows / std::string(file);
+    }
+    auto resolved = dos_to_linux(file);
+    if (!resolved)
+        return std::nullopt;
+    return *resolved;
+}
+
+ProfileText read_profile(const fs::path& file)
+{
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return {};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    std::string text;
+    if (!read_all(fd.get(), text))
+        return {};
+    return ProfileText(text);
+}
+
+bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)>& edit)
+{
+    // Write through a symbolic link to the file it names.
+    std::error_code ec;
+    fs::path file = path;
+    if (fs::is_symlink(file, ec)) {
+        auto target = fs::canonical(file, ec);
+        if (ec)
+            return false;
+        file = target;
+    }
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    DirectoryLock lock(dir);
+    if (!lock.opened())
+        return false;
+
+    Fd old(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    std::string text;
+    mode_t mode = 0666;
+    if (old.get() >= 0) {
+        if (::fstat(old.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        // A read-only file is not written, whoever we are.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return false;
+        if (!read_all(old.get(), text))
+            return false;
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    ProfileText profile(text);
+    if (!edit(profile))
+        return false;
+    const std::string updated = profile.text();
+    if (old.get() >= 0 && updated == text)
+        return true;
+
+    std::string temp_name = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::vector<char> temp(temp_name.begin(), temp_name.end());
+    temp.push_back('\0');
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        return false;
+    const fs::path temp_path(temp.data());
+    bool ok = write_all(out.get(), updated);
+    if (ok) {
+        if (old.get() >= 0) {
+            ok = ::fchmod(out.get(), mode) == 0;
+            copy_user_xattrs(old.get(), out.get());
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ok = ::fchmod(out.get(), 0666 & ~mask) == 0;
+        }
+    }
+    ok = ok && ::fsync(out.get()) == 0;
+    ok = (::close(out.release()) == 0) && ok;
+    ok = ok && ::rename(temp_path.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp_path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<long> profile_number(std::string_view value)
+{
+    std::size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    if (i >= value.size() || value[i] < '0' || value[i] > '9')
+        return std::nullopt;
+    // Digits beyond 32 bits wrap, as the platform's conversion did.
+    std::uint32_t n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        n = n * 10u + static_cast<std::uint32_t>(value[i] - '0');
+    const long result = static_cast<long>(static_cast<std::int32_t>(n));
+    return negative ? -result : result;
+}
+
+} // namespace kernel

@@ -1,0 +1,210 @@
+#include <win/dos.h>
+#include <win/profile.h>
+
+#include <desktop/desktop.h>
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace kernel_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A desktop whose C: drive is a fresh directory.
+class ProfileFiles : public ::testing::Test {
+protected:
+    ProfileFiles()
+        : m_host(m_desk, "HOST")
+    {
+        kernel::drives().set_drive('C', root());
+    }
+    fs::path root() const { return m_dir.path() / "c"; }
+
+    std::string read(const char* section, const char* key, const char* def, const char* file, int size = 256)
+    {
+        std::string buffer(static_cast<std::size_t>(size), '\x7F');
+        const int n = GetPrivateProfileString(section, key, def, buffer.data(), size, file);
+        m_last = n;
+        return buffer.substr(0, static_cast<std::size_t>(n));
+    }
+
+    TempDir m_dir;
+    desktop::Desktop m_desk;
+    desktop::AdoptedTask m_host;
+    int m_last { 0 };
+};
+
+} // namespace
+
+TEST_F(ProfileFiles, MissingFileAndSectionGiveTheDefault)
+{
+    EXPECT_EQ(read("Velmora", "Directory", "c:\\velmora\\", "C:\\NOWHERE\\none.ini"), "c:\\velmora\\");
+    write_file(root() / "app.ini", "[Other]\nDirectory=x\n");
+    EXPECT_EQ(read("Velmora", "Directory", "dflt", "C:\\APP.INI"), "dflt");
+    EXPECT_EQ(read("Velmora", "Directory", nullptr, "C:\\APP.INI"), "");
+    EXPECT_EQ(GetPrivateProfileInt("Velmora", "Delay", 7, "C:\\APP.INI"), 7);
+}
+
+TEST_F(ProfileFiles, BareNameIsInTheWindowsDirectoryAndPathsIgnoreCase)
+{
+    ASSERT_TRUE(WritePrivateProfileString("Files", "VELMORA.EXE", "c:\\velmora\\velmora.exe", "winhelp.ini"));
+    EXPECT_EQ(read_file(root() / "windows" / "winhelp.ini"), "[Files]\r\nVELMORA.EXE=c:\\velmora\\velmora.exe\r\n");
+    EXPECT_EQ(read("files", "velmora.exe", "", "C:\\Windows\\WINHELP.INI"), "c:\\velmora\\velmora.exe");
+
+    write_file(root() / "velmora" / "Velmora.ini", "[Velmora]\nHome=1\n");
+    EXPECT_EQ(read("Velmora", "Home", "", "c:\\VELMORA\\VELMORA.INI"), "1");
+}
+
+TEST_F(ProfileFiles, ListsOfKeysAndSectionsAreDoubleNulTerminated)
+{
+    write_file(root() / "list.ini", "[A]\nalpha=1\nbeta=2\n[B]\n");
+    EXPECT_EQ(read("A", nullptr, "unused", "C:\\LIST.INI"), std::string("alpha\0beta\0", 11));
+    std::string buffer(32, 'x');
+    GetPrivateProfileString("A", nullptr, "", buffer.data(), 32, "C:\\LIST.INI");
+    EXPECT_EQ(buffer.substr(0, 12), std::string("alpha\0beta\0\0", 12));
+    EXPECT_EQ(read(nullptr, nullptr, "", "C:\\LIST.INI"), std::string("A\0B\0", 4));
+    EXPECT_EQ(read("B", nullptr, "", "C:\\LIST.INI"), "");
+    EXPECT_EQ(read("none", nullptr, "dflt", "C:\\LIST.INI"), "");
+
+    // Too small: cut at a name, answer size - 2, two NULs at the end.
+    std::string small(8, 'x');
+    EXPECT_EQ(GetPrivateProfileString("A", nullptr, "", small.data(), 8, "C:\\LIST.INI"), 6);
+    EXPECT_EQ(small, std::string("alpha\0\0\0", 8));
+}
+
+TEST_F(ProfileFiles, BufferSizeIsHonouredAndValuesStopAt255)
+{
+    write_file(root() / "long.ini", "[A]\nshort=abcdef\nlong=" + std::string(300, 'v') + "\n");
+    std::string buffer(8, 'x');
+    EXPECT_EQ(GetPrivateProfileString("A", "short", "", buffer.data(), 4, "C:\\LONG.INI"), 3);
+    EXPECT_EQ(buffer, std::string("abc\0xxxx", 8));
+    EXPECT_EQ(GetPrivateProfileString("A", "short", "", buffer.data(), 1, "C:\\LONG.INI"), 0);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(GetPrivateProfileString("A", "short", "", buffer.data(), 0, "C:\\LONG.INI"), 0);
+    EXPECT_EQ(read("A", "long", "", "C:\\LONG.INI", 1024), std::string(255, 'v'));
+}
+
+TEST_F(ProfileFiles, NumbersTakeLeadingDigits)
+{
+    write_file(root() / "num.ini", "[N]\na=12abc\nb=-5\nc=abc\nd=  42  \ne=+7\nf=\ng=\"9\"\n");
+    struct Case {
+        const char* key;
+        UINT expected;
+    };
+    for (const Case c : { Case { "a", 12 }, Case { "b", static_cast<UINT>(-5) }, Case { "c", 99 }, Case { "d", 42 },
+             Case { "e", 7 }, Case { "f", 99 }, Case { "g", 9 }, Case { "missing", 99 } }) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(GetPrivateProfileInt("n", c.key, 99, "C:\\NUM.INI"), c.expected);
+    }
+}
+
+TEST_F(ProfileFiles, DeletingKeysAndSectionsKeepsTheFileLineEnds)
+{
+    const fs::path file = root() / "unix.ini";
+    write_file(file, "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", nullptr, "C:\\UNIX.INI"));
+    EXPECT_EQ(read_file(file), "[A]\ny=2\n\n[B]\nz=3\n");
+    ASSERT_TRUE(WritePrivateProfileString("a", nullptr, nullptr, "C:\\UNIX.INI"));
+    EXPECT_EQ(read_file(file), "[B]\nz=3\n");
+    ASSERT_TRUE(WritePrivateProfileString("B", "w", "\xA7 4", "C:\\UNIX.INI"));
+    EXPECT_EQ(read_file(file), "[B]\nz=3\nw=\xA7 4\n");
+    EXPECT_EQ(read("B", "w", "", "C:\\UNIX.INI"), "\xA7 4");
+    // Deleting what is not there changes nothing and is no failure.
+    EXPECT_TRUE(WritePrivateProfileString("none", "x", nullptr, "C:\\UNIX.INI"));
+    EXPECT_EQ(read_file(file), "[B]\nz=3\nw=\xA7 4\n");
+}
+
+TEST_F(ProfileFiles, WritesLeaveNoTemporaryFileAndKeepThePermissions)
+{
+    const fs::path file = root() / "perm.ini";
+    write_file(file, "[A]\r\nx=1\r\n");
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", "C:\\PERM.INI"));
+    EXPECT_EQ(read_file(file), "[A]\r\nx=2\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> { "perm.ini" });
+}
+
+TEST_F(ProfileFiles, ReadOnlyFilesAndBadArgumentsAreNotWritten)
+{
+    const fs::path file = root() / "ro.ini";
+    write_file(file, "[A]\nx=1\n");
+    ASSERT_EQ(FileSetAttr("C:\\RO.INI", faReadOnly), 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "C:\\RO.INI"));
+    EXPECT_EQ(read_file(file), "[A]\nx=1\n");
+    ASSERT_EQ(FileSetAttr("C:\\RO.INI", 0), 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2\r\n[Injected]", "C:\\RO.INI"));
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, "x", "2", "C:\\RO.INI"));
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "C:\\NO\\SUCH\\DIR\\a.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "Q:\\a.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", ("C:\\" + std::string(260, 'd') + ".ini").c_str()));
+    EXPECT_EQ(read_file(file), "[A]\nx=1\n");
+}
+
+TEST_F(ProfileFiles, WinIniLivesInTheWindowsDirectory)
+{
+    ASSERT_TRUE(WriteProfileString("sounds", "SystemDefault", "ding.wav,Default Beep"));
+    char buffer[64];
+    EXPECT_EQ(GetProfileString("Sounds", "systemdefault", "", buffer, sizeof buffer), 21);
+    EXPECT_STREQ(buffer, "ding.wav,Default Beep");
+    EXPECT_EQ(GetProfileInt("sounds", "none", 3), 3);
+    EXPECT_TRUE(fs::exists(root() / "windows" / "win.ini"));
+}
+
+// Many writers, each adding its own keys: every key must survive.
+TEST(ProfileWriters, ThreadsInterleavingKeyWritesLoseNoUpdate)
+{
+    TempDir dir;
+    const fs::path file = dir.path() / "shared.ini";
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 40;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            for (int k = 0; k < kKeys; ++k)
+                kernel::update_profile(file, [&](kernel::ProfileText& text) {
+                    return text.set("Queue", "t" + std::to_string(t) + "k" + std::to_string(k), std::to_string(k));
+                });
+        });
+    for (auto& w : writers)
+        w.join();
+    const auto text = kernel::read_profile(file);
+    EXPECT_EQ(text.keys("Queue").size(), static_cast<std::size_t>(kThreads * kKeys));
+}
+
+TEST(ProfileWriters, ProcessesInterleavingKeyWritesLoseNoUpdate)
+{
+    TempDir dir;
+    const fs::path file = dir.path() / "shared.ini";
+    constexpr int kKeys = 60;
+    auto write_keys = [&](const std::string& who) {
+        for (int k = 0; k < kKeys; ++k)
+            kernel::update_profile(file, [&](kernel::ProfileText& text) { return text.set("Queue", who + std::to_string(k), "1"); });
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        write_keys("child");
+        ::_exit(0);
+    }
+    write_keys("parent");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(kernel::read_profile(file).keys("Queue").size(), static_cast<std::size_t>(2 * kKeys));
+}
