@@ -1,0 +1,92 @@
+#include "frame/engine.h"
+
+#include "services/tell_user.h"
+
+namespace vme {
+
+Engine& Engine::instance()
+{
+    // Built when the library is loaded, destroyed when it is unloaded.
+    static Engine the_engine;
+    return the_engine;
+}
+
+Engine::Engine()
+    : m_platform(make_platform_port())
+{
+    reload();
+}
+
+void Engine::reload()
+{
+    frame = FrameState {};
+    settings = EngineSettings {};
+    job = JobState {};
+    reports = ReportState {};
+    buffer.clear();
+    email_record = EMailPostData {};
+    email_record->parts = 1;
+    decode_log.emplace();
+    returned_text.clear();
+    sound_file.fill('\0');
+    m_platform->set_application_handle(0);
+}
+
+std::string Engine::windows_directory_slash()
+{
+    std::string dir = m_platform->windows_directory();
+    if (dir.empty() || dir.back() != '\\')
+        dir.push_back('\\');
+    return dir;
+}
+
+void Engine::set_owner(HWND owner)
+{
+    frame.owner = owner;
+    m_platform->set_application_handle(owner);
+}
+
+void Engine::init_variables()
+{
+    settings.reset_to_defaults(windows_directory_slash());
+    if (hooks.forget_paste_target)
+        hooks.forget_paste_target();
+    reports.encode_on = false;
+    reports.decode_on = false;
+
+    job.decode_types = 0;
+    job.result.set_last_error(0);
+    job.done_text = kNotCompletedText;
+    job.flags.encoding = false;
+    job.flags.decoding = false;
+    settings.encode.email_mode = false;
+    buffer.end_job();
+    buffer.clear();
+    job.loaded_block_count = 0;
+    job.caller_percent = 0;
+    job.output_name.clear();
+    job.update_title = kProductName;
+}
+
+void SetLastEngineError(int code)
+{
+    engine().job.result.set_last_error(code);
+}
+
+int UpdateInfoCode()
+{
+    Engine& e = engine();
+    return update_info_code(e.job.flags, e.settings.encode.code_type, e.settings.decode.code_type);
+}
+
+int TellUserAndReport(HWND owner, const std::string& text, const std::string& caption, UINT style, UINT beep,
+    int sound_index, int default_answer, int level, int report_kind, int new_line)
+{
+    Engine& e = engine();
+    const int answer = tell_user(e, owner, text, caption, style, beep, sound_index, default_answer, level);
+    if (e.hooks.write_report)
+        e.hooks.write_report(report_kind, new_line, text);
+    return answer;
+}
+
+} // namespace vme

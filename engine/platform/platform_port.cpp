@@ -1,0 +1,151 @@
+// The platform port over the kernel and user layers of the stand-in.
+#include "platform/platform_port.h"
+
+#include <desktop/task.h>
+#include <win/dos.h>
+#include <win/profile.h>
+
+#if VME_HAVE_USER_LAYER
+#include <win/user.h>
+#endif
+
+#include <array>
+
+namespace vme {
+namespace {
+
+class DesktopPort final : public PlatformPort {
+public:
+    bool is_window(HWND window) override
+    {
+#if VME_HAVE_USER_LAYER
+        return window != 0 && IsWindow(window);
+#else
+        (void)window;
+        return false;
+#endif
+    }
+
+    bool post_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override
+    {
+#if VME_HAVE_USER_LAYER
+        return PostMessage(window, message, wparam, lparam) != 0;
+#else
+        (void)window, (void)message, (void)wparam, (void)lparam;
+        return false;
+#endif
+    }
+
+    LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override
+    {
+#if VME_HAVE_USER_LAYER
+        return SendMessage(window, message, wparam, lparam);
+#else
+        (void)window, (void)message, (void)wparam, (void)lparam;
+        return 0;
+#endif
+    }
+
+    void pump_messages() override
+    {
+#if VME_HAVE_USER_LAYER
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            // A quit taken here ends the program that called the engine.
+            if (msg.message == WM_QUIT)
+                throw desktop::TaskExit { static_cast<int>(msg.wParam) };
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+#endif
+    }
+
+    void set_application_handle(HWND window) override { m_application = window; }
+
+    int message_box(HWND owner, const std::string& text, const std::string& caption, UINT style) override
+    {
+#if VME_HAVE_USER_LAYER
+        return MessageBox(owner, text.c_str(), caption.c_str(), style);
+#else
+        (void)owner, (void)text, (void)caption, (void)style;
+        return 1;
+#endif
+    }
+
+    void message_beep(UINT type) override
+    {
+#if VME_HAVE_USER_LAYER
+        MessageBeep(type);
+#else
+        (void)type;
+#endif
+    }
+
+    void play_sound_async(const std::string& wave_file) override
+    {
+#if VME_HAVE_USER_LAYER
+        sndPlaySound(wave_file.c_str(), SND_ASYNC);
+#else
+        (void)wave_file;
+#endif
+    }
+
+    std::string profile_string(const std::string& section, const std::string& key, const std::string& fallback,
+        const std::string& file) override
+    {
+        std::array<char, 256> value {};
+        GetPrivateProfileString(section.c_str(), key.c_str(), fallback.c_str(), value.data(),
+            static_cast<int>(value.size()), file.c_str());
+        return value.data();
+    }
+
+    std::string windows_directory() override
+    {
+        std::array<char, 256> dir {};
+        GetWindowsDirectory(dir.data(), static_cast<UINT>(dir.size()));
+        return dir.data();
+    }
+
+    bool directory_exists(const std::string& dos_dir) override { return DirectoryExists(dos_dir); }
+
+    bool file_found(const std::string& dos_path) override { return FileExists(dos_path); }
+
+    bool can_open_for_reading(const std::string& dos_path) override
+    {
+        // A directory opens on Linux but is no file.
+        if (DirectoryExists(dos_path))
+            return false;
+        auto file = kernel::DosFile::open(dos_path, kernel::DosFile::Access::Read);
+        return static_cast<bool>(file);
+    }
+
+    bool create_directories(const std::string& dos_dir) override
+    {
+        std::string path = dos_dir;
+        while (!path.empty() && path.back() == '\\')
+            path.pop_back();
+        if (path.empty() || DirectoryExists(path + "\\"))
+            return !path.empty();
+        // Every missing parent first.
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (path[i] != '\\' || i == 0 || path[i - 1] == ':')
+                continue;
+            const std::string parent = path.substr(0, i);
+            if (!DirectoryExists(parent))
+                MkDir(parent);
+        }
+        return MkDir(path) == 0 || DirectoryExists(path);
+    }
+
+private:
+    HWND m_application { 0 };
+};
+
+} // namespace
+
+std::unique_ptr<PlatformPort> make_platform_port()
+{
+    return std::make_unique<DesktopPort>();
+}
+
+} // namespace vme

@@ -1,0 +1,374 @@
+// The engine's pure rules: patterns, DOS names, checksums, job results.
+#include "frame/job_result.h"
+#include "frame/message_number.h"
+#include "services/bsd_sum.h"
+#include "services/code_type_set.h"
+#include "services/file_names.h"
+#include "services/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace vme;
+
+TEST(VmengineWildcardMatch, CaseTable)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        { "ABCDE", "A~D", true },     // skip to D
+        { "ABD", "A|C", false },      // one character, then C against D
+        { "ABC", "A|C", true },
+        { "ABCDE", "AB~", false },    // a trailing skip never matches
+        { "", "A", false },
+        { "A", "", false },
+        { "GIF89a", "GIF8", true },   // plain prefix
+        { "gif89a", "GIF8", false },  // case counts
+        { "GI", "GIF8", false },
+        { "A", "|", false },          // only "|" steps: no comparison made
+        { "AB", "||", false },
+        { "ABCD", "A~X", false },     // skip runs to the last character and compares it
+        { "ABCX", "A~X", true },
+        { "XYZ", "X~Z|Q", true },     // name used up: the last comparison holds
+        { "AxxByyC", "A~B~C", true },
+        { "AxxByyD", "A~B~C", false },
+        { "Ab", "a|", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WildcardMatch(c.name, c.pattern), c.match) << c.name << " / " << c.pattern;
+}
+
+TEST(VmengineFileSplit, CaseTable)
+{
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* name;
+        const char* ext;
+        unsigned flags;
+    };
+    const Case cases[] = {
+        { "C:\\DIR\\FILE.TAR.GZ", "C:\\DIR\\", "FILE.TAR", ".GZ", 7 },
+        { "*.UUE", "", "*", ".UUE", 11 },
+        { "C:FILE", "C:", "FILE", "", 6 },
+        { "C:\\", "C:\\", "", "", 4 },
+        { "", "", "", "", 0 },
+        { "NAME.", "", "NAME", ".", 3 },
+        { ".ini", "", "", ".ini", 1 },
+        { "A:\\B.C\\FILE", "A:\\B.C\\", "FILE", "", 6 },  // a dot in the directory is no extension
+        { "D:\\X\\FI?E.TXT", "D:\\X\\", "FI?E", ".TXT", 15 },
+        { "C:\\W*RK\\FILE", "C:\\W*RK\\", "FILE", "", 6 }, // wildcards count only in the name part
+    };
+    for (const Case& c : cases) {
+        const SplitPath parts = split_path(c.path);
+        EXPECT_EQ(parts.directory, c.dir) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
+        EXPECT_EQ(parts.extension, c.ext) << c.path;
+        EXPECT_EQ(parts.flags, c.flags) << c.path;
+    }
+}
+
+TEST(VmengineNormalizeDirectory, CaseTable)
+{
+    struct Case {
+        std::string in;
+        bool add;
+        std::string out;
+    };
+    const std::string long254(254, 'a');
+    const std::string long255(255, 'a');
+    const Case cases[] = {
+        { "C:\\DATA\\", false, "C:\\DATA" },
+        { "C:\\", false, "C:\\" },
+        { "C:", false, "C:" },
+        { "\\", false, "" },
+        { "C:\\DATA", true, "C:\\DATA\\" },
+        { "C:\\DATA\\", true, "C:\\DATA\\" },
+        { "", true, "" },
+        { "", false, "" },
+        { long254, true, long254 + "\\" },
+        { long255, true, long255 }, // no room for the backslash
+    };
+    for (const Case& c : cases) {
+        std::string dir = c.in;
+        normalize_directory(dir, c.add);
+        EXPECT_EQ(dir, c.out) << c.in << " add=" << c.add;
+    }
+}
+
+TEST(VmengineOkFileName, ExtensionTable)
+{
+    struct Case {
+        const char* ext;
+        bool valid;
+        const char* after;
+    };
+    const Case cases[] = {
+        { "txt", true, ".txt" },
+        { ".txt", true, ".txt" },
+        { "", true, "" },
+        { ".text", false, ".text" },
+        { "text", false, "text" },
+        { "a.b", false, "a.b" },
+        { ".", false, "." },
+        { ".a.b", false, ".a.b" },
+        { "t t", false, "t t" },
+        { "*", false, "*" },   // no wildcards, even as the first character
+        { ".a*", false, ".a*" },
+        { "~!{", true, ".~!{" },
+        { "\xE9", false, "\xE9" },
+    };
+    for (const Case& c : cases) {
+        std::string ext = c.ext;
+        EXPECT_EQ(check_extension(ext), c.valid) << c.ext;
+        EXPECT_EQ(ext, c.after) << c.ext;
+    }
+}
+
+TEST(VmengineOkFileName, NameTable)
+{
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "velmora", true },
+        { "12345678", true },
+        { "123456789", false },
+        { "", false },
+        { "my file", false },
+        { "a.b", false },
+        { "a\"b", false },
+        { "A!#$%&'()", false }, // nine characters
+        { "!#$%&'()", true },
+        { "-@^_`{}~", true },
+        { "a+b", false },
+        { "a,b", false },
+        { "a;b", false },
+        { "a=b", false },
+        { "a[b", false },
+        { "a|b", false },
+        { "a\tb", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_valid_base_name(c.name), c.valid) << c.name;
+}
+
+TEST(VmengineOkFileName, LastFailingCheckWins)
+{
+    const auto exists = [](const std::string& dir) { return dir == "C:\\OK\\"; };
+    struct Case {
+        const char* dir; // nullptr: not given
+        const char* name;
+        const char* ext;
+        NameCheck result;
+        const char* dir_after;
+        const char* ext_after;
+    };
+    const Case cases[] = {
+        { nullptr, "file", nullptr, NameCheck::Ok, nullptr, nullptr },
+        { "C:\\OK", "file", "txt", NameCheck::Ok, "C:\\OK\\", ".txt" },
+        { "C:\\NO", "file", "txt", NameCheck::DirectoryMissing, "C:\\NO\\", ".txt" },
+        { "C:\\NO", "bad name", "txt", NameCheck::BadName, "C:\\NO\\", ".txt" },
+        { "C:\\NO", "bad name", "long", NameCheck::BadExtension, "C:\\NO\\", "long" },
+        { "C:\\OK\\", nullptr, "a.b", NameCheck::BadExtension, "C:\\OK\\", "a.b" },
+        { nullptr, nullptr, nullptr, NameCheck::Ok, nullptr, nullptr },
+    };
+    for (const Case& c : cases) {
+        std::string dir = c.dir ? c.dir : "";
+        std::string name = c.name ? c.name : "";
+        std::string ext = c.ext ? c.ext : "";
+        const NameCheck result = check_file_name(c.dir ? &dir : nullptr, c.name ? &name : nullptr,
+            c.ext ? &ext : nullptr, exists);
+        EXPECT_EQ(result, c.result) << (c.dir ? c.dir : "-") << " " << (c.name ? c.name : "-");
+        if (c.dir_after) {
+            EXPECT_EQ(dir, c.dir_after);
+        }
+        if (c.ext_after) {
+            EXPECT_EQ(ext, c.ext_after);
+        }
+    }
+}
+
+TEST(VmengineOkFileName, DirectoryThatCannotTakeItsBackslashIsMissing)
+{
+    std::string dir(255, 'a');
+    bool asked = false;
+    EXPECT_FALSE(check_directory(dir, [&asked](const std::string&) { return asked = true; }));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(dir.size(), 255u);
+}
+
+TEST(VmengineStatusReturn, AnyCase)
+{
+    EXPECT_TRUE(is_status_return("Status_Return"));
+    EXPECT_TRUE(is_status_return("STATUS_RETURN"));
+    EXPECT_TRUE(is_status_return("status_rETurn"));
+    EXPECT_FALSE(is_status_return("Status Return"));
+    EXPECT_FALSE(is_status_return("Status_Return "));
+}
+
+TEST(VmengineCodeTypeSet, MembersZeroToEight)
+{
+    CodeTypeSet set = 0;
+    for (unsigned n : { 0u, 3u, 8u })
+        BitSetInclude(set, n);
+    EXPECT_EQ(set, 0x109u);
+    EXPECT_TRUE(BitSetTest(set, 8));
+    EXPECT_FALSE(BitSetTest(set, 7));
+    BitSetExclude(set, 3);
+    BitSetExclude(set, 3);
+    EXPECT_EQ(set, 0x101u);
+    BitSetInclude(set, 40); // outside the word: ignored
+    EXPECT_EQ(set, 0x101u);
+    EXPECT_FALSE(BitSetTest(set, 40));
+}
+
+TEST(VmengineBsdSum, Abc)
+{
+    std::uint32_t sum = 0;
+    for (unsigned char c : std::string("abc"))
+        BsdSumStep(c, sum);
+    EXPECT_EQ(sum, 16556u);
+    EXPECT_EQ(bsd_sum_block(reinterpret_cast<const unsigned char*>("abc"), 3, 0), 16556u);
+}
+
+// `sum -r` prints the checksum first; nullopt when the tool cannot run.
+std::optional<unsigned> sum_r(const std::string& path)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> words { "sum", "-r", path };
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "sum", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+TEST(VmengineBsdSum, MatchesSumDashROnRealFiles)
+{
+    char pattern[] = "/tmp/vmengine-sum-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    std::mt19937 random(1234);
+    for (std::size_t size : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 3 }, std::size_t { 16384 },
+             std::size_t { 16385 }, std::size_t { 100000 } }) {
+        std::vector<unsigned char> bytes(size);
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(random());
+        const auto path = dir / ("f" + std::to_string(size));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+
+        const auto expected = sum_r(path.string());
+        if (!expected) {
+            std::filesystem::remove_all(dir);
+            GTEST_SKIP() << "coreutils sum is not installed";
+        }
+        // Block by block, as the jobs read their input.
+        std::uint32_t sum = 0;
+        for (std::size_t at = 0; at < size; at += 16384)
+            sum = bsd_sum_block(bytes.data() + at, std::min<std::size_t>(16384, size - at), sum);
+        EXPECT_EQ(sum, *expected) << "size " << size;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(VmengineJobResult, FirstErrorAndFirstWarningWin)
+{
+    JobResult result;
+    for (int code : { 905, -901, 908, -903 })
+        result.set_last_error(code);
+    EXPECT_EQ(result.error(), 905);
+    EXPECT_EQ(result.warning(), 901);
+    EXPECT_EQ(result.value(), (901u << 16) | 905u);
+    result.set_last_error(0);
+    EXPECT_EQ(result.value(), 0u);
+    result.set_last_error(-426);
+    result.set_last_error(427);
+    EXPECT_EQ(result.value(), (426u << 16) | 427u);
+}
+
+TEST(VmengineUpdateInfoCode, LaterRuleOverrides)
+{
+    struct Case {
+        JobFlags flags;
+        int encode_type;
+        int decode_type;
+        int code;
+    };
+    const Case cases[] = {
+        { { false, false, false }, 3, 7, -1 },
+        { { true, false, false }, 3, 7, -2 },
+        { { true, true, false }, 1, 7, 1 },  // a repair that encodes with code type 1
+        { { false, true, false }, 6, 7, 6 },
+        { { false, false, true }, 0, 7, 14 },
+        { { false, false, true }, 0, 8, 15 },
+        { { true, true, true }, 2, 4, 11 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(update_info_code(c.flags, c.encode_type, c.decode_type), c.code);
+}
+
+TEST(VmengineMessageNumber, RangeRule)
+{
+    struct Case {
+        std::uint32_t requested;
+        std::uint16_t fallback;
+        std::uint16_t used;
+    };
+    const Case cases[] = {
+        { 1124, kDefaultEngineUpdate, 1025 },
+        { 1125, kDefaultEngineUpdate, 1125 },
+        { 33791, kDefaultEngineUpdate, 33791 },
+        { 33792, kDefaultEngineUpdate, 1025 },
+        { 0, kDefaultEncodeBufReady, 1074 },
+        { 1025, kDefaultDecodeBufNeeded, 1075 },
+        { 65535, kDefaultDecodeBufNeeded, 1075 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(choose_message_number(c.requested, c.fallback), c.used) << c.requested;
+}
+
+} // namespace
