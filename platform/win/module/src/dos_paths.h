@@ -1,0 +1,24 @@
+// Where DOS paths of programs and libraries lie on Linux. The drive table
+// belongs to the kernel layer's DOS file layer; these few functions are
+// the only place this layer asks it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace win::detail {
+
+// The Linux path of a DOS path ("C:\\DIR\\PROG.EXE", "Z:\\usr\\bin\\zip",
+// or one relative to `directory`), with each component matched without
+// case to what is on disk. nullopt for a drive that is not mapped.
+std::optional<std::string> dos_to_linux(const std::string& dos_path, const std::string& directory);
+
+// True for "X:\\..." and "X:/...".
+bool is_drive_path(const std::string& path);
+
+// DOS directories, with a trailing backslash, where the suite's programs
+// and libraries and the stand-in applications live.
+std::string suite_home_directory();
+std::string windows_directory();
+
+} // namespace win::detail

@@ -1,0 +1,209 @@
+// Libraries of the suite: real shared libraries, each loaded once into the
+// desktop and counted, with exports found by name or by ordinal.
+#include "library.h"
+
+#include "dos_paths.h"
+#include "instance_table.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace win {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Longest export table looked through: a table without its end mark stops here.
+constexpr int kMaxExports = 4096;
+
+std::mutex g_path_mutex;
+std::vector<std::string> g_library_path; // set by the program; empty = the defaults
+
+std::string to_lower(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::vector<std::string> file_names(const std::string& module)
+{
+    const auto lower = to_lower(module);
+    return { "lib" + lower + ".so", lower + ".so" };
+}
+
+fs::path executable_directory()
+{
+    char buffer[PATH_MAX];
+    const auto length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    return fs::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path();
+}
+
+// A library already in the process (linked by the program, or loaded
+// before by another name) is taken as it is, so its data exists once.
+void* already_loaded(const std::string& module)
+{
+    for (const auto& name : file_names(module))
+        if (void* dl = ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD))
+            return dl;
+    return nullptr;
+}
+
+HINSTANCE record(void* dl, const std::string& module)
+{
+    auto* table = detail::InstanceTable::current();
+    detail::Instance library;
+    library.kind = detail::InstanceKind::Library;
+    library.module = module;
+    library.dos_path = detail::suite_home_directory() + module + ".DLL";
+    library.dl = dl;
+    library.exports = static_cast<const VelmoraExport*>(::dlsym(dl, VELMORA_EXPORT_TABLE_SYMBOL));
+    library.loads = 1;
+    const HINSTANCE handle = table->add(std::move(library));
+    if (handle == 0)
+        ::dlclose(dl);
+    return handle;
+}
+
+std::string library_module_name(const std::string& reference)
+{
+    return detail::module_name_of(reference, ".DLL");
+}
+
+} // namespace
+
+void set_library_path(std::vector<std::string> directories)
+{
+    std::lock_guard lock(g_path_mutex);
+    g_library_path = std::move(directories);
+}
+
+std::vector<std::string> library_path()
+{
+    std::vector<std::string> directories;
+    {
+        std::lock_guard lock(g_path_mutex);
+        directories = g_library_path;
+    }
+    if (directories.empty()) {
+        if (const char* configured = std::getenv("VELMORA_LIBDIR")) {
+            std::string list = configured;
+            std::size_t start = 0;
+            while (start <= list.size()) {
+                const auto end = list.find(':', start);
+                auto dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (!dir.empty())
+                    directories.push_back(std::move(dir));
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
+        }
+    }
+    if (const auto exe = executable_directory(); !exe.empty()) {
+        directories.push_back((exe / "lib").string());
+        directories.push_back(exe.string());
+    }
+    return directories;
+}
+
+namespace detail {
+
+HINSTANCE linked_library(const std::string& module)
+{
+    auto* table = InstanceTable::current();
+    if (!table || module.empty())
+        return 0;
+    if (auto handle = table->library(module))
+        return handle;
+    void* dl = already_loaded(module);
+    return dl ? record(dl, module) : 0;
+}
+
+} // namespace detail
+
+} // namespace win
+
+using win::detail::InstanceKind;
+using win::detail::InstanceTable;
+
+HINSTANCE LoadLibrary(LPCSTR lpLibFileName)
+{
+    auto* table = InstanceTable::current();
+    if (!table)
+        return EXEC_OUT_OF_MEMORY;
+    if (!lpLibFileName || !*lpLibFileName)
+        return EXEC_FILE_NOT_FOUND;
+    const auto module = win::library_module_name(lpLibFileName);
+    if (module.empty() || module == "." || module == "..")
+        return EXEC_FILE_NOT_FOUND;
+    if (auto handle = table->library(module)) {
+        ++table->find(handle)->loads;
+        return handle;
+    }
+    void* dl = win::already_loaded(module);
+    bool seen = false;
+    for (const auto& directory : win::library_path()) {
+        if (dl)
+            break;
+        for (const auto& name : win::file_names(module)) {
+            const auto path = std::filesystem::path(directory) / name;
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(path, error))
+                continue;
+            seen = true;
+            if ((dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) != nullptr)
+                break;
+        }
+    }
+    if (!dl)
+        return seen ? EXEC_BAD_FORMAT : EXEC_FILE_NOT_FOUND;
+    const HINSTANCE handle = win::record(dl, module);
+    return handle ? handle : EXEC_OUT_OF_MEMORY;
+}
+
+FARPROC GetProcAddress(HINSTANCE hModule, LPCSTR lpProcName)
+{
+    auto* table = InstanceTable::current();
+    auto* library = table ? table->find(hModule) : nullptr;
+    if (!library || library->kind != InstanceKind::Library || !lpProcName)
+        return nullptr;
+    const char* symbol = nullptr;
+    if (IS_INTRESOURCE(lpProcName)) {
+        const WORD ordinal = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(lpProcName));
+        for (int i = 0; ordinal != 0 && library->exports && i < win::kMaxExports && library->exports[i].ordinal != 0; ++i)
+            if (library->exports[i].ordinal == ordinal)
+                symbol = library->exports[i].name;
+    } else {
+        for (int i = 0; library->exports && i < win::kMaxExports && library->exports[i].ordinal != 0; ++i)
+            if (library->exports[i].name && win::detail::equals_ignore_case(library->exports[i].name, lpProcName))
+                symbol = library->exports[i].name;
+        // A library without a table offers its C symbols by their exact names.
+        if (!symbol && !library->exports)
+            symbol = lpProcName;
+    }
+    if (!symbol)
+        return nullptr;
+    return reinterpret_cast<FARPROC>(::dlsym(library->dl, symbol));
+}
+
+void FreeLibrary(HINSTANCE hLibModule)
+{
+    auto* table = InstanceTable::current();
+    auto* library = table ? table->find(hLibModule) : nullptr;
+    if (!library || library->kind != InstanceKind::Library)
+        return;
+    if (--library->loads > 0)
+        return;
+    ::dlclose(library->dl);
+    table->remove(hLibModule);
+}
