@@ -1,0 +1,78 @@
+// BOO: a name line, then lines of at most 76 characters in which every 3 bytes
+// become 4 characters from "0" to "o" and "~" plus one character stands for a
+// run of 2 to 78 zero bytes. There is no end line, length or checksum: a last
+// group is completed with the pad character "0", so a decoded file may end in
+// up to two more zero bytes than the one encoded.
+//
+// Encoder and decoder are streaming states; the caller frames the output file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace codecs::boo {
+
+inline constexpr std::size_t kLineLength = 76;
+inline constexpr unsigned kMaxZeroRun = 78;
+inline constexpr char kRunMark = '~';
+
+// The first line: the file name in upper case (without its line end).
+std::string NameLine(std::string_view file_name);
+// The name a decoder takes from a name line: its first word in lower case, or "" for none.
+std::string NameFromLine(std::string_view line);
+
+class Encoder {
+public:
+    explicit Encoder(std::string_view line_end = "\r\n");
+
+    void encode(std::span<const std::uint8_t> data, std::string& out);
+    // The last group with its pad characters and the line end of the last line.
+    void finish(std::string& out);
+
+private:
+    void put_run(std::string& out);
+    void put_group(const std::uint8_t* group, std::string& out);
+    void make_room(std::string& out);
+
+    std::string m_line_end;
+    std::uint8_t m_group[3] {};
+    unsigned m_group_fill { 0 };
+    // 0 none; 1 a zero byte on an empty group waits for the next byte; 2..78 a run.
+    unsigned m_zero_run { 0 };
+    std::size_t m_line_fill { 0 };
+};
+
+enum class LineStatus {
+    Decoded,
+    IllegalCharacter, // a character outside the table, or "~" without a count of at least 1
+    PrematureEnd,     // the line ended inside a group of four
+};
+
+class Decoder {
+public:
+    // One data line without its line end. On an error the bytes of this line
+    // are taken back out of out, so only whole good lines stay.
+    LineStatus decode_line(std::string_view line, std::vector<std::uint8_t>& out);
+    std::uint32_t line_number() const { return m_line_number; }
+
+private:
+    std::uint32_t m_line_number { 0 };
+};
+
+// One-shot forms: name line and data lines, and back (the name line first).
+std::string EncodeFile(std::string_view file_name, std::span<const std::uint8_t> data,
+                       std::string_view line_end = "\r\n");
+
+struct DecodedFile {
+    std::string name;
+    LineStatus status { LineStatus::Decoded };
+    std::uint32_t bad_line { 0 };
+    std::vector<std::uint8_t> data;
+};
+DecodedFile DecodeFile(std::string_view text);
+
+} // namespace codecs::boo

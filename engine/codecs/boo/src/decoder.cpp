@@ -1,0 +1,112 @@
+#include "codecs/boo.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace codecs::boo {
+
+namespace {
+
+constexpr std::uint8_t kOther = 255;
+
+constexpr std::array<std::uint8_t, 256> MakeValues()
+{
+    std::array<std::uint8_t, 256> values {};
+    values.fill(kOther);
+    for (unsigned v = 0; v < 64; ++v)
+        values['0' + v] = static_cast<std::uint8_t>(v);
+    return values;
+}
+
+constexpr auto kValues = MakeValues();
+
+} // namespace
+
+std::string NameFromLine(std::string_view line)
+{
+    auto start = line.find_first_not_of(" \t\r\n\x1a");
+    if (start == std::string_view::npos)
+        return {};
+    auto end = line.find_first_of(" \t\r\n\x1a", start);
+    std::string name(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)
+{
+    ++m_line_number;
+    // A line ends at CR, LF or Ctrl-Z.
+    auto stop = line.find_first_of("\r\n\x1a");
+    if (stop != std::string_view::npos)
+        line = line.substr(0, stop);
+
+    const std::size_t start_size = out.size();
+    const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t size = line.size();
+    std::size_t i = 0;
+    auto fail = [&](LineStatus status) {
+        out.resize(start_size);
+        return status;
+    };
+    while (i < size) {
+        if (chars[i] == static_cast<unsigned char>(kRunMark)) {
+            if (i + 1 >= size || chars[i + 1] < '1')
+                return fail(LineStatus::IllegalCharacter);
+            out.insert(out.end(), chars[i + 1] - '0', std::uint8_t { 0 });
+            i += 2;
+            continue;
+        }
+        if (size - i < 4) {
+            for (std::size_t k = i; k < size; ++k)
+                if (kValues[chars[k]] == kOther)
+                    return fail(LineStatus::IllegalCharacter);
+            return fail(LineStatus::PrematureEnd);
+        }
+        unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]], d = kValues[chars[i + 3]];
+        if ((a | b | c | d) >= 64)
+            return fail(LineStatus::IllegalCharacter); // "~" inside a group among them
+        std::uint8_t bytes[3] = { static_cast<std::uint8_t>((a << 2) | (b >> 4)),
+                                  static_cast<std::uint8_t>((b << 4) | (c >> 2)),
+                                  static_cast<std::uint8_t>((c << 6) | d) };
+        out.insert(out.end(), bytes, bytes + 3);
+        i += 4;
+    }
+    return LineStatus::Decoded;
+}
+
+DecodedFile DecodeFile(std::string_view text)
+{
+    DecodedFile file;
+    Decoder decoder;
+    bool named = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end;
+        if (at < text.size() && text[at] == '\r')
+            ++at;
+        if (at < text.size() && text[at] == '\n')
+            ++at;
+        if (!named) {
+            file.name = NameFromLine(line);
+            named = !file.name.empty();
+            continue;
+        }
+        if (line.empty())
+            continue;
+        file.status = decoder.decode_line(line, file.data);
+        if (file.status != LineStatus::Decoded) {
+            file.bad_line = decoder.line_number();
+            break;
+        }
+    }
+    return file;
+}
+
+} // namespace codecs::boo
