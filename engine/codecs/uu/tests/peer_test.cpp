@@ -15,13 +15,6 @@ const std::vector<std::size_t> kSizes = { 0, 1, 2, 44, 45, 46, 16383, 16384, 163
 
 class UuPeer : public ::testing::Test {
 protected:
-    std::optional<std::filesystem::path> program(const std::string& name)
-    {
-        auto found = testing::FindProgram(name);
-        if (!found)
-            ADD_FAILURE() << name << " is not installed (scripts/setup.sh installs it)";
-        return found;
-    }
     testing::TempDir m_dir;
 };
 

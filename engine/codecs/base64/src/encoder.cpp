@@ -1,0 +1,167 @@
+#include "codecs/base64.h"
+#include "tables.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace codecs::base64 {
+
+namespace {
+
+using detail::kPairs;
+
+char* PutGroup(char* out, std::uint32_t group)
+{
+    std::memcpy(out, kPairs[group >> 12].data(), 2);
+    std::memcpy(out + 2, kPairs[group & 0xFFF].data(), 2);
+    return out + 4;
+}
+
+std::uint64_t LoadBigEndian64(const std::uint8_t* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// Whole groups of count bytes (a multiple of 3).
+char* PutGroups(const std::uint8_t* bytes, std::size_t count, char* out)
+{
+    const std::uint8_t* end = bytes + count;
+    // 6 bytes a round, read as one 64-bit word: keep 8 bytes readable.
+    for (; end - bytes >= 8; bytes += 6) {
+        std::uint64_t word = LoadBigEndian64(bytes);
+        out = PutGroup(out, static_cast<std::uint32_t>(word >> 40));
+        out = PutGroup(out, static_cast<std::uint32_t>(word >> 16) & 0xFFFFFFu);
+    }
+    for (; bytes != end; bytes += 3)
+        out = PutGroup(out, (std::uint32_t { bytes[0] } << 16) | (std::uint32_t { bytes[1] } << 8) | bytes[2]);
+    return out;
+}
+
+}   // namespace
+
+int ValueOf(char c)
+{
+    if (c == kPad)
+        return 64;
+    std::uint32_t place = detail::kPlace3[static_cast<unsigned char>(c)];
+    return place == detail::kNotAlphabet ? -1 : static_cast<int>(place);
+}
+
+std::string_view LineEndText(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::CrLf:
+        return "\r\n";
+    case LineEnd::Cr:
+        return "\r";
+    case LineEnd::Lf:
+        break;
+    }
+    return "\n";
+}
+
+std::size_t EncodedSize(std::size_t size, const EncodeOptions& options)
+{
+    if (!IsValidCharsPerLine(options.chars_per_line))
+        return 0;
+    std::size_t bytes_per_line = options.chars_per_line / 4 * 3;
+    std::size_t full = size / bytes_per_line;
+    std::size_t rest = size % bytes_per_line;
+    std::size_t lines = full + (rest != 0 ? 1 : 0);
+    return full * options.chars_per_line + (rest + 2) / 3 * 4 + lines * LineEndText(options.line_end).size();
+}
+
+std::optional<Encoder> Encoder::Create(const EncodeOptions& options)
+{
+    if (!IsValidCharsPerLine(options.chars_per_line))
+        return std::nullopt;
+    return Encoder(options);
+}
+
+Encoder::Encoder(const EncodeOptions& options)
+    : m_options(options)
+    , m_bytes_per_line(options.chars_per_line / 4 * 3)
+    , m_full_line_size(options.chars_per_line + LineEndText(options.line_end).size())
+{
+    m_pending.reserve(m_bytes_per_line);
+}
+
+std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, char* out) const
+{
+    char* p = PutGroups(bytes, count / 3 * 3, out);
+    bytes += count / 3 * 3;
+    switch (count % 3) {
+    case 1:
+        p = PutGroup(p, std::uint32_t { bytes[0] } << 16);
+        p[-2] = p[-1] = kPad;
+        break;
+    case 2:
+        p = PutGroup(p, (std::uint32_t { bytes[0] } << 16) | (std::uint32_t { bytes[1] } << 8));
+        p[-1] = kPad;
+        break;
+    default:
+        break;
+    }
+    std::string_view end = LineEndText(m_options.line_end);
+    std::memcpy(p, end.data(), end.size());
+    return static_cast<std::size_t>(p - out) + end.size();
+}
+
+EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<char> output)
+{
+    EncodeProgress progress;
+    const std::size_t line = m_bytes_per_line;
+    auto room = [&] { return output.size() - progress.written; };
+    auto left = [&] { return input.size() - progress.consumed; };
+    auto rest = [&] { return input.subspan(progress.consumed); };
+
+    // Fill up the pending line; it is written once input beyond it exists.
+    if (!m_pending.empty()) {
+        auto take = rest().first(std::min(line - m_pending.size(), left()));
+        m_pending.insert(m_pending.end(), take.begin(), take.end());
+        progress.consumed += take.size();
+        if (m_pending.size() < line || left() == 0 || room() < m_full_line_size)
+            return progress;
+        progress.written += write_line(m_pending.data(), line, output.data() + progress.written);
+        ++progress.lines;
+        m_pending.clear();
+    }
+    // Whole lines straight from the input while more than a line remains.
+    while (left() > line && room() >= m_full_line_size) {
+        progress.written += write_line(input.data() + progress.consumed, line, output.data() + progress.written);
+        progress.consumed += line;
+        ++progress.lines;
+    }
+    if (left() <= line) {
+        auto tail = rest();
+        m_pending.assign(tail.begin(), tail.end());
+        progress.consumed = input.size();
+    }
+    return progress;
+}
+
+std::size_t Encoder::finish(std::span<char> output)
+{
+    std::size_t written = m_pending.empty() ? 0 : write_line(m_pending.data(), m_pending.size(), output.data());
+    m_pending.clear();
+    return written;
+}
+
+std::optional<std::string> EncodeText(std::span<const std::uint8_t> bytes, const EncodeOptions& options)
+{
+    auto encoder = Encoder::Create(options);
+    if (!encoder)
+        return std::nullopt;
+    std::string text(EncodedSize(bytes.size(), options), '\0');
+    std::size_t written = encoder->encode(bytes, { text.data(), text.size() }).written;
+    written += encoder->finish({ text.data() + written, text.size() - written });
+    text.resize(written);
+    return text;
+}
+
+}   // namespace codecs::base64
