@@ -1,0 +1,17 @@
+#pragma once
+
+#include "protocol.h"
+
+#include <optional>
+#include <string>
+
+namespace desktop::host {
+
+// Hands a start to the desktop listening at `path` and answers its reply;
+// nullopt (and the reason) when no desktop took the request.
+std::optional<Reply> send_hand_over(const std::string& path, const HandOver& request, std::string& why);
+
+// Seconds to wait for the desktop's reply.
+inline constexpr int kReplyTimeoutSeconds = 10;
+
+} // namespace desktop::host

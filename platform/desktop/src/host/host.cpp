@@ -1,0 +1,242 @@
+#include <desktop/desktop.h>
+#include <desktop/host.h>
+
+#include "client.h"
+#include "listener.h"
+#include "socket_dir.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace {
+
+using namespace host;
+
+void complain(const std::string& program, const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+}
+
+// Held by the desktop for its whole life: whoever holds it is the desktop,
+// so a socket file found without it is stale.
+class DesktopLock {
+public:
+    explicit DesktopLock(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+    }
+    ~DesktopLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    DesktopLock(const DesktopLock&) = delete;
+    DesktopLock& operator=(const DesktopLock&) = delete;
+
+    bool opened() const { return m_fd >= 0; }
+    bool try_take() { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int m_fd;
+};
+
+// SIGINT and SIGTERM are blocked in every thread and taken here: the first
+// asks the desktop to close in order, a second ends the process at once.
+class SignalWatcher {
+public:
+    SignalWatcher(Desktop& desk, std::string socket_path)
+        : m_desk(desk)
+        , m_socket_path(std::move(socket_path))
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SignalWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (m_requester.joinable())
+            m_requester.join();
+    }
+    SignalWatcher(const SignalWatcher&) = delete;
+    SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+    static void block_in_this_and_later_threads()
+    {
+        sigset_t set = signals();
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    }
+
+private:
+    static sigset_t signals()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        return set;
+    }
+
+    void run()
+    {
+        const sigset_t set = signals();
+        int received = 0;
+        while (!m_stop) {
+            const timespec poll_interval { 0, 100'000'000 };
+            const int signal = ::sigtimedwait(&set, nullptr, &poll_interval);
+            if (signal < 0)
+                continue;
+            if (++received == 1) {
+                // Asked on a thread of its own: a task that never waits
+                // keeps the baton, and a second signal must still end us.
+                m_requester = std::thread([this] {
+                    BatonScope baton(m_desk.scheduler());
+                    m_desk.request_shutdown();
+                });
+                continue;
+            }
+            ::unlink(m_socket_path.c_str());
+            std::signal(signal, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signal);
+            pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+            ::raise(signal);
+            ::_exit(128 + signal);
+        }
+    }
+
+    Desktop& m_desk;
+    std::string m_socket_path;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+    std::thread m_requester;
+};
+
+struct HostState {
+    bool closing { false };
+};
+
+win::StartContext own_context(const HandOver& request)
+{
+    return { request.directory, request.environment };
+}
+
+int run_desktop(const std::string& program, const HandOver& first, const std::string& socket_path)
+{
+    SignalWatcher::block_in_this_and_later_threads();
+    std::string why;
+    auto listener = Listener::open(socket_path, why);
+    if (!listener) {
+        complain(program, why);
+        return 1;
+    }
+    Desktop desk;
+    HostState state;
+    {
+        BatonScope baton(desk.scheduler());
+        const UINT started = win::start_module(first.module, win::join_command_line(first.args), SW_SHOWNORMAL, own_context(first));
+        if (started < HINSTANCE_ERROR) {
+            complain(program, "cannot start " + first.module + " (error " + std::to_string(started) + ")");
+            return 1;
+        }
+    }
+    SignalWatcher signals(desk, socket_path);
+    listener->start([&](const HandOver& request) -> Reply {
+        BatonScope baton(desk.scheduler());
+        if (state.closing)
+            return { ReplyStatus::Closing, "the desktop is closing" };
+        if (!win::is_registered_module(request.module))
+            return { ReplyStatus::UnknownModule, "this desktop cannot run " + request.module };
+        const UINT started = win::start_module(request.module, win::join_command_line(request.args), SW_SHOWNORMAL, own_context(request));
+        if (started < HINSTANCE_ERROR)
+            return { ReplyStatus::StartFailed, "cannot start " + request.module + " (error " + std::to_string(started) + ")" };
+        return { ReplyStatus::Started, {} };
+    });
+    // The desktop ends with its last task; a start handed over meanwhile
+    // keeps it going.
+    for (;;) {
+        desk.join_all();
+        BatonScope baton(desk.scheduler());
+        if (desk.live_tasks().empty()) {
+            state.closing = true;
+            break;
+        }
+    }
+    listener->stop();
+    return 0;
+}
+
+HandOver this_start(int argc, char** argv, const char* module)
+{
+    HandOver request;
+    request.module = module ? module : "";
+    for (auto& c : request.module)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    char directory[4096];
+    if (::getcwd(directory, sizeof directory))
+        request.directory = directory;
+    for (int i = 1; i < argc; ++i)
+        request.args.emplace_back(argv[i]);
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (std::strchr(*entry, '=') && **entry != '=')
+            request.environment.emplace_back(*entry);
+    return request;
+}
+
+} // namespace
+
+int desktop_main(int argc, char** argv, const char* module)
+{
+    std::string program = argc > 0 && argv[0] ? argv[0] : "velmora";
+    if (auto slash = program.rfind('/'); slash != std::string::npos)
+        program = program.substr(slash + 1);
+    const HandOver request = this_start(argc, argv, module);
+    if (request.directory.empty()) {
+        complain(program, "the current directory cannot be read");
+        return 1;
+    }
+    const std::string directory = socket_directory();
+    if (auto problem = prepare_private_directory(directory)) {
+        complain(program, "refusing the desktop's socket directory: " + *problem);
+        return 1;
+    }
+    const std::string socket_path = directory + "/" + socket_file_name(std::getenv("DISPLAY"));
+    DesktopLock lock(socket_path + ".lock");
+    if (!lock.opened()) {
+        complain(program, "cannot open the desktop's lock file: " + std::string(std::strerror(errno)));
+        return 1;
+    }
+    // A desktop that is starting or ending may not answer for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string why;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (lock.try_take())
+            return run_desktop(program, request, socket_path);
+        auto reply = send_hand_over(socket_path, request, why);
+        if (reply && reply->status == ReplyStatus::Started)
+            return 0;
+        if (reply && reply->status != ReplyStatus::Closing) {
+            complain(program, "the running desktop refused the start: " + reply->message);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    complain(program, "cannot hand the start to the running desktop: " + why);
+    return 1;
+}
+
+} // namespace desktop
