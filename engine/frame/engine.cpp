@@ -68,6 +68,13 @@ void Engine::init_variables()
     job.update_title = kProductName;
 }
 
+void post_engine_update()
+{
+    Engine& e = engine();
+    if (e.frame.owner != 0)
+        e.platform().post_message(e.frame.owner, e.frame.progress_message, 0, 0);
+}
+
 void SetLastEngineError(int code)
 {
     engine().job.result.set_last_error(code);

@@ -118,6 +118,9 @@ private:
 
 inline Engine& engine() { return Engine::instance(); }
 
+// Posts WM_ENGINEUPDATE (the progress message number) to the owner.
+void post_engine_update();
+
 // Records a job's error (n > 0), warning (n < 0) or clears the result (0).
 void SetLastEngineError(int code);
 

@@ -172,10 +172,11 @@ int32_t VMEENCODETOBUF(const char* inputFile, uint16_t message)
 {
     Engine& e = engine();
     e.buffer.begin_encode_job(message);
-    if (e.hooks.encode_file)
-        e.hooks.encode_file(0, inputFile ? inputFile : "");
+    e.job.output_name = "To Data Buffer";
+    const int32_t result = e.hooks.encode_file ? e.hooks.encode_file(0, inputFile ? inputFile : "")
+                                               : static_cast<int32_t>(e.job.result.value());
     e.buffer.end_job();
-    return static_cast<int32_t>(e.job.result.value());
+    return result;
 }
 
 void VMEGETENCODEBUF(unsigned char* dest, uint16_t* count)
@@ -187,10 +188,10 @@ int32_t VMEDECODEFROMBUF(char* outName, uint16_t message)
 {
     Engine& e = engine();
     e.buffer.begin_decode_job(message);
-    if (e.hooks.decode_file)
-        e.hooks.decode_file(0, "", outName);
+    const int32_t result = e.hooks.decode_file ? e.hooks.decode_file(0, "", outName)
+                                               : static_cast<int32_t>(e.job.result.value());
     e.buffer.end_job();
-    return static_cast<int32_t>(e.job.result.value());
+    return result;
 }
 
 void VMESENDDECODEBUF(const unsigned char* source, int16_t count)
