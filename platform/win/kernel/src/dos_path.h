@@ -3,6 +3,7 @@
 
 #include <win/dos.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,9 @@ DosError dos_error_from_errno(int error);
 
 // Drops what the desktop stored for a file that is gone.
 void forget_file_attributes(const std::filesystem::path& path);
+
+// Conversions between the file system's times and file_time_type.
+std::filesystem::file_time_type to_file_time(const struct timespec& time);
+struct timespec to_timespec(std::filesystem::file_time_type time);
 
 } // namespace kernel::detail

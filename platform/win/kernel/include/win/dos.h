@@ -158,15 +158,16 @@ public:
     Result<std::int64_t> size() const;
     DosError close();
 
-    bool is_open() const { return m_fd >= 0; }
-    int handle() const { return m_fd; }
+    bool is_open() const { return m_handle != -1; }
+    // The HFILE of the file (the handle-based calls below accept it).
+    int handle() const { return m_handle; }
 
 private:
-    explicit DosFile(int fd)
-        : m_fd(fd)
+    explicit DosFile(int handle)
+        : m_handle(handle)
     {
     }
-    int m_fd { -1 };
+    int m_handle { -1 };
 };
 
 } // namespace kernel
@@ -247,7 +248,8 @@ struct TSearchRec {
 
 // Finds the files that match the last component of `path` (wildcards * and
 // ? in the DOS manner: name and extension are matched apart, "*" fills the
-// rest of its part, "?" matches one character or none at the end) and the
+// rest of its part, "?" matches one character or none at the end; a
+// pattern without a dot that ends in "*" takes any extension) and the
 // attribute mask: files with hidden, system or directory set are found only
 // when the mask holds that bit; faVolumeID alone finds nothing (no volume
 // labels). Return 0, or the DOS error code (18 when nothing matches).
@@ -274,8 +276,9 @@ inline constexpr int OF_SHARE_DENY_NONE = 0x0040;
 
 // Open an existing file (read, write or both; the sharing bits are
 // accepted and not enforced) / create or truncate one with the given DOS
-// attributes. HFILE_ERROR on failure. Files a task leaves open are closed
-// when it ends.
+// attributes. HFILE_ERROR on failure. Handles are numbers of the desktop
+// that are not reused soon, so a stale handle fails; files a task leaves
+// open are closed when it ends.
 HFILE _lopen(LPCSTR path, int mode);
 HFILE _lcreat(LPCSTR path, int attributes);
 // Bytes read / written, or HFILE_ERROR as UINT (0xFFFF). _lwrite of 0
@@ -301,8 +304,8 @@ inline constexpr BYTE TF_FORCEDRIVE = 0x80;
 // exists, else the root of C:; PPP the first three characters of the
 // prefix, UUUU the unique number in hexadecimal. With unique 0 a number is
 // chosen from the clock, the file is created (so it is unique) and the
-// number returned; otherwise the name is only built. 0 on failure. The
-// buffer holds at least 144 characters.
+// number returned; otherwise the name is only built. 0 on failure, also
+// when the path would not fit the 144 characters the buffer must hold.
 UINT GetTempFileName(BYTE driveLetter, LPCSTR prefix, UINT unique, LPSTR tempFileName);
 // The drive of the temporary directory ('C' by default).
 BYTE GetTempDrive(char driveLetter);

@@ -1,0 +1,327 @@
+// Handle-based file calls and the RAII file on top of them.
+#include "dos_path.h"
+#include "kernel_state.h"
+
+#include <win/handle_table.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+namespace kernel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OpenFile {
+    int fd { -1 };
+    HTASK owner { 0 };
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The desktop's open files. Files a task leaves open are closed when it ends.
+class OpenFiles {
+public:
+    OpenFiles()
+    {
+        if (auto* desk = desktop::Desktop::current())
+            desk->on_task_end([this](desktop::Task& task) { close_owned_by(task.handle()); });
+    }
+
+    HandleTable<OpenFile> files;
+
+private:
+    void close_owned_by(HTASK task)
+    {
+        std::vector<std::uint16_t> owned;
+        files.for_each([&](std::uint16_t handle, OpenFile& file) {
+            if (file.owner == task)
+                owned.push_back(handle);
+        });
+        for (auto handle : owned)
+            files.remove(handle);
+    }
+};
+
+OpenFiles& open_files() { return detail::desktop_state<OpenFiles>(); }
+
+int fd_of(HFILE file)
+{
+    if (file <= 0 || file > 0xFFFF)
+        return -1;
+    auto* entry = open_files().files.find(static_cast<std::uint16_t>(file));
+    return entry ? entry->fd : -1;
+}
+
+Result<HFILE> register_fd(int fd)
+{
+    auto entry = std::make_unique<OpenFile>();
+    entry->fd = fd;
+    if (auto* task = desktop::Task::current())
+        entry->owner = task->handle();
+    const auto handle = open_files().files.add(std::move(entry)); // closes fd when the table is full
+    if (handle == 0)
+        return DosError::TooManyOpenFiles;
+    return static_cast<HFILE>(handle);
+}
+
+bool is_read_only(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+Result<HFILE> open_existing(std::string_view path, int mode)
+{
+    auto resolved = detail::resolve_dos_path(path);
+    if (!resolved)
+        return resolved.error();
+    const int access = mode & 3;
+    if (access == 3)
+        return DosError::InvalidFunction;
+    struct stat st {};
+    if (::stat(resolved->linux.c_str(), &st) != 0)
+        return detail::dos_error_from_errno(errno);
+    if (S_ISDIR(st.st_mode))
+        return DosError::AccessDenied;
+    // A read-only file is never opened for writing, whoever we are.
+    if (access != 0 && is_read_only(st))
+        return DosError::AccessDenied;
+    const int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    const int fd = ::open(resolved->linux.c_str(), flags);
+    if (fd < 0)
+        return detail::dos_error_from_errno(errno);
+    return register_fd(fd);
+}
+
+Result<HFILE> create_file(std::string_view path, int attributes)
+{
+    auto resolved = detail::resolve_dos_path(path);
+    if (!resolved)
+        return resolved.error();
+    struct stat st {};
+    if (::stat(resolved->linux.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || is_read_only(st))
+            return DosError::AccessDenied;
+    }
+    const int fd = ::open(resolved->linux.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == ENOENT ? DosError::PathNotFound : detail::dos_error_from_errno(errno);
+    auto handle = register_fd(fd);
+    if (handle)
+        set_linux_file_attributes(resolved->linux, (attributes & (faReadOnly | faHidden | faSysFile)) | faArchive);
+    return handle;
+}
+
+Result<std::size_t> read_fd(int fd, void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return DosError::ReadFault;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+DosError write_fd(int fd, const void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == ENOSPC || errno == EDQUOT ? DosError::DiskFull : DosError::WriteFault;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return DosError::None;
+}
+
+// _lwrite of 0 bytes cuts the file at the current position.
+DosError truncate_here(int fd)
+{
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    if (here < 0 || ::ftruncate(fd, here) != 0)
+        return DosError::AccessDenied;
+    return DosError::None;
+}
+
+} // namespace
+
+Result<DosFile> DosFile::open(std::string_view path, Access access)
+{
+    const int mode = access == Access::Read ? OF_READ : access == Access::Write ? OF_WRITE : OF_READWRITE;
+    auto handle = open_existing(path, mode);
+    if (!handle)
+        return handle.error();
+    return DosFile(*handle);
+}
+
+Result<DosFile> DosFile::create(std::string_view path)
+{
+    auto handle = create_file(path, 0);
+    if (!handle)
+        return handle.error();
+    return DosFile(*handle);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1))
+{
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+DosFile::~DosFile() { close(); }
+
+Result<std::size_t> DosFile::read(void* buffer, std::size_t count)
+{
+    const int fd = fd_of(m_handle);
+    if (fd < 0)
+        return DosError::InvalidHandle;
+    return read_fd(fd, buffer, count);
+}
+
+DosError DosFile::write(const void* buffer, std::size_t count)
+{
+    const int fd = fd_of(m_handle);
+    if (fd < 0)
+        return DosError::InvalidHandle;
+    return write_fd(fd, buffer, count);
+}
+
+Result<std::int64_t> DosFile::seek(std::int64_t offset, int origin)
+{
+    const int fd = fd_of(m_handle);
+    if (fd < 0)
+        return DosError::InvalidHandle;
+    if (origin < 0 || origin > 2)
+        return DosError::InvalidFunction;
+    const off_t pos = ::lseek(fd, static_cast<off_t>(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    if (pos < 0)
+        return DosError::InvalidFunction;
+    return static_cast<std::int64_t>(pos);
+}
+
+Result<std::int64_t> DosFile::size() const
+{
+    const int fd = fd_of(m_handle);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return DosError::InvalidHandle;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+DosError DosFile::close()
+{
+    if (m_handle == -1)
+        return DosError::None;
+    const HFILE handle = std::exchange(m_handle, -1);
+    return _lclose(handle) == 0 ? DosError::None : DosError::InvalidHandle;
+}
+
+} // namespace kernel
+
+HFILE _lopen(LPCSTR path, int mode)
+{
+    if (!path)
+        return HFILE_ERROR;
+    auto handle = kernel::open_existing(path, mode);
+    return handle ? *handle : HFILE_ERROR;
+}
+
+HFILE _lcreat(LPCSTR path, int attributes)
+{
+    if (!path)
+        return HFILE_ERROR;
+    auto handle = kernel::create_file(path, attributes);
+    return handle ? *handle : HFILE_ERROR;
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count)
+{
+    const LONG n = _hread(file, buffer, count);
+    return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
+}
+
+UINT _lwrite(HFILE file, const void* buffer, UINT count)
+{
+    const LONG n = _hwrite(file, buffer, count);
+    return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
+}
+
+LONG _hread(HFILE file, void* buffer, LONG count)
+{
+    const int fd = kernel::fd_of(file);
+    if (fd < 0 || count < 0 || (!buffer && count > 0))
+        return HFILE_ERROR;
+    auto n = kernel::read_fd(fd, buffer, static_cast<std::size_t>(count));
+    return n ? static_cast<LONG>(*n) : HFILE_ERROR;
+}
+
+LONG _hwrite(HFILE file, const void* buffer, LONG count)
+{
+    const int fd = kernel::fd_of(file);
+    if (fd < 0 || count < 0 || (!buffer && count > 0))
+        return HFILE_ERROR;
+    if (count == 0)
+        return kernel::truncate_here(fd) == kernel::DosError::None ? 0 : HFILE_ERROR;
+    return kernel::write_fd(fd, buffer, static_cast<std::size_t>(count)) == kernel::DosError::None ? count : HFILE_ERROR;
+}
+
+LONG _llseek(HFILE file, LONG offset, int origin)
+{
+    const int fd = kernel::fd_of(file);
+    if (fd < 0 || origin < 0 || origin > 2)
+        return HFILE_ERROR;
+    const off_t pos = ::lseek(fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    if (pos < 0 || pos > std::numeric_limits<LONG>::max())
+        return HFILE_ERROR;
+    return static_cast<LONG>(pos);
+}
+
+HFILE _lclose(HFILE file)
+{
+    if (kernel::fd_of(file) < 0)
+        return HFILE_ERROR;
+    kernel::open_files().files.remove(static_cast<std::uint16_t>(file));
+    return 0;
+}
+
+LONG FileGetDate(HFILE file)
+{
+    const int fd = kernel::fd_of(file);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return -1;
+    return static_cast<LONG>(kernel::dos_date_time(kernel::detail::to_file_time(st.st_mtim)));
+}
+
+int FileSetDate(HFILE file, LONG age)
+{
+    const int fd = kernel::fd_of(file);
+    if (fd < 0)
+        return static_cast<int>(kernel::DosError::InvalidHandle);
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, kernel::detail::to_timespec(kernel::from_dos_date_time(static_cast<DWORD>(age))) };
+    return ::futimens(fd, times) == 0 ? 0 : static_cast<int>(kernel::detail::dos_error_from_errno(errno));
+}

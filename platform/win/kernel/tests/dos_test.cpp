@@ -1,0 +1,435 @@
+#include <win/dos.h>
+#include <win/environment.h>
+
+#include <desktop/desktop.h>
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace kernel_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A desktop whose C: drive is a fresh directory.
+class DosLayer : public ::testing::Test {
+protected:
+    DosLayer()
+        : m_host(m_desk, "HOST")
+    {
+        fs::create_directories(root());
+        kernel::drives().set_drive('C', root());
+    }
+    fs::path root() const { return m_dir.path() / "c"; }
+    void file(const std::string& relative, const std::string& text = "x") { write_file(root() / relative, text); }
+
+    // The path under C:'s root that a DOS path names, or the DOS error.
+    std::string linux_of(const std::string& dos)
+    {
+        auto path = kernel::dos_to_linux(dos);
+        if (!path)
+            return "error " + std::to_string(static_cast<int>(path.error()));
+        return path->lexically_relative(root()).generic_string();
+    }
+
+    std::vector<std::string> find(const std::string& pattern, int mask)
+    {
+        std::vector<std::string> names;
+        TSearchRec rec;
+        for (int r = FindFirst(pattern, mask, rec); r == 0; r = FindNext(rec))
+            names.push_back(rec.Name);
+        FindClose(rec);
+        return names;
+    }
+
+    TempDir m_dir;
+    desktop::Desktop m_desk;
+    desktop::AdoptedTask m_host;
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(DosLayer, DosPathsFindTheFilesOnDiskWhateverTheirCase)
+{
+    file("velmora/out/file.uue", "begin 644 file\n");
+    file("Mixed.txt", "upper");
+    file("mixed.txt", "lower");
+    struct Case {
+        const char* dos;
+        const char* expected;
+    };
+    for (const Case c : {
+             Case { "C:\\VELMORA\\OUT\\File.UUE", "velmora/out/file.uue" },
+             Case { "c:/velmora/OUT/new.TXT", "velmora/out/new.TXT" },
+             Case { "C:\\VELMORA\\..\\Velmora\\.\\OUT\\", "velmora/out" },
+             Case { "C:\\NEW\\Sub\\x.dat", "NEW/Sub/x.dat" },
+             Case { "C:\\mixed.txt", "mixed.txt" },
+             Case { "C:\\Mixed.txt", "Mixed.txt" },
+             Case { "C:\\MIXED.TXT", "Mixed.txt" },
+             Case { "C:\\", "." },
+         }) {
+        SCOPED_TRACE(c.dos);
+        EXPECT_EQ(linux_of(c.dos), c.expected);
+    }
+    const HFILE h = _lopen("C:\\VELMORA\\OUT\\File.UUE", OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    char buffer[32] = {};
+    EXPECT_EQ(_lread(h, buffer, sizeof buffer), 15u);
+    EXPECT_STREQ(buffer, "begin 644 file\n");
+    EXPECT_EQ(_lclose(h), 0);
+}
+
+TEST_F(DosLayer, BadPathsAreRefusedNeverCut)
+{
+    fs::create_directories(root() / "deep");
+    const std::string long_name(250, 'n');
+    struct Case {
+        std::string dos;
+        kernel::DosError error;
+    };
+    const std::vector<Case> cases {
+        { "C:\\" + std::string(253, 'a'), kernel::DosError::PathTooLong },    // 256 characters
+        { "C:\\deep\\" + long_name, kernel::DosError::PathTooLong },         // short text, long full path
+        { "Q:\\file.txt", kernel::DosError::InvalidDrive },
+        { "1:\\file.txt", kernel::DosError::InvalidDrive },
+        { "C:\\a*b.txt", kernel::DosError::InvalidName },
+        { "C:\\a|b.txt", kernel::DosError::InvalidName },
+        { std::string("C:\\a\x01.txt"), kernel::DosError::InvalidName },
+        { "", kernel::DosError::PathNotFound },
+    };
+    ASSERT_EQ(ChDir("C:\\DEEP"), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dos.substr(0, 20));
+        // The relative case: the task's directory makes it too long.
+        const std::string dos = c.dos.rfind("C:\\deep\\", 0) == 0 ? long_name : c.dos;
+        auto path = kernel::dos_to_linux(dos);
+        ASSERT_FALSE(path);
+        EXPECT_EQ(path.error(), c.error);
+        EXPECT_EQ(_lcreat(dos.c_str(), 0), HFILE_ERROR);
+    }
+    EXPECT_EQ(kernel::full_dos_path("C:\\" + std::string(252, 'a')).value().size(), 255u) << "255 characters are allowed";
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root()))
+        left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path> { root() / "deep" }) << "nothing was created";
+}
+
+TEST_F(DosLayer, LinuxPathsBecomeDrivePaths)
+{
+    fs::create_directories(root() / "velmora" / "Out");
+    fs::create_directories(m_dir.path() / "d");
+    kernel::drives().set_drive('D', root() / "velmora");
+    EXPECT_EQ(kernel::linux_to_dos(root() / "velmora" / "Out" / "a.txt").value(), "D:\\Out\\a.txt") << "the longest root wins";
+    EXPECT_EQ(kernel::linux_to_dos(root() / "windows").value(), "C:\\windows");
+    EXPECT_EQ(kernel::linux_to_dos(root()).value(), "C:\\");
+    EXPECT_EQ(kernel::linux_to_dos("/etc/hosts").value(), "Z:\\etc\\hosts");
+    EXPECT_EQ(kernel::linux_to_dos("/").value(), "Z:\\");
+    EXPECT_EQ(kernel::dos_to_linux("Z:\\etc\\HOSTS").value(), fs::path("/etc/hosts"));
+    EXPECT_EQ(kernel::linux_to_dos("/tmp/" + std::string(300, 'x')).error(), kernel::DosError::PathTooLong);
+}
+
+TEST_F(DosLayer, EachTaskHasItsOwnCurrentDirectory)
+{
+    file("velmora/out/file.uue");
+    ASSERT_EQ(ChDir("C:\\VELMORA"), 0);
+    EXPECT_EQ(GetDir(0), "C:\\velmora") << "the directory as it is spelled on disk";
+    EXPECT_TRUE(FileExists("OUT\\FILE.UUE"));
+    EXPECT_TRUE(FileExists("..\\VELMORA\\OUT\\FILE.UUE"));
+    EXPECT_TRUE(DirectoryExists("OUT"));
+    EXPECT_FALSE(FileExists("OUT"));
+    char buffer[64];
+    EXPECT_EQ(GetCurrentDirectory(sizeof buffer, buffer), 10u);
+    EXPECT_STREQ(buffer, "C:\\velmora");
+    EXPECT_EQ(GetCurrentDirectory(4, buffer), 11u) << "too small: the size needed";
+    EXPECT_EQ(ChDir("C:\\NOWHERE"), 3);
+    EXPECT_EQ(RmDir("C:\\VELMORA"), 16) << "the current directory cannot go";
+    EXPECT_EQ(getdisk(), 2);
+
+    std::string other_dir;
+    bool other_sees_relative = true;
+    m_desk.start_task("OTHER", {}, [&](desktop::Task&) {
+        ChDir("C:\\");
+        other_dir = GetDir(0);
+        other_sees_relative = FileExists("OUT\\FILE.UUE");
+        return 0;
+    });
+    m_desk.scheduler().yield(m_host.task());
+    m_desk.scheduler().yield(m_host.task());
+    EXPECT_EQ(other_dir, "C:\\");
+    EXPECT_FALSE(other_sees_relative);
+    EXPECT_EQ(GetDir(0), "C:\\velmora") << "the other task's change is its own";
+    EXPECT_TRUE(SetCurrentDirectory("Z:\\"));
+    EXPECT_EQ(getdisk(), 25);
+    EXPECT_EQ(GetDir(3), "C:\\velmora") << "each drive keeps its directory";
+}
+
+TEST_F(DosLayer, AttributesRoundTrip)
+{
+    file("attr.dat");
+    for (int attributes : { 0, faReadOnly, faHidden, faSysFile, faArchive, faReadOnly | faHidden | faSysFile | faArchive, faHidden | faArchive }) {
+        SCOPED_TRACE(attributes);
+        ASSERT_EQ(FileSetAttr("C:\\ATTR.DAT", attributes | faDirectory | faVolumeID), 0);
+        EXPECT_EQ(FileGetAttr("c:\\attr.dat"), attributes);
+        struct stat st {};
+        ASSERT_EQ(::stat((root() / "attr.dat").c_str(), &st), 0);
+        EXPECT_EQ((st.st_mode & 0200) == 0, (attributes & faReadOnly) != 0) << "read-only is the write bits";
+    }
+    // Read-only protects the file from writes and deletion, whoever runs the tests.
+    ASSERT_EQ(FileSetAttr("C:\\ATTR.DAT", faReadOnly | faHidden), 0);
+    EXPECT_EQ(_lopen("C:\\ATTR.DAT", OF_WRITE), HFILE_ERROR);
+    EXPECT_EQ(_lopen("C:\\ATTR.DAT", OF_READWRITE), HFILE_ERROR);
+    EXPECT_EQ(_lcreat("C:\\ATTR.DAT", 0), HFILE_ERROR);
+    EXPECT_FALSE(DeleteFile("C:\\ATTR.DAT"));
+    EXPECT_TRUE(RenameFile("C:\\ATTR.DAT", "C:\\MOVED.DAT"));
+    EXPECT_EQ(FileGetAttr("C:\\MOVED.DAT"), faReadOnly | faHidden) << "attributes move with the file";
+    ASSERT_EQ(FileSetAttr("C:\\MOVED.DAT", faArchive), 0);
+    EXPECT_TRUE(DeleteFile("C:\\MOVED.DAT"));
+
+    fs::create_directories(root() / "dir");
+    EXPECT_EQ(FileGetAttr("C:\\DIR"), faDirectory);
+    ASSERT_EQ(FileSetAttr("C:\\DIR", faHidden), 0);
+    EXPECT_EQ(FileGetAttr("C:\\DIR"), faDirectory | faHidden);
+    EXPECT_EQ(FileGetAttr("C:\\NONE"), -1);
+    EXPECT_EQ(FileSetAttr("C:\\NONE", 0), 2);
+    EXPECT_EQ(FileGetAttr("Q:\\X"), -1);
+    // A file nobody marked is as DOS creates it: archive.
+    file("plain.txt");
+    EXPECT_EQ(FileGetAttr("C:\\PLAIN.TXT"), faArchive);
+    const HFILE h = _lcreat("C:\\CREATED.TXT", faHidden | faReadOnly);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "ok", 2), 2u) << "the creating handle may write";
+    _lclose(h);
+    EXPECT_EQ(FileGetAttr("C:\\CREATED.TXT"), faHidden | faReadOnly | faArchive);
+}
+
+TEST_F(DosLayer, FindFirstHonoursTheAttributeMask)
+{
+    file("data/a.txt", "12345");
+    file("data/h.txt");
+    file("data/s.txt");
+    file("data/r.txt");
+    file("data/Long Name.html");
+    file("data/noext");
+    fs::create_directories(root() / "data" / "sub");
+    ASSERT_EQ(FileSetAttr("C:\\DATA\\H.TXT", faHidden), 0);
+    ASSERT_EQ(FileSetAttr("C:\\DATA\\S.TXT", faSysFile | faArchive), 0);
+    ASSERT_EQ(FileSetAttr("C:\\DATA\\R.TXT", faReadOnly), 0);
+    struct Case {
+        const char* pattern;
+        int mask;
+        Names expected;
+    };
+    for (const auto& c : {
+             Case { "C:\\DATA\\*.*", 0, { "Long Name.html", "a.txt", "noext", "r.txt" } },
+             Case { "C:\\DATA\\*.*", faHidden, { "Long Name.html", "a.txt", "h.txt", "noext", "r.txt" } },
+             Case { "C:\\DATA\\*.*", faReadOnly | faHidden | faSysFile | faArchive, { "Long Name.html", "a.txt", "h.txt", "noext", "r.txt", "s.txt" } },
+             Case { "C:\\DATA\\*.*", faDirectory, { ".", "..", "Long Name.html", "a.txt", "noext", "r.txt", "sub" } },
+             Case { "c:\\data\\*.TXT", faAnyFile, { "a.txt", "h.txt", "r.txt", "s.txt" } },
+             Case { "C:\\DATA\\?.txt", 0, { "a.txt", "r.txt" } },
+             Case { "C:\\DATA\\??.tx?", 0, { "a.txt", "r.txt" } },
+             Case { "C:\\DATA\\NOEXT", 0, { "noext" } },
+             Case { "C:\\DATA\\A", 0, {} },
+             Case { "C:\\DATA\\*", 0, { "Long Name.html", "a.txt", "noext", "r.txt" } },
+             Case { "C:\\DATA\\*.", 0, { "noext" } },
+             Case { "C:\\DATA\\*.*", faVolumeID, {} },
+             Case { "C:\\*.*", faDirectory, { "data" } },
+         }) {
+        SCOPED_TRACE(std::string(c.pattern) + " mask " + std::to_string(c.mask));
+        EXPECT_EQ(find(c.pattern, c.mask), c.expected);
+    }
+    TSearchRec rec;
+    ASSERT_EQ(FindFirst("C:\\DATA\\A.TXT", 0, rec), 0);
+    EXPECT_EQ(rec.Name, "a.txt");
+    EXPECT_EQ(rec.Size, 5);
+    EXPECT_EQ(rec.Attr, faArchive);
+    EXPECT_EQ(rec.Time, FileAge("C:\\DATA\\A.TXT"));
+    EXPECT_EQ(FindNext(rec), 18);
+    EXPECT_EQ(FindNext(rec), 18) << "an ended search stays ended";
+    FindClose(rec);
+    EXPECT_EQ(FindFirst("C:\\DATA\\*.zip", faAnyFile, rec), 18);
+    EXPECT_EQ(FindFirst("C:\\NODIR\\*.*", faAnyFile, rec), 3);
+    EXPECT_EQ(FindFirst("C:\\DATA\\" + std::string(260, 'x'), faAnyFile, rec), 206);
+    ASSERT_EQ(ChDir("C:\\DATA"), 0);
+    EXPECT_EQ(find("*.HTML", 0), Names { "Long Name.html" }) << "relative to the task's directory";
+}
+
+TEST(DosWildcard, MatchesTheDosWay)
+{
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    for (const Case c : {
+             Case { "*.*", "readme", true }, Case { "*.*", "a.b.c", true }, Case { "*.hks", "AGENT.HKS", true },
+             Case { "*.hks", "agent.hks.bak", false }, Case { "ag*.hks", "agentx.hks", true }, Case { "a*x.hks", "abc.hks", true },
+             Case { "????????.???", "12345678.123", true }, Case { "????????.???", "123456789.1", false },
+             Case { "?.txt", ".txt", false }, Case { "*.txt", ".profile", false }, Case { "*", "file.txt", true },
+             Case { "file", "file.txt", false }, Case { "*.", "file", true }, Case { "a?", "a", true }, Case { "a?c", "a", false },
+             Case { "\xC9T\xC9.*", "\xE9t\xE9.txt", true },
+         }) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+        EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match);
+    }
+}
+
+TEST_F(DosLayer, HandleCallsReadWriteSeekAndCut)
+{
+    const HFILE h = _lcreat("C:\\OUT.BIN", 0);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "0123456789", 10), 10u);
+    EXPECT_EQ(_llseek(h, 4, 0), 4);
+    EXPECT_EQ(_lwrite(h, "", 0), 0u) << "writing 0 bytes cuts the file here";
+    EXPECT_EQ(_llseek(h, 0, 2), 4);
+    EXPECT_EQ(_llseek(h, -2, 1), 2);
+    char buffer[8] = {};
+    EXPECT_EQ(_lread(h, buffer, sizeof buffer), 2u);
+    EXPECT_STREQ(buffer, "23");
+    EXPECT_EQ(_llseek(h, -100, 0), HFILE_ERROR);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(FileSizeByName("C:\\out.bin"), 4);
+    EXPECT_EQ(_lopen("C:\\MISSING.BIN", OF_READ), HFILE_ERROR);
+    EXPECT_EQ(_lopen("C:\\", OF_READ), HFILE_ERROR);
+}
+
+TEST_F(DosLayer, UnknownAndStaleFileHandlesFail)
+{
+    HFILE closed = _lcreat("C:\\A.BIN", 0);
+    ASSERT_NE(closed, HFILE_ERROR);
+    _lclose(closed);
+    const HFILE reopened = _lopen("C:\\A.BIN", OF_READWRITE);
+    EXPECT_NE(reopened, closed) << "a closed handle is not handed out again at once";
+    char byte = 0;
+    for (HFILE bad : { HFILE(0), HFILE(3), HFILE(-1), HFILE(0x7FFF), HFILE(70000), closed }) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(_lread(bad, &byte, 1), static_cast<UINT>(HFILE_ERROR));
+        EXPECT_EQ(_lwrite(bad, &byte, 1), static_cast<UINT>(HFILE_ERROR));
+        EXPECT_EQ(_hread(bad, &byte, 1), HFILE_ERROR);
+        EXPECT_EQ(_llseek(bad, 0, 0), HFILE_ERROR);
+        EXPECT_EQ(_lclose(bad), HFILE_ERROR);
+        EXPECT_EQ(FileGetDate(bad), -1);
+        EXPECT_NE(FileSetDate(bad, 0), 0);
+    }
+    _lclose(reopened);
+
+    // A file a task leaves open is closed when the task ends.
+    HFILE left_open = HFILE_ERROR;
+    m_desk.start_task("LEAKY", {}, [&](desktop::Task&) {
+        left_open = _lopen("C:\\A.BIN", OF_READ);
+        return 0;
+    });
+    m_desk.scheduler().yield(m_host.task());
+    m_desk.scheduler().yield(m_host.task());
+    ASSERT_NE(left_open, HFILE_ERROR);
+    EXPECT_EQ(_lclose(left_open), HFILE_ERROR);
+}
+
+TEST_F(DosLayer, TheFileObjectClosesItself)
+{
+    HFILE handle = HFILE_ERROR;
+    {
+        auto created = kernel::DosFile::create("C:\\RAII.TXT");
+        ASSERT_TRUE(created);
+        handle = created->handle();
+        EXPECT_EQ(created->write("hello", 5), kernel::DosError::None);
+        EXPECT_EQ(created->size().value(), 5);
+        EXPECT_EQ(created->seek(1, 0).value(), 1);
+        kernel::DosFile moved = std::move(*created);
+        EXPECT_FALSE(created->is_open());
+        char buffer[8] = {};
+        EXPECT_EQ(moved.read(buffer, sizeof buffer).value(), 4u);
+        EXPECT_STREQ(buffer, "ello");
+    }
+    EXPECT_EQ(_lclose(handle), HFILE_ERROR) << "closed by the destructor";
+    EXPECT_EQ(kernel::DosFile::open("C:\\NONE.TXT", kernel::DosFile::Access::Read).error(), kernel::DosError::FileNotFound);
+    ASSERT_EQ(FileSetAttr("C:\\RAII.TXT", faReadOnly), 0);
+    EXPECT_EQ(kernel::DosFile::open("C:\\RAII.TXT", kernel::DosFile::Access::Write).error(), kernel::DosError::AccessDenied);
+    EXPECT_TRUE(kernel::DosFile::open("C:\\RAII.TXT", kernel::DosFile::Access::Read));
+}
+
+TEST_F(DosLayer, DatesRenamesDirectoriesAndFreeSpace)
+{
+    file("dated.txt");
+    const LONG age = static_cast<LONG>((DWORD(1996 - 1980) << 25) | (7u << 21) | (14u << 16) | (13u << 11) | (45u << 5) | 15u);
+    ASSERT_EQ(FileSetDateByName("C:\\DATED.TXT", age), 0);
+    EXPECT_EQ(FileAge("C:\\DATED.TXT"), age);
+    const HFILE h = _lopen("C:\\DATED.TXT", OF_READ);
+    EXPECT_EQ(FileGetDate(h), age);
+    _lclose(h);
+    EXPECT_EQ(FileAge("C:\\NONE.TXT"), -1);
+
+    file("other.txt");
+    EXPECT_FALSE(RenameFile("C:\\DATED.TXT", "C:\\OTHER.TXT")) << "the target exists";
+    EXPECT_TRUE(RenameFile("C:\\DATED.TXT", "C:\\Dated.Txt")) << "a new spelling of the same name";
+    EXPECT_TRUE(fs::exists(root() / "Dated.Txt"));
+    EXPECT_FALSE(RenameFile("C:\\NONE.TXT", "C:\\X.TXT"));
+
+    EXPECT_EQ(MkDir("C:\\NEWDIR"), 0);
+    EXPECT_TRUE(fs::is_directory(root() / "NEWDIR"));
+    EXPECT_EQ(MkDir("C:\\newdir"), 5) << "it exists in another case";
+    EXPECT_EQ(MkDir("C:\\NO\\SUCH"), 3);
+    file("NEWDIR/keep.txt");
+    EXPECT_EQ(RmDir("C:\\NEWDIR"), 5) << "not empty";
+    EXPECT_TRUE(DeleteFile("C:\\NEWDIR\\KEEP.TXT"));
+    EXPECT_FALSE(DeleteFile("C:\\NEWDIR")) << "a directory is no file";
+    EXPECT_EQ(RmDir("c:\\newdir"), 0);
+
+    EXPECT_GT(DiskFree(3), 0);
+    EXPECT_GT(DiskSize(0), 0);
+    EXPECT_EQ(DiskFree(17), -1);
+    EXPECT_EQ(GetDriveType(2), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType(16), 0u);
+}
+
+TEST_F(DosLayer, WindowsDirectoryExistsAndIsReported)
+{
+    char buffer[32];
+    EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), 10u);
+    EXPECT_STREQ(buffer, "C:\\WINDOWS");
+    EXPECT_EQ(GetSystemDirectory(buffer, sizeof buffer), 17u);
+    EXPECT_STREQ(buffer, "C:\\WINDOWS\\SYSTEM");
+    EXPECT_EQ(GetSystemDirectory(buffer, 5), 18u) << "too small: the size needed, nothing copied";
+    EXPECT_TRUE(fs::is_directory(root() / "windows" / "system"));
+    EXPECT_TRUE(DirectoryExists("C:\\WINDOWS\\SYSTEM"));
+}
+
+TEST_F(DosLayer, TemporaryFilesAreUniqueAndCreated)
+{
+    fs::create_directories(root() / "temp");
+    kernel::set_environment_value("TEMP", "C:\\TEMP");
+    char first[144];
+    char second[144];
+    const UINT a = GetTempFileName(0, "hks", 0, first);
+    const UINT b = GetTempFileName(0, "hks", 0, second);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_STRNE(first, second);
+    EXPECT_EQ(std::string(first).substr(0, 12), "C:\\temp\\~hks");
+    EXPECT_EQ(std::string(first).substr(16), ".TMP");
+    EXPECT_TRUE(FileExists(first)) << "created, so that it stays unique";
+    EXPECT_EQ(FileSizeByName(first), 0);
+
+    char named[144];
+    EXPECT_EQ(GetTempFileName(0, "velmora", 0x1A2B, named), 0x1A2Bu);
+    EXPECT_STREQ(named, "C:\\temp\\~vel1A2B.TMP");
+    EXPECT_FALSE(FileExists(named)) << "a given number only builds the name";
+
+    kernel::set_environment_value("TEMP", "/nonexistent/dir");
+    kernel::set_environment_value("TMP", std::nullopt);
+    EXPECT_EQ(GetTempFileName(0, "x", 5, named), 5u);
+    EXPECT_STREQ(named, "C:\\~x0005.TMP") << "no usable TEMP: the root of C:";
+    kernel::set_environment_value("TEMP", (root() / "temp").string());
+    EXPECT_EQ(GetTempFileName(0, "x", 5, named), 5u);
+    EXPECT_STREQ(named, "C:\\temp\\~x0005.TMP") << "a Linux TEMP is taken as the DOS path of it";
+    EXPECT_EQ(GetTempFileName(0, "a\\b", 0, named), 0u);
+    EXPECT_EQ(GetTempFileName('Q' | TF_FORCEDRIVE, "x", 0, named), 0u);
+}
