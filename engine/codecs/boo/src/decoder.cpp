@@ -46,16 +46,25 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
     const std::size_t start_size = out.size();
     const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t size = line.size();
-    std::size_t i = 0;
+    // Bytes gather here and go to out in blocks; a run gives at most 207 bytes.
+    std::uint8_t bytes[4096];
+    std::size_t fill = 0;
     auto fail = [&](LineStatus status) {
         out.resize(start_size);
         return status;
     };
+    std::size_t i = 0;
     while (i < size) {
+        if (fill > sizeof bytes - 256) {
+            out.insert(out.end(), bytes, bytes + fill);
+            fill = 0;
+        }
         if (chars[i] == static_cast<unsigned char>(kRunMark)) {
             if (i + 1 >= size || chars[i + 1] < '1')
                 return fail(LineStatus::IllegalCharacter);
-            out.insert(out.end(), chars[i + 1] - '0', std::uint8_t { 0 });
+            std::size_t zeros = chars[i + 1] - '0';
+            std::fill_n(bytes + fill, zeros, std::uint8_t { 0 });
+            fill += zeros;
             i += 2;
             continue;
         }
@@ -68,12 +77,13 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
         unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]], d = kValues[chars[i + 3]];
         if ((a | b | c | d) >= 64)
             return fail(LineStatus::IllegalCharacter); // "~" inside a group among them
-        std::uint8_t bytes[3] = { static_cast<std::uint8_t>((a << 2) | (b >> 4)),
-                                  static_cast<std::uint8_t>((b << 4) | (c >> 2)),
-                                  static_cast<std::uint8_t>((c << 6) | d) };
-        out.insert(out.end(), bytes, bytes + 3);
+        bytes[fill] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+        bytes[fill + 1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
+        bytes[fill + 2] = static_cast<std::uint8_t>((c << 6) | d);
+        fill += 3;
         i += 4;
     }
+    out.insert(out.end(), bytes, bytes + fill);
     return LineStatus::Decoded;
 }
 

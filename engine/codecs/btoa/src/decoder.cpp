@@ -23,18 +23,24 @@ void Decoder::disable_long_line_check()
     m_line_checksum = false;
 }
 
-void Decoder::put_group(std::uint32_t word, std::vector<std::uint8_t>& out)
+namespace {
+
+void PutWord(std::uint32_t word, std::uint8_t* to)
 {
-    std::uint8_t bytes[4] = { static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
-                              static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word) };
-    if (m_version == Version::V40)
-        m_sums.update(bytes);
-    out.insert(out.end(), bytes, bytes + 4);
-    m_decoded += 4;
+    to[0] = static_cast<std::uint8_t>(word >> 24);
+    to[1] = static_cast<std::uint8_t>(word >> 16);
+    to[2] = static_cast<std::uint8_t>(word >> 8);
+    to[3] = static_cast<std::uint8_t>(word);
 }
 
+} // namespace
+
+// A piece holds at most 255 characters, each giving at most four bytes, so the
+// bytes of one piece are collected on the stack and appended at once.
 void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::vector<std::uint8_t>& out)
 {
+    std::uint8_t bytes[4 * 255 + 4];
+    std::uint8_t* to = bytes;
     std::size_t i = 0;
     while (i < count) {
         if (m_digit_count == 0) {
@@ -45,7 +51,8 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
                 if (std::max({ d0, d1, d2, d3, d4 }) >= 85)
                     break;
                 // Unsigned arithmetic keeps the value modulo 2^32, as the format has it.
-                put_group(((((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85) + d4, out);
+                PutWord(((((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85) + d4, to);
+                to += 4;
                 i += 5;
             }
             if (i >= count)
@@ -55,7 +62,8 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
         if (value == kZeros || value == kBlanks) {
             // A shorthand fills a whole group; digits collected for it are dropped.
             m_digit_count = 0;
-            put_group(value == kZeros ? 0u : 0x20202020u, out);
+            PutWord(value == kZeros ? 0u : 0x20202020u, to);
+            to += 4;
             continue;
         }
         m_digits[m_digit_count++] = value;
@@ -64,9 +72,15 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
             std::uint32_t word = 0;
             for (std::uint32_t d : m_digits)
                 word = word * 85 + d;
-            put_group(word, out);
+            PutWord(word, to);
+            to += 4;
         }
     }
+    std::size_t produced = static_cast<std::size_t>(to - bytes);
+    if (m_version == Version::V40)
+        m_sums.update(std::span(bytes, produced));
+    out.insert(out.end(), bytes, to);
+    m_decoded += produced;
 }
 
 LineStatus Decoder::decode_piece(std::string_view piece, std::vector<std::uint8_t>& out)

@@ -24,12 +24,36 @@ inline constexpr std::size_t kLineLength = 64;
 inline constexpr std::size_t kMaxNameLength = 63;
 inline constexpr std::uint8_t kRunMarker = 0x90;
 
+namespace detail {
+
+// Byte-wise table of the register shifted by eight bits. Working on the
+// register without the two trailing zero bytes gives, at once, the value
+// that feeding those bytes bit by bit would leave.
+constexpr std::array<std::uint16_t, 256> MakeCrcTable()
+{
+    std::array<std::uint16_t, 256> table {};
+    for (unsigned i = 0; i < 256; ++i) {
+        auto value = static_cast<std::uint16_t>(i << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            value = static_cast<std::uint16_t>((value & 0x8000) ? (value << 1) ^ 0x1021 : value << 1);
+        table[i] = value;
+    }
+    return table;
+}
+
+inline constexpr auto kCrcTable = MakeCrcTable();
+
+} // namespace detail
+
 // CRC-16 of BinHex 4.0: polynomial 0x1021, most significant bit first,
 // started at 0 and finished by feeding two zero bytes. finish() gives that
 // finished value without changing the register ("123456789" -> 0x31C3).
 class Crc {
 public:
-    void update(std::uint8_t byte);
+    void update(std::uint8_t byte)
+    {
+        m_value = static_cast<std::uint16_t>((m_value << 8) ^ detail::kCrcTable[((m_value >> 8) ^ byte) & 0xFF]);
+    }
     void update(std::span<const std::uint8_t> bytes);
     std::uint16_t finish() const { return m_value; }
     void reset() { m_value = 0; }

@@ -97,7 +97,6 @@ public:
 private:
     LineStatus decode_piece(std::string_view piece, std::vector<std::uint8_t>& out);
     void decode_chars(const unsigned char* chars, std::size_t count, std::vector<std::uint8_t>& out);
-    void put_group(std::uint32_t word, std::vector<std::uint8_t>& out);
 
     Version m_version;
     int m_line_length;
