@@ -122,7 +122,7 @@ bool Decoder::stream_byte(std::uint8_t byte, std::vector<std::uint8_t>& out)
     return produce(byte, out);
 }
 
-DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& out)
+DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& out, std::size_t output_budget)
 {
     if (m_phase == Phase::Done)
         return { DecodeStatus::DataEnd, 0, 0 };
@@ -131,6 +131,7 @@ DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& o
 
     const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
+    const std::size_t start_size = out.size();
     std::size_t i = 0;
 
     // Codes one complete group and tells what the caller must hear about.
@@ -148,6 +149,8 @@ DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& o
             return DecodeStatus::HeaderReady;
         if (m_phase == Phase::Done)
             return DecodeStatus::DataEnd;
+        if (out.size() - start_size >= output_budget)
+            return DecodeStatus::OutputFull;
         return DecodeStatus::NeedInput;
     };
 
@@ -213,7 +216,7 @@ DecodedFile DecodeStream(std::string_view text, std::size_t block_size)
         DecodeResult result = decoder.decode(block, file.data);
         at += result.consumed;
         file.status = result.status;
-        if (result.status == DecodeStatus::HeaderReady)
+        if (result.status == DecodeStatus::HeaderReady || result.status == DecodeStatus::OutputFull)
             continue;
         if (result.status == DecodeStatus::IllegalCharacter) {
             std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(result.rollback, file.data.size()));

@@ -144,6 +144,32 @@ TEST(BinHexDecoder, RunsAreBoundedByTheDataFork)
     EXPECT_EQ(out.size(), 256u);
 }
 
+TEST(BinHexDecoder, OutputBudgetStopsBetweenGroups)
+{
+    // Long runs: each "41 90 FF" group gives 255 bytes.
+    Bytes data(255 * 40, 0x41);
+    Bytes stream;
+    for (int i = 0; i < 40; ++i)
+        stream.insert(stream.end(), { 0x41, 0x90, 0xFF });
+    std::string text = CodedText(static_cast<std::uint32_t>(data.size()), stream, ComputeCrc(data));
+    Decoder decoder;
+    std::vector<std::uint8_t> all, buffer;
+    std::size_t at = 0, calls = 0;
+    DecodeResult result;
+    do {
+        buffer.clear();
+        result = decoder.decode(std::string_view(text).substr(at), buffer, 1000);
+        EXPECT_LT(buffer.size(), 1000u + 381u);
+        all.insert(all.end(), buffer.begin(), buffer.end());
+        at += result.consumed;
+        ++calls;
+    } while (result.status == DecodeStatus::OutputFull || result.status == DecodeStatus::HeaderReady);
+    EXPECT_EQ(result.status, DecodeStatus::DataEnd);
+    EXPECT_GT(calls, 8u);
+    EXPECT_EQ(all, data);
+    EXPECT_EQ(decoder.check_data_crc(), CrcCheck::Ok);
+}
+
 TEST(BinHexRoundTrip, SizesAroundLinesAndBlocks)
 {
     const std::size_t sizes[] = { 0, 1, 2, 44, 45, 46, 16383, 16384, 16385, 3 * 1024 * 1024 + 17 };

@@ -133,6 +133,7 @@ enum class DecodeStatus {
     HeaderCrcMismatch, // the header record is damaged; nothing of this file is data
     DataEnd,           // the data fork and its listed CRC are complete
     IllegalCharacter,  // text[consumed] is not a BinHex character (the closing ":" among them)
+    OutputFull,        // the output budget was reached; flush and feed text from consumed on
 };
 
 struct DecodeResult {
@@ -148,8 +149,11 @@ enum class CrcCheck { Ok, Mismatch };
 class Decoder {
 public:
     // text begins after the opening colon. Data fork bytes are appended to out;
-    // they may follow the header within one call.
-    DecodeResult decode(std::string_view text, std::vector<std::uint8_t>& out);
+    // they may follow the header within one call. The call stops once it has
+    // appended output_budget bytes or more (one group gives at most 381, as a
+    // run turns two stream bytes into 254), so a caller can flush a fixed buffer.
+    DecodeResult decode(std::string_view text, std::vector<std::uint8_t>& out,
+                        std::size_t output_budget = SIZE_MAX);
 
     const Header& header() const { return m_header; }
     bool header_done() const { return m_phase != Phase::Header; }
