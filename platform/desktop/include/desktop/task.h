@@ -55,13 +55,6 @@ public:
 
 private:
     friend class Desktop;
-
-// Thrown to end the running task with an exit code after unwinding its
-// stack, so that open files, reports and logs are flushed and closed first
-// (a WM_QUIT taken deep inside a job ends the program this way).
-struct TaskExit {
-    int code { 0 };
-};
     friend class Scheduler;
     friend class AdoptedTask;
 

@@ -1,5 +1,5 @@
 // The directory and environment tasks start with and hand on.
-#include <win/module.h>
+#include "task_context.h"
 
 #include <desktop/task.h>
 
@@ -14,13 +14,6 @@ namespace win {
 
 namespace {
 
-// Until the kernel layer installs hooks of its own, a task's context is
-// kept beside the task.
-struct StoredContext {
-    bool set { false };
-    StartContext context;
-};
-
 std::mutex g_hooks_mutex;
 ContextHooks g_hooks; // installed once by the layer that owns the context
 
@@ -29,6 +22,10 @@ ContextHooks hooks()
     std::lock_guard lock(g_hooks_mutex);
     return g_hooks;
 }
+
+} // namespace
+
+namespace detail {
 
 StartContext process_context()
 {
@@ -41,7 +38,7 @@ StartContext process_context()
     return context;
 }
 
-} // namespace
+} // namespace detail
 
 void set_context_hooks(ContextHooks new_hooks)
 {
@@ -53,11 +50,10 @@ StartContext current_context()
 {
     auto* task = desktop::Task::current();
     if (!task)
-        return process_context();
+        return detail::process_context();
     if (auto h = hooks(); h.read)
         return h.read(*task);
-    auto& stored = task->local<StoredContext>();
-    return stored.set ? stored.context : process_context();
+    return detail::read_task_context(*task);
 }
 
 namespace detail {
@@ -68,9 +64,7 @@ void apply_context(desktop::Task& task, const StartContext& context)
         h.apply(task, context);
         return;
     }
-    auto& stored = task.local<StoredContext>();
-    stored.set = true;
-    stored.context = context;
+    store_task_context(task, context);
 }
 
 } // namespace detail

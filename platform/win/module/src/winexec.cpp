@@ -2,16 +2,13 @@
 #include "dos_paths.h"
 #include "instance_table.h"
 #include "module_registry.h"
+#include "task_context.h"
 
 #include <desktop/desktop.h>
 
 #include <filesystem>
 
 namespace win {
-
-namespace detail {
-void apply_context(desktop::Task& task, const StartContext& context);
-}
 
 namespace {
 

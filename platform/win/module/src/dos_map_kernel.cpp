@@ -1,0 +1,33 @@
+// DOS paths of programs through the kernel layer's DOS file layer.
+#include "dos_paths.h"
+
+#include <win/dos.h>
+
+#include <algorithm>
+
+namespace win::detail {
+
+std::optional<std::string> dos_to_linux(const std::string& dos_path, const std::string& directory)
+{
+    const bool relative = !(dos_path.size() >= 2 && dos_path[1] == ':') && !(!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/'));
+    std::string absolute = dos_path;
+    if (relative && !directory.empty()) {
+        // Against the directory the caller names, which the task's DOS
+        // directory need not be.
+        auto dos_directory = kernel::linux_to_dos(directory);
+        if (!dos_directory) {
+            std::string path = directory + "/" + dos_path;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            return path;
+        }
+        absolute = *dos_directory + (dos_directory->ends_with('\\') ? "" : "\\") + dos_path;
+    }
+    auto linux_path = kernel::dos_to_linux(absolute);
+    if (!linux_path)
+        return std::nullopt;
+    return linux_path->string();
+}
+
+std::string windows_directory() { return std::string(kernel::kWindowsDirectory) + "\\"; }
+
+} // namespace win::detail
