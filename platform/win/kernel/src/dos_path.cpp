@@ -24,9 +24,8 @@ struct TaskDirectories {
     std::array<std::vector<std::string>, 26> dirs {};
 };
 
-TaskDirectories& task_directories()
+TaskDirectories& initialised(TaskDirectories& dirs)
 {
-    auto& dirs = detail::task_state<TaskDirectories>();
     if (!dirs.initialised) {
         dirs.initialised = true;
         // A task starts where the process is, when a drive reaches it.
@@ -43,6 +42,8 @@ TaskDirectories& task_directories()
     }
     return dirs;
 }
+
+TaskDirectories& task_directories() { return initialised(detail::task_state<TaskDirectories>()); }
 
 // The entry of `dir` that `name` names: the exact spelling when it exists,
 // else the first spelling on disk that differs only in case, else `name`.
@@ -274,7 +275,9 @@ Result<std::string> current_directory(int drive)
     return detail::dos_text(index, dirs.dirs[static_cast<std::size_t>(index)]);
 }
 
-DosError change_directory(std::string_view path)
+namespace {
+
+DosError change_directory_of(TaskDirectories& dirs, std::string_view path)
 {
     auto resolved = detail::resolve_dos_path(path);
     if (!resolved)
@@ -282,10 +285,24 @@ DosError change_directory(std::string_view path)
     std::error_code ec;
     if (!fs::is_directory(resolved->linux, ec))
         return DosError::PathNotFound;
-    auto& dirs = task_directories();
     dirs.drive = resolved->drive;
     dirs.dirs[static_cast<std::size_t>(resolved->drive)] = resolved->components;
     return DosError::None;
+}
+
+} // namespace
+
+DosError change_directory(std::string_view path) { return change_directory_of(task_directories(), path); }
+
+DosError set_task_directory(desktop::Task& task, std::string_view path)
+{
+    return change_directory_of(initialised(task.local<TaskDirectories>()), path);
+}
+
+Result<std::string> task_directory(desktop::Task& task)
+{
+    auto& dirs = initialised(task.local<TaskDirectories>());
+    return detail::dos_text(dirs.drive, dirs.dirs[static_cast<std::size_t>(dirs.drive)]);
 }
 
 } // namespace kernel

@@ -167,6 +167,20 @@ TEST_F(DosLayer, EachTaskHasItsOwnCurrentDirectory)
     EXPECT_EQ(other_dir, "C:\\");
     EXPECT_FALSE(other_sees_relative);
     EXPECT_EQ(GetDir(0), "C:\\velmora") << "the other task's change is its own";
+    // The host places a task before it runs.
+    std::string placed_dir;
+    const HTASK placed = m_desk.start_task("PLACED", {}, [&](desktop::Task&) {
+        placed_dir = GetDir(0);
+        return 0;
+    });
+    ASSERT_EQ(kernel::set_task_directory(*m_desk.find_task(placed), "C:\\VELMORA\\OUT"), kernel::DosError::None);
+    EXPECT_EQ(kernel::task_directory(*m_desk.find_task(placed)).value(), "C:\\velmora\\out");
+    EXPECT_EQ(kernel::set_task_directory(*m_desk.find_task(placed), "C:\\NONE"), kernel::DosError::PathNotFound);
+    m_desk.scheduler().yield(m_host.task());
+    m_desk.scheduler().yield(m_host.task());
+    EXPECT_EQ(placed_dir, "C:\\velmora\\out");
+    EXPECT_EQ(GetDir(0), "C:\\velmora");
+
     EXPECT_TRUE(SetCurrentDirectory("Z:\\"));
     EXPECT_EQ(getdisk(), 25);
     EXPECT_EQ(GetDir(3), "C:\\velmora") << "each drive keeps its directory";

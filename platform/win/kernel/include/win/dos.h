@@ -18,6 +18,8 @@
 
 #include <win/types.h>
 
+#include <desktop/task.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -123,6 +125,11 @@ DosError set_current_drive(int drive);
 // "C:\" or "C:\VELMORA\OUT" (the directory's spelling on disk); drive 0 is the current drive, 1 = A:.
 Result<std::string> current_directory(int drive = 0);
 DosError change_directory(std::string_view path);
+
+// The same for a given task (the desktop host sets where a task starts). A
+// relative path is taken against the calling task's directory.
+DosError set_task_directory(desktop::Task& task, std::string_view path);
+Result<std::string> task_directory(desktop::Task& task);
 
 // Packed DOS date and time: date in the high word, time in the low word.
 DWORD dos_date_time(std::filesystem::file_time_type time);
