@@ -27,6 +27,7 @@ void Engine::reload()
     email_record = EMailPostData {};
     email_record->parts = 1;
     decode_log.emplace();
+    failed_writes.clear();
     returned_text.clear();
     sound_file.fill('\0');
     m_platform->set_application_handle(0);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ public:
     EngineHooks hooks;
     std::optional<EMailPostData> email_record;
     std::optional<std::vector<std::string>> decode_log;
+
+    // Files the engine wrote whose writes failed, until they are closed.
+    std::set<int> failed_writes;
 
     // Storage of returned strings that are not settings.
     std::string returned_text;

@@ -26,6 +26,15 @@ public:
 #endif
     }
 
+    HWND active_window() override
+    {
+#if VME_HAVE_USER_LAYER
+        return GetActiveWindow();
+#else
+        return 0;
+#endif
+    }
+
     bool post_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override
     {
 #if VME_HAVE_USER_LAYER

@@ -17,6 +17,7 @@ public:
 
     // Windows and messages.
     virtual bool is_window(HWND window) = 0;
+    virtual HWND active_window() = 0;
     virtual bool post_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
     virtual LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
     // Handles the messages waiting for the calling task, then returns.

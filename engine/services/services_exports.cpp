@@ -2,10 +2,12 @@
 // the file-name routines.
 #include "frame/c_strings.h"
 #include "frame/engine.h"
+#include "services/engine_file.h"
 #include "services/file_names.h"
 #include "services/tell_user.h"
 
 #include <vmengine.h>
+#include <win/dos.h>
 
 using namespace vme;
 
@@ -88,6 +90,20 @@ int16_t VMEFILESPLIT(const char* path, char* dir, char* name, char* ext)
     write_c_string(name, parts.name);
     write_c_string(ext, parts.extension);
     return static_cast<int16_t>(parts.flags);
+}
+
+} // extern "C"
+
+extern "C" {
+
+int16_t VMECLOSET(int32_t file, VME_HWND owner)
+{
+    return static_cast<int16_t>(close_checked(engine(), file, FileKind::Text, owner));
+}
+
+int16_t VMECLOSEF(int32_t file, VME_HWND owner)
+{
+    return static_cast<int16_t>(close_checked(engine(), file, FileKind::Untyped, owner));
 }
 
 } // extern "C"

@@ -39,11 +39,13 @@ public:
     bool can_create_directories { true };
     int box_answer { 1 };
     HWND application { 0 };
+    HWND active { 0 };
     // Runs at each pump, standing in for the owner's window procedure.
     std::function<void()> on_pump;
     int pumps { 0 };
 
     bool is_window(HWND window) override { return windows.count(window) != 0; }
+    HWND active_window() override { return active; }
     bool post_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override
     {
         if (!is_window(window))

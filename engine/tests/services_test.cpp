@@ -178,5 +178,33 @@ TEST_F(VmengineServices, FileExistsIsForFilesOnly)
     EXPECT_EQ(VMEFILEEXISTS(nullptr), 0);
 }
 
+TEST_F(VmengineServices, CloseAfterAFailedWriteShowsTheDiskMessage)
+{
+    port().active = kOtherWindow;
+    struct Case {
+        int16_t (*close)(int32_t, VME_HWND);
+        VME_HWND owner;
+        const char* text;
+        HWND box_owner;
+    };
+    const Case cases[] = {
+        { VMECLOSET, kMainWindow, "ERROR VME1704: Problem writing to disk...", kMainWindow },
+        { VMECLOSEF, 0, "ERROR VME1705: Problem writing to disk...", kOtherWindow },
+    };
+    for (const Case& c : cases) {
+        port().boxes.clear();
+        engine().failed_writes.insert(4711);
+        EXPECT_EQ(c.close(4711, c.owner), 1);
+        ASSERT_EQ(port().boxes.size(), 1u);
+        EXPECT_EQ(port().boxes[0].text, c.text);
+        EXPECT_EQ(port().boxes[0].caption, "Velmora");
+        EXPECT_EQ(port().boxes[0].style, 0x30);
+        EXPECT_EQ(port().boxes[0].owner, c.box_owner);
+        // The failure is reported once; another close of the handle is silent.
+        EXPECT_EQ(c.close(4711, c.owner), 0);
+        EXPECT_EQ(port().boxes.size(), 1u);
+    }
+}
+
 } // namespace
 } // namespace vme::testing
