@@ -115,8 +115,6 @@ LineStatus Decoder::decode_piece(std::string_view piece, std::vector<std::uint8_
             return LineStatus::LineChecksumMismatch;
         }
     }
-    if (n < piece.size())
-        return decode_piece(piece.substr(n), out); // with the check off, the rest reads as the next line
     return LineStatus::Decoded;
 }
 
@@ -129,7 +127,15 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
         line.remove_suffix(1);
     if (line.empty())
         return LineStatus::Decoded; // blank lines are passed over
-    return decode_piece(line, out);
+    // With the long-line check off, what follows the first line length of
+    // characters reads as the next line.
+    const auto length = static_cast<std::size_t>(m_line_length);
+    for (;;) {
+        LineStatus status = decode_piece(line, out);
+        if (status != LineStatus::Decoded || m_long_line_check || line.size() <= length)
+            return status;
+        line.remove_prefix(length);
+    }
 }
 
 } // namespace codecs::btoa

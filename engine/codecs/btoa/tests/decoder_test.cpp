@@ -123,6 +123,13 @@ TEST(BtoaDecoder, LongLines)
     EXPECT_EQ(out.size(), 78u / 5 * 4);
     EXPECT_EQ(decoder.decode_line(std::string(85, '!'), out), LineStatus::Decoded);
     EXPECT_EQ(out.size(), (78u + 85u) / 5 * 4);
+    // A very long line with a short line length is cut into many pieces.
+    Decoder narrow(Version::V40, 5);
+    narrow.disable_long_line_check();
+    out.clear();
+    EXPECT_EQ(narrow.decode_line(std::string(500000, 'z'), out), LineStatus::Decoded);
+    EXPECT_EQ(out.size(), 500000u * 4);
+    EXPECT_EQ(narrow.decode_line("!!!!!xyz", out), LineStatus::NotData); // "xyz" reads as the next line
     // A shorter line stopped by another character is still illegal.
     EXPECT_EQ(decoder.decode_line("!!!!! x", out), LineStatus::IllegalCharacter);
     EXPECT_EQ(decoder.decode_line("xbtoa End", out), LineStatus::NotData);
