@@ -1,0 +1,3 @@
+#include "fake_host.h"
+
+#include <gtest/gtest.h>
