@@ -120,6 +120,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags)
         block->flags = (block->flags & ~changeable) | (flags & changeable);
         if (block->flags & GMEM_DDESHARE)
             block->owner = 0;
+        else if (auto* task = desktop::Task::current(); task && block->owner == 0)
+            block->owner = task->handle(); // no longer shareable: the caller's, freed with it
         return mem;
     }
     if (bytes > GMEM_MAX_BLOCK)

@@ -48,7 +48,9 @@ int copy_list(const std::vector<std::string>& names, LPSTR buffer, int size)
         buffer[pos++] = '\0';
     }
     buffer[pos] = '\0';
-    return static_cast<int>(pos == 0 ? 0 : pos);
+    if (pos == 0)
+        buffer[1] = '\0'; // an empty list is two NULs too
+    return static_cast<int>(pos);
 }
 
 } // namespace

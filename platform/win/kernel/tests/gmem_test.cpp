@@ -44,11 +44,14 @@ TEST(GlobalMemory, BlocksOfAnEndedTaskGoUnlessShareable)
     Desktop desk;
     HGLOBAL own = 0;
     HGLOBAL shared = 0;
+    HGLOBAL unshared = 0;
     {
         AdoptedTask host(desk, "HOST");
         desk.start_task("SORTER", {}, [&](Task&) {
             own = GlobalAlloc(GHND, 266);
             shared = GlobalAlloc(GMEM_FIXED | GMEM_DDESHARE | GMEM_ZEROINIT, 266);
+            unshared = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 16);
+            GlobalReAlloc(unshared, 0, GMEM_MODIFY); // no longer shareable: the task's own
             return 0;
         });
     }
@@ -58,6 +61,7 @@ TEST(GlobalMemory, BlocksOfAnEndedTaskGoUnlessShareable)
     ASSERT_NE(shared, 0);
     EXPECT_EQ(GlobalLock(own), nullptr);
     EXPECT_EQ(GlobalFlags(own), GMEM_INVALID_HANDLE);
+    EXPECT_EQ(GlobalFlags(unshared), GMEM_INVALID_HANDLE);
     EXPECT_EQ(GlobalSize(shared), 266u);
     EXPECT_EQ(kernel::global_owner(shared), 0);
     EXPECT_EQ(GlobalFree(shared), 0);

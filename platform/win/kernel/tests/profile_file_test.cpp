@@ -74,6 +74,9 @@ TEST_F(ProfileFiles, ListsOfKeysAndSectionsAreDoubleNulTerminated)
     EXPECT_EQ(buffer.substr(0, 12), std::string("alpha\0beta\0\0", 12));
     EXPECT_EQ(read(nullptr, nullptr, "", "C:\\LIST.INI"), std::string("A\0B\0", 4));
     EXPECT_EQ(read("B", nullptr, "", "C:\\LIST.INI"), "");
+    std::string empty(4, 'x');
+    GetPrivateProfileString("B", nullptr, "", empty.data(), 4, "C:\\LIST.INI");
+    EXPECT_EQ(empty, std::string("\0\0xx", 4)) << "an empty list is two NULs";
     EXPECT_EQ(read("none", nullptr, "dflt", "C:\\LIST.INI"), "");
 
     // Too small: cut at a name, answer size - 2, two NULs at the end.
