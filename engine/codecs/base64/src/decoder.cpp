@@ -1,6 +1,9 @@
 #include "codecs/base64.h"
 #include "tables.h"
 
+#include <bit>
+#include <cstring>
+
 namespace codecs::base64 {
 
 namespace {
@@ -70,6 +73,23 @@ std::size_t GroupBytes(const std::array<int, 4>& v, unsigned count)
     return present < 2 ? 0 : present - 1;
 }
 
+// Writes 8 bytes, of which the first 6 are the two groups.
+void StoreTwoGroups(std::uint8_t* out, std::uint32_t a, std::uint32_t b)
+{
+    std::uint64_t word = (std::uint64_t { a } << 40) | (std::uint64_t { b } << 16);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    std::memcpy(out, &word, 8);
+}
+
+int SlowValue(char c)
+{
+    if (c == kPad)
+        return 64;
+    std::uint32_t place = kPlace3[static_cast<unsigned char>(c)];
+    return place == kNotAlphabet ? -1 : static_cast<int>(place);
+}
+
 std::uint32_t PlainGroup(const char* s)
 {
     return kPlace0[static_cast<unsigned char>(s[0])] | kPlace1[static_cast<unsigned char>(s[1])]
@@ -77,6 +97,8 @@ std::uint32_t PlainGroup(const char* s)
 }
 
 }   // namespace
+
+int ValueOf(char c) { return SlowValue(c); }
 
 DecodeProgress Decoder::decode(std::string_view text, std::span<std::uint8_t> output, Input input)
 {
@@ -108,18 +130,17 @@ DecodeProgress Decoder::decode(std::string_view text, std::span<std::uint8_t> ou
                 break;
             }
             if (!m_line_start) {
-                // Unbroken runs of alphabet characters, four groups a round.
-                while (n - i >= 16 && output.size() - o >= 12) {
+                // Unbroken runs of alphabet characters, four groups a round,
+                // stored as two 8-byte words: keep 2 bytes of room beyond.
+                while (n - i >= 16 && output.size() - o >= 14) {
                     std::uint32_t g0 = PlainGroup(s + i);
                     std::uint32_t g1 = PlainGroup(s + i + 4);
                     std::uint32_t g2 = PlainGroup(s + i + 8);
                     std::uint32_t g3 = PlainGroup(s + i + 12);
                     if (((g0 | g1 | g2 | g3) & kNotAlphabet) != 0)
                         break;
-                    PutBytes(out + o, g0, 3);
-                    PutBytes(out + o + 3, g1, 3);
-                    PutBytes(out + o + 6, g2, 3);
-                    PutBytes(out + o + 9, g3, 3);
+                    StoreTwoGroups(out + o, g0, g1);
+                    StoreTwoGroups(out + o + 6, g2, g3);
                     i += 16;
                     o += 12;
                 }
@@ -157,8 +178,9 @@ DecodeProgress Decoder::decode(std::string_view text, std::span<std::uint8_t> ou
             if (verdict == Verdict::Yes)
                 return data_ended(DecodeStop::BodyEnd);
             m_line_start = false;
+            continue;   // the line is data: back to the unbroken runs
         }
-        int value = ValueOf(c);
+        int value = SlowValue(c);
         if (value < 0) {
             m_count = 0;
             progress.stop = DecodeStop::IllegalCharacter;

@@ -44,14 +44,6 @@ char* PutGroups(const std::uint8_t* bytes, std::size_t count, char* out)
 
 }   // namespace
 
-int ValueOf(char c)
-{
-    if (c == kPad)
-        return 64;
-    std::uint32_t place = detail::kPlace3[static_cast<unsigned char>(c)];
-    return place == detail::kNotAlphabet ? -1 : static_cast<int>(place);
-}
-
 std::string_view LineEndText(LineEnd end)
 {
     switch (end) {

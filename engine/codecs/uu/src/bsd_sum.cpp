@@ -1,15 +1,17 @@
 #include "codecs/uu.h"
 
+#include <bit>
+
 namespace codecs::uu {
 
 void BsdSum::update(std::span<const std::uint8_t> bytes)
 {
-    // The rotation makes every step depend on the one before; keep the sum
-    // in a register and mask once per step.
-    unsigned sum = m_sum;
+    // The rotation makes every step depend on the one before: a 16-bit
+    // rotate and an add per byte is the whole chain.
+    std::uint16_t sum = m_sum;
     for (std::uint8_t byte : bytes)
-        sum = (((sum >> 1) | (sum << 15)) + byte) & 0xFFFFu;
-    m_sum = static_cast<std::uint16_t>(sum);
+        sum = static_cast<std::uint16_t>(std::rotr(sum, 1) + byte);
+    m_sum = sum;
     m_size += bytes.size();
 }
 

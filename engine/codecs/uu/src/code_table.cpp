@@ -46,6 +46,12 @@ CodeTable::CodeTable(std::string_view characters, char pad)
         m_characters[i] = characters[i];
         m_values[static_cast<unsigned char>(characters[i])] = static_cast<std::int8_t>(i);
     }
+    for (std::size_t c = 0; c < 256; ++c) {
+        bool bad = m_values[c] == kNotInTable;
+        m_data_values[c] = bad ? kBadData : static_cast<std::uint8_t>(m_values[c] & 63);
+        for (unsigned place = 0; place < 4; ++place)
+            m_group_parts[place][c] = bad ? kBadGroup : std::uint32_t { m_data_values[c] } << (18 - 6 * place);
+    }
 }
 
 CodeTable CodeTable::Uu() { return CodeTable(UuCharacters(), '`'); }

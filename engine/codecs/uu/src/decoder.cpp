@@ -1,6 +1,8 @@
 #include "codecs/uu.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace codecs::uu {
 
@@ -22,25 +24,43 @@ void PutGroup(std::uint8_t* out, unsigned v0, unsigned v1, unsigned v2, unsigned
     out[2] = static_cast<std::uint8_t>(n);
 }
 
-// Whole groups whose characters are all code characters; stops at the first
-// group holding anything else (the pad, "~", a bad character). Returns the
-// number of groups decoded.
-std::size_t DecodePlainGroups(const CodeTable& table, const char* text, std::size_t groups, std::uint8_t* out, std::uint32_t& sum)
+// Whole groups whose characters are all code characters, two groups a
+// round (the pad counting 0); stops at the first group holding anything
+// else ("~", a line break, a bad character). Returns the number of groups decoded.
+std::size_t DecodePlainGroups(const CodeTable& table, const char* text, std::size_t groups, std::uint8_t* out)
 {
+    auto group = [&](const char* at) {
+        return table.group_part(0, at[0]) | table.group_part(1, at[1]) | table.group_part(2, at[2]) | table.group_part(3, at[3]);
+    };
     std::size_t g = 0;
-    for (; g < groups; ++g, text += 4, out += 3) {
-        int v0 = table.value_of(text[0]);
-        int v1 = table.value_of(text[1]);
-        int v2 = table.value_of(text[2]);
-        int v3 = table.value_of(text[3]);
-        // Bad characters are negative and the pad is 64: both show in bits 6 and 7.
-        if (((v0 | v1 | v2 | v3) & ~63) != 0)
+    // Two groups are stored as one 8-byte word: keep a third group of room.
+    for (; g + 3 <= groups; g += 2, text += 8, out += 6) {
+        std::uint32_t a = group(text);
+        std::uint32_t b = group(text + 4);
+        if (((a | b) & CodeTable::kBadGroup) != 0)
             break;
-        PutGroup(out, static_cast<unsigned>(v0), static_cast<unsigned>(v1), static_cast<unsigned>(v2), static_cast<unsigned>(v3));
-        sum += static_cast<unsigned char>(text[0]) + static_cast<unsigned char>(text[1]) + static_cast<unsigned char>(text[2])
-            + static_cast<unsigned char>(text[3]);
+        std::uint64_t word = (std::uint64_t { a } << 40) | (std::uint64_t { b } << 16);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        std::memcpy(out, &word, 8);
+    }
+    for (; g < groups; ++g, text += 4, out += 3) {
+        std::uint32_t a = group(text);
+        if ((a & CodeTable::kBadGroup) != 0)
+            break;
+        out[0] = static_cast<std::uint8_t>(a >> 16);
+        out[1] = static_cast<std::uint8_t>(a >> 8);
+        out[2] = static_cast<std::uint8_t>(a);
     }
     return g;
+}
+
+std::uint32_t CodeSum(std::string_view text)
+{
+    std::uint32_t sum = 0;
+    for (char c : text)
+        sum += static_cast<unsigned char>(c);
+    return sum;
 }
 
 int TildeValue(TildeCounter& tilde)
@@ -70,13 +90,20 @@ LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length,
     std::span<std::uint8_t> output, TildeCounter& tilde)
 {
     LineDecode result;
-    std::string_view text = CutAtLineBreak(line);
-    std::string_view data = text.empty() ? text : text.substr(1);
     const std::size_t groups = DecodeCapacity(length) / 3;
     const std::size_t need = groups * 4;
-    const std::size_t present = std::min(need, data.size());
 
-    std::size_t done = DecodePlainGroups(table, data.data(), present / 4, output.data(), result.line_sum);
+    // Intact data needs no search for a line break: none is a code character.
+    std::size_t available = line.empty() ? 0 : std::min(need, line.size() - 1);
+    std::size_t done = DecodePlainGroups(table, line.data() + 1, available / 4, output.data());
+    // The line up to a CR, LF or Ctrl-Z; behind intact data usually nothing
+    // follows, or a checksum character or an EMBL letter.
+    std::string_view text = done < groups || groups == 0
+        ? CutAtLineBreak(line)
+        : line.substr(0, 1 + need + CutAtLineBreak(line.substr(1 + need)).size());
+    std::string_view data = text.empty() ? text : text.substr(1);
+    result.line_sum = CodeSum(data.substr(0, done * 4));
+
     std::uint8_t* out = output.data() + done * 3;
     for (std::size_t i = done * 4; i < need; i += 4, out += 3) {
         unsigned v[4] = {};
@@ -113,10 +140,11 @@ LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length,
         PutGroup(out, v[0], v[1], v[2], v[3]);
     }
 
+    const std::size_t present = std::min(need, data.size());
     result.data_chars = present;
     result.data_end = (text.empty() ? 0 : 1) + present;
     if (result.status != DataStatus::Complete) {
-        result.data_chars = std::min(present, result.bad_position > 0 ? result.bad_position - 1 : 0);
+        result.data_chars = std::min(present, result.bad_position - 1);
         return result;
     }
     result.bytes = length > 0 ? static_cast<std::size_t>(length) : 0;

@@ -11,6 +11,15 @@ namespace {
 
 const std::string kXx = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+std::string WithCharacter(std::string text, std::size_t at, char c)
+{
+    if (at == text.size())
+        text.push_back(c);
+    else
+        text[at] = c;
+    return text;
+}
+
 TEST(CodeTable, StandardTablesMapEveryCharacterBack)
 {
     for (const CodeTable& table : { CodeTable::Uu(), CodeTable::Xx() }) {
@@ -56,12 +65,12 @@ TEST_P(UserTableCheck, AcceptsOnlySixtyFourDistinctPrintableCharacters)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserTableCheck,
     ::testing::Values(UserTableCase { "xx", kXx, '+', TableError::None, 0 },
-        UserTableCase { "with_blank", " " + kXx.substr(1), '~', TableError::None, 0 },
+        UserTableCase { "with_blank", WithCharacter(kXx, 0, ' '), '~', TableError::None, 0 },
         UserTableCase { "short", kXx.substr(0, 63), '+', TableError::WrongLength, 63 },
-        UserTableCase { "long", kXx + "!", '+', TableError::WrongLength, 64 },
-        UserTableCase { "duplicate", kXx.substr(0, 40) + "A" + kXx.substr(41), '+', TableError::Duplicate, 40 },
-        UserTableCase { "tab", kXx.substr(0, 7) + "\t" + kXx.substr(8), '+', TableError::NotPrintable, 7 },
-        UserTableCase { "high_byte", kXx.substr(0, 63) + "\xe9", '+', TableError::NotPrintable, 63 },
+        UserTableCase { "long", WithCharacter(kXx, 64, '!'), '+', TableError::WrongLength, 64 },
+        UserTableCase { "duplicate", WithCharacter(kXx, 40, 'A'), '+', TableError::Duplicate, 40 },
+        UserTableCase { "tab", WithCharacter(kXx, 7, '\t'), '+', TableError::NotPrintable, 7 },
+        UserTableCase { "high_byte", WithCharacter(kXx, 63, '\xe9'), '+', TableError::NotPrintable, 63 },
         UserTableCase { "pad_newline", kXx, '\n', TableError::PadNotPrintable, 64 }),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 

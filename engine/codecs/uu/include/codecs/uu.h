@@ -62,6 +62,14 @@ public:
     // 0..63 for a code character, kPadValue for the pad, kNotInTable else.
     int value_of(char c) const { return m_values[static_cast<unsigned char>(c)]; }
     bool contains(char c) const { return value_of(c) >= 0 && value_of(c) < kPadValue; }
+    // The value a data character stands for: the pad gives 0; kBadData for
+    // a character outside the table.
+    std::uint8_t data_value(char c) const { return m_data_values[static_cast<unsigned char>(c)]; }
+    static constexpr std::uint8_t kBadData = 0x80;
+    // data_value shifted to place k (0..3) of a 24-bit group; a character
+    // outside the table sets kBadGroup.
+    std::uint32_t group_part(unsigned place, char c) const { return m_group_parts[place][static_cast<unsigned char>(c)]; }
+    static constexpr std::uint32_t kBadGroup = 0x80000000u;
 
 private:
     CodeTable(std::string_view characters, char pad);
@@ -69,6 +77,8 @@ private:
     std::array<char, kCodeCount> m_characters {};
     char m_pad { '`' };
     std::array<std::int8_t, 256> m_values {};
+    std::array<std::uint8_t, 256> m_data_values {};
+    std::array<std::array<std::uint32_t, 256>, 4> m_group_parts {};
 };
 
 // ---------------------------------------------------------------- lines
