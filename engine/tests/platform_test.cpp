@@ -123,3 +123,119 @@ TEST_F(VmenginePlatform, CloseReportsAWriteThatFailedToReachTheDisk)
 }
 
 } // namespace
+
+#include <win/display.h>
+#include <win/user.h>
+
+namespace {
+
+using namespace vme;
+
+// The owner's side of the data-buffer protocol, as an outside program has it.
+struct BufferOwner {
+    static inline std::vector<unsigned char> taken;
+    static inline uint16_t last_count = 0;
+    static inline std::vector<UINT> messages;
+
+    static LRESULT CALLBACK_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        messages.push_back(message);
+        if (message == 1074) {
+            std::vector<unsigned char> block(16384);
+            VMEGETENCODEBUF(block.data(), &last_count);
+            taken.insert(taken.end(), block.begin(), block.begin() + last_count);
+            return 0;
+        }
+        return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+};
+
+class VmengineDesktop : public VmenginePlatform {
+protected:
+    void SetUp() override
+    {
+        VmenginePlatform::SetUp();
+        WNDCLASS wc {};
+        wc.lpfnWndProc = &BufferOwner::CALLBACK_proc;
+        wc.lpszClassName = "VmeTestOwner";
+        RegisterClass(&wc);
+        m_owner = CreateWindow("VmeTestOwner", "Owner", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        ASSERT_NE(m_owner, 0);
+        BufferOwner::taken.clear();
+        BufferOwner::messages.clear();
+        win::clear_shown_events();
+        std::ofstream(m_dir / "velmora.ini") << "[Multimedia]\r\nSnd7=error.wav\r\n";
+    }
+
+    int32_t init(uint16_t message = 1025, uint16_t minor = 30, uint16_t major = 3)
+    {
+        return VMEINITDLL(m_owner, message, minor, major, dos("velmora.ini").c_str());
+    }
+
+    HWND m_owner { 0 };
+};
+
+TEST_F(VmengineDesktop, InitWithARealWindowAndTheMessagePosted)
+{
+    for (uint16_t requested : { uint16_t { 1124 }, uint16_t { 1125 }, uint16_t { 33791 }, uint16_t { 33792 } }) {
+        VMERESETDLL(-1);
+        ASSERT_EQ(init(requested) >> 16, VME_INIT_OK);
+        post_engine_update();
+        MSG msg;
+        ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.hwnd, m_owner);
+        EXPECT_EQ(msg.message, requested == 1125 || requested == 33791 ? requested : 1025);
+    }
+    const HWND gone = CreateWindow("VmeTestOwner", "Gone", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    DestroyWindow(gone);
+    VMERESETDLL(-1);
+    EXPECT_EQ(VMEINITDLL(gone, 1025, 30, 3, dos("velmora.ini").c_str()) >> 16, VME_INIT_NOT_A_WINDOW);
+    EXPECT_EQ(VMEINITDLL(m_owner, 1025, 30, 3, dos("nodir\\velmora.ini").c_str()) >> 16, VME_INIT_BAD_INI_PATH);
+    EXPECT_EQ(VMEQUERYDLLOWNER(-1), m_owner);
+}
+
+TEST_F(VmengineDesktop, VersionBoxAndEventSoundsAreRecorded)
+{
+    EXPECT_EQ(init(1025, 29, 3) >> 16, VME_INIT_BAD_VERSION);
+    ASSERT_EQ(init() >> 16, VME_INIT_OK);
+    VMESOUNDOPTION(2, "Multimedia", "Snd");
+    VMEINTERACTLEVEL(2);
+    EXPECT_EQ(VMETELLUSER(m_owner, "below", "Velmora", 0x30, 0x30, 7, 4, 1), 4);
+
+    std::vector<std::string> seen;
+    for (const win::ShownEvent& event : win::shown_events())
+        seen.push_back(std::to_string(static_cast<int>(event.kind)) + ":" + event.text);
+    ASSERT_GE(seen.size(), 3u) << ::testing::PrintToString(seen);
+    const auto& events = win::shown_events();
+    // The mismatch: beep with the error icon, then the box naming both versions.
+    EXPECT_EQ(events[0].kind, win::ShownEvent::Kind::Beep);
+    EXPECT_EQ(events[0].style, 0x10);
+    EXPECT_EQ(events[1].kind, win::ShownEvent::Kind::MessageBox);
+    EXPECT_NE(events[1].text.find("Requested version: 3.29"), std::string::npos);
+    EXPECT_NE(events[1].text.find("Current version: 3.30"), std::string::npos);
+    // Below the interaction level: the wave file plays and no box is shown.
+    EXPECT_EQ(events.back().kind, win::ShownEvent::Kind::Sound);
+    EXPECT_EQ(events.back().text, "error.wav");
+}
+
+TEST_F(VmengineDesktop, EncodeBlocksReachTheOwnerThroughItsWindowProcedure)
+{
+    ASSERT_EQ(init() >> 16, VME_INIT_OK);
+    engine().buffer.begin_encode_job(0);
+    std::vector<unsigned char> block(16384);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<unsigned char>(i * 7);
+    EXPECT_EQ(engine().buffer.offer_encode_block(block.data(), 100), BufferWait::Answered);
+    EXPECT_EQ(engine().buffer.offer_encode_block(block.data(), 16384), BufferWait::Answered);
+    engine().buffer.end_job();
+    ASSERT_EQ(BufferOwner::taken.size(), 16484u);
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + 100, BufferOwner::taken.begin()));
+    EXPECT_EQ(BufferOwner::last_count, 16384);
+
+    // An owner that is gone ends the wait as an abort.
+    engine().buffer.begin_encode_job(0);
+    DestroyWindow(m_owner);
+    EXPECT_EQ(engine().buffer.offer_encode_block(block.data(), 10), BufferWait::OwnerGone);
+}
+
+} // namespace
