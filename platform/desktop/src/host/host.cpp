@@ -26,6 +26,8 @@ namespace {
 
 using namespace host;
 
+constexpr int kShowNormal = 1; // SW_SHOWNORMAL: programs started from a shell show normally
+
 void complain(const std::string& program, const std::string& text)
 {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
@@ -148,7 +150,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
     HostState state;
     {
         BatonScope baton(desk.scheduler());
-        const UINT started = win::start_module(first.module, win::join_command_line(first.args), SW_SHOWNORMAL, own_context(first));
+        const UINT started = win::start_module(first.module, win::join_command_line(first.args), kShowNormal, own_context(first));
         if (started < HINSTANCE_ERROR) {
             complain(program, "cannot start " + first.module + " (error " + std::to_string(started) + ")");
             return 1;
@@ -161,7 +163,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
             return { ReplyStatus::Closing, "the desktop is closing" };
         if (!win::is_registered_module(request.module))
             return { ReplyStatus::UnknownModule, "this desktop cannot run " + request.module };
-        const UINT started = win::start_module(request.module, win::join_command_line(request.args), SW_SHOWNORMAL, own_context(request));
+        const UINT started = win::start_module(request.module, win::join_command_line(request.args), kShowNormal, own_context(request));
         if (started < HINSTANCE_ERROR)
             return { ReplyStatus::StartFailed, "cannot start " + request.module + " (error " + std::to_string(started) + ")" };
         return { ReplyStatus::Started, {} };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -33,10 +34,26 @@ std::string to_lower(std::string text)
     return text;
 }
 
-std::vector<std::string> file_names(const std::string& module)
+// The file names a library may have: "lib<name>.so" or "<name>.so", the
+// name in any case.
+bool is_library_file(const std::string& file, const std::string& module)
+{
+    return detail::equals_ignore_case(file, "lib" + module + ".so") || detail::equals_ignore_case(file, module + ".so");
+}
+
+std::vector<std::string> likely_file_names(const std::string& module)
 {
     const auto lower = to_lower(module);
-    return { "lib" + lower + ".so", lower + ".so" };
+    return { "lib" + module + ".so", "lib" + lower + ".so", module + ".so", lower + ".so" };
+}
+
+std::optional<fs::path> find_library_file(const fs::path& directory, const std::string& module)
+{
+    std::error_code error;
+    for (auto it = fs::directory_iterator(directory, error); !error && it != fs::directory_iterator(); it.increment(error))
+        if (is_library_file(it->path().filename().string(), module) && it->is_regular_file(error))
+            return it->path();
+    return std::nullopt;
 }
 
 fs::path executable_directory()
@@ -52,7 +69,7 @@ fs::path executable_directory()
 // before by another name) is taken as it is, so its data exists once.
 void* already_loaded(const std::string& module)
 {
-    for (const auto& name : file_names(module))
+    for (const auto& name : likely_file_names(module))
         if (void* dl = ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD))
             return dl;
     return nullptr;
@@ -155,15 +172,14 @@ HINSTANCE LoadLibrary(LPCSTR lpLibFileName)
     for (const auto& directory : win::library_path()) {
         if (dl)
             break;
-        for (const auto& name : win::file_names(module)) {
-            const auto path = std::filesystem::path(directory) / name;
-            std::error_code error;
-            if (!std::filesystem::is_regular_file(path, error))
-                continue;
-            seen = true;
-            if ((dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) != nullptr)
-                break;
-        }
+        const auto path = win::find_library_file(directory, module);
+        if (!path)
+            continue;
+        seen = true;
+        // A copy of a library the process holds already is that library.
+        dl = ::dlopen(path->filename().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!dl)
+            dl = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     if (!dl)
         return seen ? EXEC_BAD_FORMAT : EXEC_FILE_NOT_FOUND;

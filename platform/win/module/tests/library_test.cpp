@@ -92,6 +92,20 @@ TEST_F(Libraries, FailuresAreBelow32)
     FreeLibrary(12345); // harmless
 }
 
+TEST_F(Libraries, ALibraryTheProgramLinksIsTheOneAlreadyLoaded)
+{
+    // This test program links the module layer itself.
+    win::set_library_path({ "/nonexistent" });
+    const HMODULE linked = GetModuleHandle("WIN_MODULE.DLL");
+    ASSERT_GE(linked, HINSTANCE_ERROR);
+    EXPECT_EQ(LoadLibrary("win_module"), linked);
+    // Without an export table its symbols are found by their exact names,
+    // and they are the very functions this program calls.
+    const auto usage = reinterpret_cast<int (*)(HINSTANCE)>(GetProcAddress(linked, "_Z14GetModuleUsaget"));
+    EXPECT_EQ(usage, &GetModuleUsage);
+    FreeLibrary(linked);
+}
+
 TEST_F(Libraries, TheSearchPathComesFromTheEnvironmentWhenNotSet)
 {
     win::set_library_path({});

@@ -55,14 +55,14 @@ class ModuleReference : public ModuleTasks, public testing::WithParamInterface<c
 TEST_P(ModuleReference, StartsATaskThatHasRunBeforeWinExecReturns)
 {
     const std::string command = std::string(GetParam()) + "  first \"second word\" ";
-    const UINT instance = WinExec(command.c_str(), SW_SHOWMINIMIZED);
+    const UINT instance = WinExec(command.c_str(), kShowMinimized);
     ASSERT_GE(instance, HINSTANCE_ERROR);
     ASSERT_EQ(g_probe.starts.size(), 1u);
     const auto& start = g_probe.starts[0];
     EXPECT_EQ(start.instance, instance);
     EXPECT_EQ(start.previous, 0);
     EXPECT_EQ(start.command_line, "first \"second word\" ");
-    EXPECT_EQ(start.show, SW_SHOWMINIMIZED);
+    EXPECT_EQ(start.show, kShowMinimized);
     EXPECT_EQ(start.args, (std::vector<std::string> { "first", "second word" }));
     EXPECT_EQ(GetModuleUsage(instance), 1);
 }
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, ModuleReference,
 
 TEST_F(ModuleTasks, UsageCountsLiveInstancesAndPreviousInstanceIsTheLatest)
 {
-    const UINT first = WinExec("PROBE", SW_SHOWNORMAL);
-    const UINT second = WinExec("PROBE", SW_SHOWNORMAL);
+    const UINT first = WinExec("PROBE", kShowNormal);
+    const UINT second = WinExec("PROBE", kShowNormal);
     ASSERT_GE(first, HINSTANCE_ERROR);
     ASSERT_GE(second, HINSTANCE_ERROR);
     EXPECT_NE(first, second);
@@ -97,7 +97,7 @@ TEST_F(ModuleTasks, UsageCountsLiveInstancesAndPreviousInstanceIsTheLatest)
 
     // A start after both ended has no previous instance.
     g_probe.release = false;
-    const UINT third = WinExec("PROBE", SW_SHOWNORMAL);
+    const UINT third = WinExec("PROBE", kShowNormal);
     ASSERT_GE(third, HINSTANCE_ERROR);
     EXPECT_EQ(g_probe.starts.back().previous, 0);
     EXPECT_NE(third, first);
@@ -105,8 +105,8 @@ TEST_F(ModuleTasks, UsageCountsLiveInstancesAndPreviousInstanceIsTheLatest)
 
 TEST_F(ModuleTasks, ModuleFileNameIsTheDosPathAndIsNeverCut)
 {
-    const UINT suite = WinExec("probe", SW_SHOWNORMAL);
-    const UINT windows = WinExec("probewin", SW_SHOWNORMAL);
+    const UINT suite = WinExec("probe", kShowNormal);
+    const UINT windows = WinExec("probewin", kShowNormal);
     char buffer[260];
     ASSERT_EQ(GetModuleFileName(suite, buffer, sizeof buffer), static_cast<int>(std::strlen("C:\\VELMORA\\PROBE.EXE")));
     EXPECT_STREQ(buffer, "C:\\VELMORA\\PROBE.EXE");
@@ -128,7 +128,7 @@ TEST_F(ModuleTasks, ATaskStartsWithTheGivenContextAndHandsItToWhatItStarts)
 {
     TempDir dir;
     const win::StartContext context { dir.path().string(), { "VELMORA_PROBE=handed", "PATH=/usr/bin:/bin" } };
-    const UINT instance = win::start_module("PROBE", "x", SW_SHOWNORMAL, context);
+    const UINT instance = win::start_module("PROBE", "x", kShowNormal, context);
     ASSERT_GE(instance, HINSTANCE_ERROR);
     ASSERT_TRUE(wait_until(m_host.task(), [] { return !g_probe.starts.empty(); }));
     EXPECT_EQ(g_probe.starts[0].context.directory, context.directory);
@@ -140,20 +140,20 @@ TEST_F(ModuleTasks, AnOutsideProgramStartedByATaskGetsTheTasksContext)
     static TempDir dir;
     static const auto out = dir.path() / "child.txt";
     win::register_module("STARTER", [](HINSTANCE, HINSTANCE, LPSTR, int) {
-        WinExec((std::string(ARGV_WRITER) + " " + out.string() + " arg").c_str(), SW_SHOWNORMAL);
+        WinExec((std::string(ARGV_WRITER) + " " + out.string() + " arg").c_str(), kShowNormal);
         return 0;
     });
     const win::StartContext context { dir.path().string(), { "VELMORA_PROBE=from-task" } };
-    ASSERT_GE(win::start_module("STARTER", "", SW_SHOWNORMAL, context), HINSTANCE_ERROR);
+    ASSERT_GE(win::start_module("STARTER", "", kShowNormal, context), HINSTANCE_ERROR);
     ASSERT_TRUE(wait_until(m_host.task(), [] { return std::filesystem::exists(out); }));
     EXPECT_EQ(read_lines(out), (std::vector<std::string> { dir.path().string(), "from-task", "arg" }));
 }
 
 TEST_F(ModuleTasks, UnknownModulesAreNotStarted)
 {
-    EXPECT_LT(win::start_module("NOSUCHMOD", "", SW_SHOWNORMAL, {}), HINSTANCE_ERROR);
+    EXPECT_LT(win::start_module("NOSUCHMOD", "", kShowNormal, {}), HINSTANCE_ERROR);
     // "PROBE.COM" is not the module PROBE: it is looked for as a program.
-    EXPECT_EQ(WinExec("PROBE.COM", SW_SHOWNORMAL), EXEC_FILE_NOT_FOUND);
+    EXPECT_EQ(WinExec("PROBE.COM", kShowNormal), EXEC_FILE_NOT_FOUND);
     EXPECT_TRUE(g_probe.starts.empty());
 }
 

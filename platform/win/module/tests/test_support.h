@@ -17,6 +17,10 @@
 
 namespace testing_support {
 
+// Show commands as the user layer numbers them.
+inline constexpr int kShowNormal = 1;
+inline constexpr int kShowMinimized = 2;
+
 class TempDir {
 public:
     TempDir()

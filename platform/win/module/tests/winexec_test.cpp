@@ -21,7 +21,7 @@ protected:
     {
         const auto out = m_dir.path() / "argv.txt";
         fs::remove(out);
-        const UINT instance = WinExec((program + " " + out.string() + " " + tail).c_str(), SW_SHOWNORMAL);
+        const UINT instance = WinExec((program + " " + out.string() + " " + tail).c_str(), kShowNormal);
         EXPECT_GE(instance, HINSTANCE_ERROR);
         if (instance < HINSTANCE_ERROR)
             return {};
@@ -86,7 +86,7 @@ TEST_F(WinExecOutside, UsageFollowsTheProcessAndItsExitStatusIsKept)
     ::setenv("VELMORA_PROBE_SLEEP_MS", "300", 1);
     ::setenv("VELMORA_PROBE_EXIT", "7", 1);
     const auto out = m_dir.path() / "slow.txt";
-    const UINT instance = WinExec((std::string(ARGV_WRITER) + " " + out.string()).c_str(), SW_SHOWNORMAL);
+    const UINT instance = WinExec((std::string(ARGV_WRITER) + " " + out.string()).c_str(), kShowNormal);
     ::unsetenv("VELMORA_PROBE_SLEEP_MS");
     ::unsetenv("VELMORA_PROBE_EXIT");
     ASSERT_GE(instance, HINSTANCE_ERROR);
@@ -115,7 +115,7 @@ TEST_P(WinExecFailures, AreReportedBelow32)
     std::string command = GetParam().command;
     if (auto at = command.find('@'); at != std::string::npos)
         command.replace(at, 1, dir.string());
-    EXPECT_EQ(WinExec(command.c_str(), SW_SHOWNORMAL), GetParam().expected) << command;
+    EXPECT_EQ(WinExec(command.c_str(), kShowNormal), GetParam().expected) << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WinExecFailures,
