@@ -111,8 +111,14 @@ TEST_F(VmengineSettings, StringSettersQueryWithStatusReturnInAnyCase)
     }
 }
 
-// Change every setting, then VMEINITVARIABLES: one table of defaults.
-TEST_F(VmengineSettings, InitVariablesRestoresEveryDefault)
+// Change every setting, then reset: one table of defaults, whether the
+// reset is VMEINITVARIABLES or a new handshake after VMERESETDLL.
+class VmengineDefaults : public EngineTest, public ::testing::WithParamInterface<bool> {
+};
+
+INSTANTIATE_TEST_SUITE_P(ByInitVariablesOrByHandshake, VmengineDefaults, ::testing::Bool());
+
+TEST_P(VmengineDefaults, EverySettingBackToItsDefault)
 {
     ASSERT_EQ(code_of(init()), VME_INIT_OK);
     const auto numeric = numeric_setters();
@@ -138,7 +144,12 @@ TEST_F(VmengineSettings, InitVariablesRestoresEveryDefault)
     bool paste_forgotten = false;
     engine().hooks.forget_paste_target = [&paste_forgotten] { paste_forgotten = true; };
 
-    VMEINITVARIABLES();
+    if (GetParam()) {
+        VMERESETDLL(-1);
+        ASSERT_EQ(code_of(init()), VME_INIT_OK);
+    } else {
+        VMEINITVARIABLES();
+    }
 
     for (const NumericSetter& s : numeric)
         EXPECT_EQ(s.set(-1), s.default_value) << s.name;
