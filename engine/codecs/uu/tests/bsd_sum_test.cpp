@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 namespace codecs::uu {
@@ -24,6 +25,17 @@ TEST(BsdSum, KnownValuesAndBlocks)
         EXPECT_EQ(sum.blocks(), c.blocks) << c.size;
         EXPECT_EQ(sum.size(), c.size);
     }
+}
+
+TEST(BsdSum, TrailerLineIsWrittenAndReadBack)
+{
+    EXPECT_EQ(SumLine(12345, 6789), "sum -r/size 12345/6789");
+    struct { const char* line; std::optional<std::string> listed; } cases[] = {
+        { "sum -r/size 12345/6789", "12345" }, { "  sum   -r/size  77/10\r", "77" }, { "sum -r 5", "5" },
+        { "sum", "" }, { "summary of 1/2", std::nullopt }, { "end", std::nullopt }, { "", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListedSum(c.line), c.listed) << c.line;
 }
 
 TEST(BsdSum, StreamingEqualsOneCall)

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <optional>
 #include <string>
 
 namespace codecs::uu {
@@ -91,6 +92,68 @@ TEST(CodeTable, SettingTextTakesItsPadFromTheSixtyFifthOrFirstCharacter)
 
     EXPECT_FALSE(CodeTable::FromSetting(kXx.substr(0, 30)));
     EXPECT_FALSE(CodeTable::FromSetting(""));
+}
+
+}   // namespace
+}   // namespace codecs::uu
+
+namespace codecs::uu {
+namespace {
+
+struct TableBlockCase {
+    const char* name;
+    std::string first;
+    std::string second;
+    std::optional<std::string> characters;   // the table read, if any
+    char pad;
+    std::size_t count;
+};
+
+void PrintTo(const TableBlockCase& c, std::ostream* os) { *os << c.name; }
+
+class TableBlock : public ::testing::TestWithParam<TableBlockCase> {};
+
+TEST_P(TableBlock, TableWordsGiveTheTableAndItsPad)
+{
+    const auto& c = GetParam();
+    TableRead read = ReadTableWords(c.first, c.second);
+    EXPECT_EQ(read.count, c.count);
+    ASSERT_EQ(read.table.has_value(), c.characters.has_value());
+    if (c.characters) {
+        EXPECT_EQ(read.table->characters(), *c.characters);
+        EXPECT_EQ(read.table->pad(), c.pad);
+    }
+}
+
+const std::string kUu = std::string(CodeTable::Uu().characters());
+const std::string kXxTable = std::string(CodeTable::Xx().characters());
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableBlock,
+    ::testing::Values(TableBlockCase { "uu_backquote", WithCharacter(kUu.substr(0, 32), 0, '`'), kUu.substr(32), kUu, '`', 64 },
+        TableBlockCase { "uu_blank_lost", kUu.substr(1, 31), kUu.substr(32), kUu, '`', 64 },
+        TableBlockCase { "xx", kXxTable.substr(0, 32), kXxTable.substr(32), kXxTable, '+', 64 },
+        TableBlockCase { "one_line", kXxTable, "ignored", kXxTable, '+', 64 },
+        TableBlockCase { "second_too_long", kXxTable.substr(0, 32), kXxTable.substr(32) + "!", std::nullopt, 0, 65 },
+        TableBlockCase { "short", kXxTable.substr(0, 10), kXxTable.substr(10, 20), std::nullopt, 0, 30 },
+        TableBlockCase { "first_too_long", kXxTable + "!!!!!!", "", std::nullopt, 0, 0 },
+        TableBlockCase { "duplicates", kXxTable.substr(0, 32), kXxTable.substr(0, 32), std::nullopt, 0, 64 }),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST(TableBlock, WrittenLinesReadBack)
+{
+    struct Case { CodeTable table; bool backquote; };
+    std::string user = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()";
+    for (const Case& c : { Case { CodeTable::Uu(), true }, Case { CodeTable::Xx(), false }, Case { *CodeTable::User(user, '0'), false } }) {
+        auto lines = TableLines(c.table, c.backquote);
+        EXPECT_EQ(lines[0].size(), 32u);
+        EXPECT_EQ(lines[1].size(), 32u);
+        TableRead read = ReadTableWords(lines[0], lines[1]);
+        ASSERT_TRUE(read.table);
+        EXPECT_EQ(read.table->characters(), c.table.characters());
+        EXPECT_EQ(read.table->pad(), c.table.pad());
+    }
+    EXPECT_EQ(TableLines(CodeTable::Uu(), true)[0].front(), '`');
+    EXPECT_EQ(TableLines(CodeTable::Uu(), false)[0].front(), ' ');
 }
 
 }   // namespace

@@ -81,6 +81,23 @@ private:
     std::array<std::array<std::uint32_t, 256>, 4> m_group_parts {};
 };
 
+// The two lines of a "table" block: characters 1..32 and 33..64, the
+// first written as "`" when it is a blank and blanks are written as "`".
+std::array<std::string, 2> TableLines(const CodeTable& table, bool blank_as_backquote);
+
+// A "table" block read back from the first words of its two lines. A first
+// word of 31 characters lost its leading blank and gets a "`" in front; the
+// second word is taken while the first holds 1..63 characters and the total
+// stays below 65. A leading "`" stands for a blank with "`" as pad, else the
+// first character is the pad. table is empty unless exactly 64 distinct
+// printable characters were read; count is how many were read.
+struct TableRead {
+    std::optional<CodeTable> table;
+    std::size_t count { 0 };
+    bool used_second_line { false };
+};
+TableRead ReadTableWords(std::string_view first_word, std::string_view second_word);
+
 // ---------------------------------------------------------------- lines
 
 // Characters per line C (a multiple of 4) and the bytes it holds, C / 4 * 3.
@@ -97,6 +114,10 @@ std::string_view LineEndText(LineEnd end);
 constexpr char LineChecksumCharacter(std::uint32_t sum) { return static_cast<char>(32 + sum % 64); }
 // EMBL line letters count down from "z"; "a" is followed by "z" again.
 constexpr char PreviousEmblLetter(char letter) { return letter <= 'a' || letter > 'z' ? 'z' : static_cast<char>(letter - 1); }
+
+// The line geometry the first data line states when the length is not set:
+// its byte count rounded up to whole groups, 4 characters a group.
+constexpr unsigned CharsPerLineForBytes(int length) { return length < 1 ? 0 : static_cast<unsigned>((length + 2) / 3 * 4); }
 
 // ---------------------------------------------------------------- encoding
 
@@ -264,5 +285,11 @@ private:
 };
 
 std::uint16_t ComputeBsdSum(std::span<const std::uint8_t> bytes);
+
+// The trailer line "sum -r/size <sum>/<size>".
+std::string SumLine(std::uint16_t sum, std::uint64_t size);
+// The listed sum of a trailer line: its third word up to the first "/",
+// when its first word is "sum"; compared as text with the computed sum.
+std::optional<std::string> ListedSum(std::string_view line);
 
 }   // namespace codecs::uu
