@@ -75,6 +75,35 @@ void* already_loaded(const std::string& module)
     return nullptr;
 }
 
+// A program run from the build tree finds the libraries built beside it,
+// each in the folder of its own target.
+std::optional<fs::path> find_in_build_tree(const std::string& module)
+{
+#ifdef VELMORA_BUILD_TREE
+    const fs::path tree = VELMORA_BUILD_TREE;
+    const auto exe = executable_directory();
+    const auto relative = exe.lexically_relative(tree);
+    if (exe.empty() || relative.empty() || *relative.begin() == "..")
+        return std::nullopt;
+    std::error_code error;
+    constexpr int kDepth = 5;
+    for (auto it = fs::recursive_directory_iterator(tree, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const auto name = it->path().filename().string();
+        if (it->is_directory(error)) {
+            if (it.depth() >= kDepth || name == "CMakeFiles" || name == "Testing" || name.starts_with("."))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (is_library_file(name, module))
+            return it->path();
+    }
+#else
+    (void)module;
+#endif
+    return std::nullopt;
+}
+
 HINSTANCE record(void* dl, const std::string& module)
 {
     auto* table = detail::InstanceTable::current();
@@ -169,18 +198,22 @@ HINSTANCE LoadLibrary(LPCSTR lpLibFileName)
     }
     void* dl = win::already_loaded(module);
     bool seen = false;
+    const auto open = [&](const std::filesystem::path& path) {
+        seen = true;
+        // A copy of a library the process holds already is that library.
+        dl = ::dlopen(path.filename().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!dl)
+            dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    };
     for (const auto& directory : win::library_path()) {
         if (dl)
             break;
-        const auto path = win::find_library_file(directory, module);
-        if (!path)
-            continue;
-        seen = true;
-        // A copy of a library the process holds already is that library.
-        dl = ::dlopen(path->filename().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (!dl)
-            dl = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (const auto path = win::find_library_file(directory, module))
+            open(*path);
     }
+    if (!dl && !seen)
+        if (const auto path = win::find_in_build_tree(module))
+            open(*path);
     if (!dl)
         return seen ? EXEC_BAD_FORMAT : EXEC_FILE_NOT_FOUND;
     const HINSTANCE handle = win::record(dl, module);

@@ -85,7 +85,7 @@ TEST_F(Libraries, FailuresAreBelow32)
     TempDir dir;
     std::ofstream(dir.path() / "libbroken.so") << "not a library";
     win::set_library_path({ dir.path().string() });
-    EXPECT_EQ(LoadLibrary("CTL3DV2.DLL"), EXEC_FILE_NOT_FOUND);
+    EXPECT_EQ(LoadLibrary("CTL3DV2.DLL"), EXEC_FILE_NOT_FOUND); // nowhere, not even in the build tree
     EXPECT_EQ(LoadLibrary("BROKEN.DLL"), EXEC_BAD_FORMAT);
     EXPECT_EQ(LoadLibrary(""), EXEC_FILE_NOT_FOUND);
     EXPECT_EQ(GetProcAddress(12345, "VMTESTADD"), nullptr);
@@ -104,6 +104,14 @@ TEST_F(Libraries, ALibraryTheProgramLinksIsTheOneAlreadyLoaded)
     const auto usage = reinterpret_cast<int (*)(HINSTANCE)>(GetProcAddress(linked, "_Z14GetModuleUsaget"));
     EXPECT_EQ(usage, &GetModuleUsage);
     FreeLibrary(linked);
+}
+
+TEST_F(Libraries, AProgramInTheBuildTreeFindsTheLibrariesBuiltThere)
+{
+    win::set_library_path({ "/nonexistent" });
+    const HINSTANCE library = LoadLibrary("VMTESTLB");
+    EXPECT_GE(library, HINSTANCE_ERROR);
+    FreeLibrary(library);
 }
 
 TEST_F(Libraries, TheSearchPathComesFromTheEnvironmentWhenNotSet)
