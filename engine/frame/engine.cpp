@@ -84,7 +84,10 @@ void SetLastEngineError(int code)
 int UpdateInfoCode()
 {
     Engine& e = engine();
-    return update_info_code(e.job.flags, e.settings.encode.code_type, e.settings.decode.code_type);
+    // Out-of-range types count as the jobs count them: UUE, Auto-1.
+    const int encode_type = (e.settings.encode.code_type & 0xFF) > 6 ? 0 : e.settings.encode.code_type;
+    const int decode_type = (e.settings.decode.code_type & 0xFF) > 8 ? 7 : e.settings.decode.code_type;
+    return update_info_code(e.job.flags, encode_type, decode_type);
 }
 
 int TellUserAndReport(HWND owner, const std::string& text, const std::string& caption, UINT style, UINT beep,

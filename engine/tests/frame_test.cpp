@@ -159,6 +159,16 @@ TEST_F(VmengineFrame, UpdateInfoAndTitle)
     job.flags = {};
     job.flags.decoding = true;
     EXPECT_EQ(VMEGETUPDATEINFO(title), 14); // Auto-1 by default
+    VMESETDECCODETYPE(0x0109);                  // low byte above 8: counts as Auto-1
+    EXPECT_EQ(VMEGETUPDATEINFO(title), 14);
+    VMESETDECCODETYPE(3);
+    EXPECT_EQ(VMEGETUPDATEINFO(title), 10);
+    job.flags = {};
+    VMESETENCCODETYPE(7);                       // counts as UUE
+    job.flags.encoding = true;
+    EXPECT_EQ(VMEGETUPDATEINFO(title), 0);
+    job.flags = {};
+    job.flags.decoding = true;
     job.update_title = std::string(300, 'T');
     VMEGETUPDATEINFO(title);
     EXPECT_EQ(std::strlen(title), 255u);

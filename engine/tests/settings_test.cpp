@@ -61,6 +61,12 @@ std::vector<NumericSetter> numeric_setters()
         { "VMESOUNDOPTION", [](int32_t v) { return static_cast<int32_t>(VMESOUNDOPTION(static_cast<int16_t>(v), nullptr, nullptr)); }, 1, 2 },
         { "VMEVIEWEROPTION", w(VMEVIEWEROPTION), 0, 2 },
         { "VMEICONWINDOW", w(VMEICONWINDOW), 0, 1 },
+        { "VMESETDECDUMPOPTION", w(VMESETDECDUMPOPTION), 0, 1 },
+        { "VMESETDECNAMEFIRST", w(VMESETDECNAMEFIRST), 0, 1 },
+        { "VMESETDECCODETYPE", w(VMESETDECCODETYPE), 7, 12 },
+        { "VMESETDECBASE64MODE", w(VMESETDECBASE64MODE), 0, 1 },
+        { "VMESETDECDIROPTION", w(VMESETDECDIROPTION), 0, 2 },
+        { "VMESETDECEXTSORTOPT", w(VMESETDECEXTSORTOPT), 0, 1 },
         { "VMESETMEMORYMODE", [](int32_t v) { return VMESETMEMORYMODE(static_cast<int16_t>(v), 1024) & 0xFFFF; }, 0, 1 },
     };
 }
@@ -80,6 +86,7 @@ std::vector<StringSetter> string_setters()
         { "VMESETENCDIRECTORY", VMESETENCDIRECTORY, "C:\\WINDOWS\\", "C:\\VELMORA", "C:\\VELMORA\\" },
         { "VMESETENCAONAME", VMESETENCAONAME, "allfiles.uue", "BATCH.XXE", "batch.xxe" },
         { "VMESETENCMODEVALUE", VMESETENCMODEVALUE, "644", "600", "600" },
+        { "VMESETDECDIRECTORY", VMESETDECDIRECTORY, "C:\\WINDOWS\\", "C:\\VELMORA\\", "C:\\VELMORA\\" },
         { "VMESETTEMPDIRECTORY", VMESETTEMPDIRECTORY, "C:\\WINDOWS\\", "C:\\", "C:\\" },
         { "VMEALTERNATETABLE", [](char* t) { return VMEALTERNATETABLE(t); },
             "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
@@ -351,6 +358,10 @@ TEST_F(VmengineSettings, StopAndReportFlags)
     ASSERT_EQ(code_of(init()), VME_INIT_OK);
     VMESTOPENCODE();
     EXPECT_TRUE(engine().job.stop_encode);
+    VMESTOPDECODE();
+    EXPECT_TRUE(engine().job.stop_decode);
+    VMEQUITDECODE();
+    EXPECT_TRUE(engine().job.quit_decode);
     engine().reports.encode_on = engine().reports.decode_on = true;
     VMECLOSEREPORTFILES();
     EXPECT_FALSE(engine().reports.encode_on);
