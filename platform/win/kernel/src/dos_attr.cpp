@@ -22,6 +22,7 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 // Attributes of files on file systems without extended attributes.
 struct AttributeFallback {
     std::map<std::string, int> attributes;
+    bool table_only { false };
 };
 
 AttributeFallback& fallback() { return detail::desktop_state<AttributeFallback>(); }
@@ -32,10 +33,10 @@ bool no_xattr_support(int error) { return error == ENOTSUP || error == EOPNOTSUP
 int stored_bits(const fs::path& path)
 {
     unsigned char value = 0;
-    const ssize_t n = ::getxattr(path.c_str(), kAttributeName, &value, 1);
+    const ssize_t n = fallback().table_only ? -1 : ::getxattr(path.c_str(), kAttributeName, &value, 1);
     if (n == 1)
         return value & kStoredBits;
-    if (n < 0 && no_xattr_support(errno)) {
+    if (fallback().table_only || (n < 0 && no_xattr_support(errno))) {
         auto& table = fallback().attributes;
         auto it = table.find(path.string());
         return it == table.end() ? -1 : it->second;
@@ -46,9 +47,9 @@ int stored_bits(const fs::path& path)
 DosError store_bits(const fs::path& path, int bits)
 {
     const unsigned char value = static_cast<unsigned char>(bits & kStoredBits);
-    if (::setxattr(path.c_str(), kAttributeName, &value, 1, 0) == 0)
+    if (!fallback().table_only && ::setxattr(path.c_str(), kAttributeName, &value, 1, 0) == 0)
         return DosError::None;
-    if (no_xattr_support(errno)) {
+    if (fallback().table_only || no_xattr_support(errno)) {
         fallback().attributes[path.string()] = value;
         return DosError::None;
     }
@@ -113,6 +114,7 @@ void move_file_attributes(const fs::path& from, const fs::path& to)
 
 namespace detail {
 void forget_file_attributes(const fs::path& path) { fallback().attributes.erase(path.string()); }
+void use_attribute_table_only(bool table_only) { fallback().table_only = table_only; }
 } // namespace detail
 
 } // namespace kernel

@@ -34,6 +34,10 @@ DosError dos_error_from_errno(int error);
 // Drops what the desktop stored for a file that is gone.
 void forget_file_attributes(const std::filesystem::path& path);
 
+// Keeps attributes in the desktop's table even where extended attributes
+// work (as on file systems without them); for tests of that table.
+void use_attribute_table_only(bool table_only);
+
 // Conversions between the file system's times and file_time_type.
 std::filesystem::file_time_type to_file_time(const struct timespec& time);
 struct timespec to_timespec(std::filesystem::file_time_type time);

@@ -5,6 +5,8 @@
 
 #include "temp_dir.h"
 
+#include "dos_path.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -186,7 +188,17 @@ TEST_F(DosLayer, EachTaskHasItsOwnCurrentDirectory)
     EXPECT_EQ(GetDir(3), "C:\\velmora") << "each drive keeps its directory";
 }
 
-TEST_F(DosLayer, AttributesRoundTrip)
+// Both stores of the hidden, system and archive bits: extended attributes
+// and the desktop's table for file systems without them.
+class DosAttributes : public DosLayer, public ::testing::WithParamInterface<bool> {
+protected:
+    DosAttributes() { kernel::detail::use_attribute_table_only(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, DosAttributes, ::testing::Values(false, true),
+    [](const auto& test) { return std::string(test.param ? "DesktopTable" : "ExtendedAttributes"); });
+
+TEST_P(DosAttributes, RoundTrip)
 {
     file("attr.dat");
     for (int attributes : { 0, faReadOnly, faHidden, faSysFile, faArchive, faReadOnly | faHidden | faSysFile | faArchive, faHidden | faArchive }) {
@@ -225,7 +237,7 @@ TEST_F(DosLayer, AttributesRoundTrip)
     EXPECT_EQ(FileGetAttr("C:\\CREATED.TXT"), faHidden | faReadOnly | faArchive);
 }
 
-TEST_F(DosLayer, FindFirstHonoursTheAttributeMask)
+TEST_P(DosAttributes, FindFirstHonoursTheMask)
 {
     file("data/a.txt", "12345");
     file("data/h.txt");

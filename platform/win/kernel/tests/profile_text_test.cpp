@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 using kernel::ProfileText;
@@ -113,4 +114,54 @@ TEST(ProfileText, UnchangedTextIsReproducedByteForByte)
 {
     const std::string original = "\xEF\xBB\xBF; head\r\n[A]\r\nx = \"1\" \r\n\n[B]\rmixed=1\r\nlast";
     EXPECT_EQ(ProfileText(original).text(), original);
+}
+
+// Random texts and edits: an edit changes only the value it names, and the
+// text it writes reads back the same.
+TEST(ProfileText, EditsTouchOnlyTheirOwnKey)
+{
+    const std::vector<std::string> sections { "A", "b", "Sec" };
+    const std::vector<std::string> keys { "x", "Y", "key" };
+    const std::vector<std::string> pieces { "[A]", "[a]", "[B]", "[Sec]", "x=1", "X = two ", "y=\"q\"", "key=", ";x=c", "", "  ", "junk", "=v", "key=\xA7" };
+    const std::vector<std::string> ends { "\r\n", "\n" };
+    std::mt19937 random(20261221);
+    auto pick = [&](const auto& from) { return from[random() % from.size()]; };
+    auto snapshot = [&](const ProfileText& text) {
+        std::vector<std::optional<std::string>> values;
+        for (const auto& s : sections)
+            for (const auto& k : keys)
+                values.push_back(text.value(s, k));
+        return values;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string original;
+        for (int n = static_cast<int>(random() % 9); n > 0; --n)
+            original += pick(pieces) + pick(ends);
+        ProfileText text(original);
+        const auto before = snapshot(text);
+        const std::size_t s = random() % sections.size();
+        const std::size_t k = random() % keys.size();
+        const int op = static_cast<int>(random() % 3);
+        if (op == 0)
+            ASSERT_TRUE(text.set(sections[s], keys[k], "new value"));
+        else if (op == 1)
+            text.remove_key(sections[s], keys[k]);
+        else
+            text.remove_section(sections[s]);
+        const auto after = snapshot(text);
+        SCOPED_TRACE("text: " + original + " op " + std::to_string(op) + " " + sections[s] + "/" + keys[k]);
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            for (std::size_t j = 0; j < keys.size(); ++j) {
+                const std::size_t at = i * keys.size() + j;
+                const bool named = i == s && (op == 2 || j == k);
+                if (!named) {
+                    EXPECT_EQ(after[at], before[at]) << sections[i] << "/" << keys[j];
+                }
+            }
+        }
+        if (op == 0) {
+            EXPECT_EQ(text.value(sections[s], keys[k]), "new value");
+        }
+        EXPECT_EQ(snapshot(ProfileText(text.text())), after) << "the written text reads back the same";
+    }
 }
