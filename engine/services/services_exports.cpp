@@ -84,7 +84,8 @@ int16_t VMEFILEEXISTS(const char* path)
 
 int16_t VMEFILESPLIT(const char* path, char* dir, char* name, char* ext)
 {
-    const std::string text = path ? std::string(path, strnlen(path, kStringRoom - 1)) : std::string();
+    // A path longer than a field holds is not cut into another one: it splits into nothing.
+    const std::string text = read_c_string(path).value_or("");
     const SplitPath parts = split_path(text);
     write_c_string(dir, parts.directory);
     write_c_string(name, parts.name);

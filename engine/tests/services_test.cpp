@@ -166,6 +166,9 @@ TEST_F(VmengineServices, FileSplitIntoBuffers)
     EXPECT_STREQ(name, "*");
     EXPECT_EQ(VMEFILESPLIT(nullptr, dir, name, ext), 0);
     EXPECT_STREQ(dir, "");
+    const std::string too_long = "C:\\" + std::string(300, 'D') + "\\FILE.TXT";
+    EXPECT_EQ(VMEFILESPLIT(too_long.c_str(), dir, name, ext), 0);
+    EXPECT_STREQ(name, "");
 }
 
 TEST_F(VmengineServices, FileExistsIsForFilesOnly)
