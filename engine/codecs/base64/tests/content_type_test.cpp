@@ -12,7 +12,7 @@ bool Sample(const std::string& text)
     return IsPlainTextSample({ reinterpret_cast<const std::uint8_t*>(text.data()), text.size() });
 }
 
-TEST(ContentType, OnlyTheFirstFiftyBytesDecide)
+TEST(Base64ContentType, OnlyTheFirstFiftyBytesDecide)
 {
     EXPECT_TRUE(Sample("Dear reader,\r\nthis is text.\n"));
     EXPECT_TRUE(Sample(""));

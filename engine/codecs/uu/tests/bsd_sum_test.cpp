@@ -9,7 +9,7 @@
 namespace codecs::uu {
 namespace {
 
-TEST(BsdSum, KnownValuesAndBlocks)
+TEST(UuBsdSum, KnownValuesAndBlocks)
 {
     EXPECT_EQ(ComputeBsdSum(testing::Bytes("abc")), 16556);
     EXPECT_EQ(ComputeBsdSum({}), 0);
@@ -27,7 +27,7 @@ TEST(BsdSum, KnownValuesAndBlocks)
     }
 }
 
-TEST(BsdSum, TrailerLineIsWrittenAndReadBack)
+TEST(UuBsdSum, TrailerLineIsWrittenAndReadBack)
 {
     EXPECT_EQ(SumLine(12345, 6789), "sum -r/size 12345/6789");
     struct { const char* line; std::optional<std::string> listed; } cases[] = {
@@ -38,7 +38,7 @@ TEST(BsdSum, TrailerLineIsWrittenAndReadBack)
         EXPECT_EQ(ListedSum(c.line), c.listed) << c.line;
 }
 
-TEST(BsdSum, StreamingEqualsOneCall)
+TEST(UuBsdSum, StreamingEqualsOneCall)
 {
     auto bytes = testing::SampleBytes(100003);
     BsdSum sum;
@@ -51,7 +51,7 @@ TEST(BsdSum, StreamingEqualsOneCall)
     EXPECT_EQ(sum.value(), stepped);
 }
 
-TEST(BsdSum, EqualsCoreutilsSumR)
+TEST(UuBsdSum, EqualsCoreutilsSumR)
 {
     auto sum_program = testing::FindProgram("sum");
     if (!sum_program)

@@ -21,7 +21,7 @@ std::string WithCharacter(std::string text, std::size_t at, char c)
     return text;
 }
 
-TEST(CodeTable, StandardTablesMapEveryCharacterBack)
+TEST(UuCodeTable, StandardTablesMapEveryCharacterBack)
 {
     for (const CodeTable& table : { CodeTable::Uu(), CodeTable::Xx() }) {
         for (int v = 0; v < 64; ++v)
@@ -51,9 +51,9 @@ struct UserTableCase {
 
 void PrintTo(const UserTableCase& c, std::ostream* os) { *os << c.name; }
 
-class UserTableCheck : public ::testing::TestWithParam<UserTableCase> {};
+class UuUserTableCheck : public ::testing::TestWithParam<UserTableCase> {};
 
-TEST_P(UserTableCheck, AcceptsOnlySixtyFourDistinctPrintableCharacters)
+TEST_P(UuUserTableCheck, AcceptsOnlySixtyFourDistinctPrintableCharacters)
 {
     const auto& c = GetParam();
     TableCheck check = CheckUserTable(c.characters, c.pad);
@@ -64,7 +64,7 @@ TEST_P(UserTableCheck, AcceptsOnlySixtyFourDistinctPrintableCharacters)
     EXPECT_EQ(CodeTable::User(c.characters, c.pad).has_value(), c.error == TableError::None);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UserTableCheck,
+INSTANTIATE_TEST_SUITE_P(Cases, UuUserTableCheck,
     ::testing::Values(UserTableCase { "xx", kXx, '+', TableError::None, 0 },
         UserTableCase { "with_blank", WithCharacter(kXx, 0, ' '), '~', TableError::None, 0 },
         UserTableCase { "short", kXx.substr(0, 63), '+', TableError::WrongLength, 63 },
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserTableCheck,
         UserTableCase { "pad_newline", kXx, '\n', TableError::PadNotPrintable, 64 }),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
-TEST(CodeTable, SettingTextTakesItsPadFromTheSixtyFifthOrFirstCharacter)
+TEST(UuCodeTable, SettingTextTakesItsPadFromTheSixtyFifthOrFirstCharacter)
 {
     auto plain = CodeTable::FromSetting(kXx);
     ASSERT_TRUE(plain);
@@ -111,9 +111,9 @@ struct TableBlockCase {
 
 void PrintTo(const TableBlockCase& c, std::ostream* os) { *os << c.name; }
 
-class TableBlock : public ::testing::TestWithParam<TableBlockCase> {};
+class UuTableBlock : public ::testing::TestWithParam<TableBlockCase> {};
 
-TEST_P(TableBlock, TableWordsGiveTheTableAndItsPad)
+TEST_P(UuTableBlock, TableWordsGiveTheTableAndItsPad)
 {
     const auto& c = GetParam();
     TableRead read = ReadTableWords(c.first, c.second);
@@ -128,7 +128,7 @@ TEST_P(TableBlock, TableWordsGiveTheTableAndItsPad)
 const std::string kUu = std::string(CodeTable::Uu().characters());
 const std::string kXxTable = std::string(CodeTable::Xx().characters());
 
-INSTANTIATE_TEST_SUITE_P(Cases, TableBlock,
+INSTANTIATE_TEST_SUITE_P(Cases, UuTableBlock,
     ::testing::Values(TableBlockCase { "uu_backquote", WithCharacter(kUu.substr(0, 32), 0, '`'), kUu.substr(32), kUu, '`', 64 },
         TableBlockCase { "uu_blank_lost", kUu.substr(1, 31), kUu.substr(32), kUu, '`', 64 },
         TableBlockCase { "xx", kXxTable.substr(0, 32), kXxTable.substr(32), kXxTable, '+', 64 },
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableBlock,
         TableBlockCase { "duplicates", kXxTable.substr(0, 32), kXxTable.substr(0, 32), std::nullopt, 0, 64 }),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
-TEST(TableBlock, WrittenLinesReadBack)
+TEST(UuTableBlock, WrittenLinesReadBack)
 {
     struct Case { CodeTable table; bool backquote; };
     std::string user = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ()";
