@@ -211,6 +211,11 @@ int desktop_main(int argc, char** argv, const char* module)
         complain(program, "the current directory cannot be read");
         return 1;
     }
+    if (encode_request(request).size() > kHeaderSize + kMaxBody || request.args.size() > kMaxEntries
+        || request.environment.size() > kMaxEntries) {
+        complain(program, "the arguments and environment are too large to hand to a desktop");
+        return 1;
+    }
     const std::string directory = socket_directory();
     if (auto problem = prepare_private_directory(directory)) {
         complain(program, "refusing the desktop's socket directory: " + *problem);
