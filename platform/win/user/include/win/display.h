@@ -1,0 +1,163 @@
+// The display driver the user layer shows things through, the answer script
+// that answers modal boxes and forms without a person, and the record of
+// everything shown.
+//
+// The headless driver draws nothing: a box or form takes its answer from the
+// desktop's answer script when one matches, otherwise it is printed to
+// standard error and answered with its default button.
+#pragma once
+
+#include <win/types.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace win {
+
+struct MessageBoxRequest {
+    HWND owner { 0 };
+    std::string text;
+    std::string caption;
+    UINT style { 0 };
+    std::vector<int> buttons; // IDOK, IDCANCEL, ... in the order shown
+    int default_button { 0 };
+};
+
+// A modal form of the form library: its name (the form's class or resource
+// name), its caption, its fields as they are when shown, its buttons.
+struct FormRequest {
+    std::string name;
+    std::string caption;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<std::string> buttons;
+    std::string default_button;
+};
+
+struct BoxAnswer {
+    int button { 0 };
+    bool scripted { false }; // answered by the answer script
+};
+
+struct FormAnswer {
+    std::string button;
+    std::map<std::string, std::string> fields; // only the fields the answer sets
+    bool scripted { false };
+};
+
+struct PopupMenuItem {
+    UINT id { 0 };
+    std::string text;
+};
+
+struct PopupMenuRequest {
+    HWND owner { 0 };
+    HMENU menu { 0 };
+    std::vector<PopupMenuItem> items; // the enabled command items, sub-menus flattened
+};
+
+// One thing shown (or sounded), kept so that tests can assert on it.
+struct ShownEvent {
+    enum class Kind { MessageBox, Form, PopupMenu, Beep, Sound };
+    Kind kind { Kind::MessageBox };
+    HWND owner { 0 };
+    std::string text;    // box text, form name, sound name, chosen menu text
+    std::string caption; // box or form caption
+    UINT style { 0 };    // box style, beep type, sound flags
+    int answer { 0 };    // box: the button; popup: the command; sound: TRUE/FALSE
+    std::string answer_text; // form: the button
+    std::map<std::string, std::string> fields;
+    bool scripted { false };
+};
+
+// Answers for boxes, forms and popup menus, read from a small text file.
+// One entry a line, blank lines and lines starting with '#' ignored:
+//
+//   box   caption="Velmora" text="already exists" answer=Yes
+//   form  name="TRenameForm" answer=OK field.NewName="abc.uue" times=*
+//   popup text="Copy"
+//
+// A box entry matches when each of caption and text it gives is contained in
+// the box's (ignoring case); a form entry matches by name (ignoring case)
+// and/or caption substring; a popup entry names the item text (without '&',
+// ignoring case). The first matching entry with uses left answers; an entry
+// answers once unless `times=N` or `times=*` (always) says otherwise.
+// Answers are button names (OK, Cancel, Abort, Retry, Ignore, Yes, No) or
+// numbers for boxes, and any text for forms.
+class AnswerScript {
+public:
+    struct Entry {
+        enum class Kind { Box, Form, Popup };
+        Kind kind { Kind::Box };
+        std::string caption;
+        std::string text;
+        std::string name;
+        std::string answer;
+        std::map<std::string, std::string> fields;
+        int uses_left { 1 }; // -1: unlimited
+        int line { 0 };
+    };
+
+    // Parses a script; on failure returns the error with its line number.
+    static std::optional<AnswerScript> parse(const std::string& text, std::string* error = nullptr);
+    static std::optional<AnswerScript> load_file(const std::string& path, std::string* error = nullptr);
+
+    // Takes the answer for a box, form or popup, consuming one use.
+    std::optional<Entry> take_box(const std::string& caption, const std::string& text);
+    std::optional<Entry> take_form(const std::string& name, const std::string& caption);
+    std::optional<Entry> take_popup(const std::vector<PopupMenuItem>& items);
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// What the user layer shows through. A driver that draws (X11) implements
+// the same calls with real windows and a modal loop.
+class DisplayDriver {
+public:
+    virtual ~DisplayDriver() = default;
+
+    // Returns the button pressed: one of request.buttons.
+    virtual BoxAnswer message_box(const MessageBoxRequest& request) = 0;
+    virtual FormAnswer show_form(const FormRequest& request) = 0;
+    // Returns the chosen command, or 0 when the menu was dismissed.
+    virtual UINT track_popup_menu(const PopupMenuRequest& request) = 0;
+    virtual void message_beep(UINT type) = 0;
+    // Returns TRUE when the sound was (or would be) played.
+    virtual BOOL play_sound(const std::string& name, UINT flags) = 0;
+    // A window was created, changed, shown, hidden or destroyed.
+    virtual void window_changed(HWND) { }
+};
+
+// Draws nothing; answers from the desktop's answer script, else by default.
+class HeadlessDriver : public DisplayDriver {
+public:
+    BoxAnswer message_box(const MessageBoxRequest& request) override;
+    FormAnswer show_form(const FormRequest& request) override;
+    UINT track_popup_menu(const PopupMenuRequest& request) override;
+    void message_beep(UINT type) override;
+    BOOL play_sound(const std::string& name, UINT flags) override;
+};
+
+// The desktop's driver (a HeadlessDriver unless replaced).
+DisplayDriver& display_driver();
+void set_display_driver(std::unique_ptr<DisplayDriver> driver);
+
+// The desktop's answer script. On first use the file named by the
+// environment variable VELMORA_ANSWERS is loaded when it is set (an
+// unreadable or malformed file is reported on standard error).
+AnswerScript* answer_script();
+void set_answer_script(std::optional<AnswerScript> script);
+
+// Everything shown so far, oldest first.
+const std::vector<ShownEvent>& shown_events();
+void clear_shown_events();
+
+// Shows a modal form through the driver and records it (the form library's entry).
+FormAnswer show_modal_form(const FormRequest& request);
+
+} // namespace win

@@ -1,0 +1,297 @@
+// The user layer of the platform stand-in: windows and their classes, the
+// per-task message queues, timers, system message hooks, menus, the built-in
+// controls, message boxes, the clipboard and dropped files.
+//
+// All state lives in one service of the desktop and in each task's locals,
+// guarded by the scheduler's baton: call these functions from a task (or
+// while holding a BatonScope). A task gives the baton up only inside the
+// message waits (GetMessage, PeekMessage, WaitMessage, a SendMessage to
+// another task's window), so a task that never waits keeps every other task
+// from running.
+//
+// Failure values follow the platform: 0 / FALSE for handles and flags,
+// -1 where the platform documents it (menu queries, LB_ERR, CB_ERR).
+#pragma once
+
+#include <win/display.h>
+#include <win/messages.h>
+#include <win/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+using TIMERPROC = void (*)(HWND, UINT message, UINT idTimer, DWORD time);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+using HHOOK = DWORD;
+
+struct MSG {
+    HWND hwnd { 0 };
+    UINT message { 0 };
+    WPARAM wParam { 0 };
+    LPARAM lParam { 0 };
+    DWORD time { 0 };
+    POINT pt;
+};
+using LPMSG = MSG*;
+
+struct WNDCLASS {
+    UINT style { 0 };
+    WNDPROC lpfnWndProc { nullptr };
+    int cbClsExtra { 0 };
+    int cbWndExtra { 0 };
+    HINSTANCE hInstance { 0 };
+    HICON hIcon { 0 };
+    HANDLE hCursor { 0 };
+    HANDLE hbrBackground { 0 };
+    LPCSTR lpszMenuName { nullptr };
+    LPCSTR lpszClassName { nullptr };
+};
+
+// lParam of WM_NCCREATE and WM_CREATE points to this (see win::pointer_from).
+struct CREATESTRUCT {
+    void* lpCreateParams { nullptr };
+    HINSTANCE hInstance { 0 };
+    HMENU hMenu { 0 };
+    HWND hwndParent { 0 };
+    int cy { 0 };
+    int cx { 0 };
+    int y { 0 };
+    int x { 0 };
+    LONG style { 0 };
+    LPCSTR lpszName { nullptr };
+    LPCSTR lpszClass { nullptr };
+    DWORD dwExStyle { 0 };
+};
+
+// lParam of a WH_CALLWNDPROC hook points to this; the hook may change it.
+struct CWPSTRUCT {
+    LPARAM lParam { 0 };
+    WPARAM wParam { 0 };
+    UINT message { 0 };
+    HWND hwnd { 0 };
+};
+
+namespace win {
+
+// Pointers in lParam. LPARAM keeps its 32 bits, so a pointer travels as a
+// 32-bit token of the desktop's pointer table: lparam_from(p) gives the
+// token (0 for nullptr), pointer_from<T>(token) the pointer again, nullptr
+// for 0 or a token no longer valid. Tokens stay valid for a long while
+// (the table is a large ring), long enough for any sent message or hook call.
+LPARAM lparam_from(const void* pointer);
+void* pointer_target(LPARAM token);
+template <class T>
+T* pointer_from(LPARAM token) { return static_cast<T*>(pointer_target(token)); }
+
+} // namespace win
+
+// ---- Window classes ----
+ATOM RegisterClass(const WNDCLASS* wc);
+BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
+BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc);
+int GetClassName(HWND hwnd, LPSTR buffer, int maxCount);
+
+// ---- Windows ----
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+    HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+    int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
+BOOL DestroyWindow(HWND hwnd);
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL IsWindow(HWND hwnd);
+HWND GetDesktopWindow();
+
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND child, HWND newParent);
+HWND GetWindow(HWND hwnd, UINT relation);
+HWND GetTopWindow(HWND parent);
+HWND GetNextWindow(HWND hwnd, UINT relation);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetLastActivePopup(HWND owner);
+HTASK GetWindowTask(HWND hwnd);
+
+int GetWindowText(HWND hwnd, LPSTR buffer, int maxCount);
+int GetWindowTextLength(HWND hwnd);
+BOOL SetWindowText(HWND hwnd, LPCSTR text);
+
+BOOL EnableWindow(HWND hwnd, BOOL enable); // returns TRUE when it was disabled before
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL ShowWindow(HWND hwnd, int command);    // returns TRUE when it was visible before
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL BringWindowToTop(HWND hwnd);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+int GetSystemMetrics(int index);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL UpdateWindow(HWND hwnd);
+
+LONG GetWindowLong(HWND hwnd, int index);
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
+WORD GetWindowWord(HWND hwnd, int index);
+WORD SetWindowWord(HWND hwnd, int index, WORD value);
+// Replaces the window procedure and returns the old one (subclassing).
+WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
+
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND hwnd);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
+int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
+
+// Top-level windows in Z order, topmost first; the callback returns FALSE to stop.
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+BOOL EnumTaskWindows(HTASK task, WNDENUMPROC proc, LPARAM lParam);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+// A top-level window by class and/or title (nullptr matches any), ignoring case.
+HWND FindWindow(LPCSTR className, LPCSTR windowName);
+
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+
+UINT RegisterWindowMessage(LPCSTR name);
+
+// ---- Messages ----
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void ReplyMessage(LRESULT result);
+BOOL InSendMessage();
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+void WaitMessage();
+LONG DispatchMessage(const MSG* msg);
+BOOL TranslateMessage(const MSG* msg);
+void PostQuitMessage(int exitCode);
+LONG GetMessageTime();
+DWORD GetMessagePos();
+
+// ---- Timers ----
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT id);
+
+// ---- System message hooks (system-wide when task is 0) ----
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE instance, HTASK task);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// The older form: returns the hook that was installed before (pass it to DefHookProc).
+HOOKPROC SetWindowsHook(int idHook, HOOKPROC proc);
+BOOL UnhookWindowsHook(int idHook, HOOKPROC proc);
+LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, HOOKPROC* next);
+
+// ---- Menus ----
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);
+BOOL AppendMenu(HMENU menu, UINT flags, UINT idOrPopup, LPCSTR text);
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT idOrPopup, LPCSTR text);
+BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT idOrPopup, LPCSTR text);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+int CheckMenuItem(HMENU menu, UINT item, UINT flags);  // previous MF_CHECKED/MF_UNCHECKED, -1 if none
+int EnableMenuItem(HMENU menu, UINT item, UINT flags); // previous state, -1 if none
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // 0xFFFF if none
+UINT GetMenuItemID(HMENU menu, int position);          // 0xFFFF for a popup or none
+int GetMenuItemCount(HMENU menu);                      // -1 for no menu
+int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags);
+HMENU GetSubMenu(HMENU menu, int position);
+HMENU GetMenu(HWND hwnd);
+BOOL SetMenu(HWND hwnd, HMENU menu);
+BOOL DrawMenuBar(HWND hwnd);
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL IsMenu(HMENU menu);
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+
+namespace win {
+
+// A menu description for LoadMenuIndirect and named menu resources.
+struct MenuTemplateItem {
+    std::string text;  // empty with MF_SEPARATOR
+    UINT id { 0 };
+    UINT flags { MF_STRING };
+    std::vector<MenuTemplateItem> popup; // a popup when not empty (MF_POPUP is added)
+
+    static MenuTemplateItem item(std::string text, UINT id, UINT flags = MF_STRING) { return { std::move(text), id, flags, {} }; }
+    static MenuTemplateItem separator() { return { {}, 0, MF_SEPARATOR, {} }; }
+    static MenuTemplateItem submenu(std::string text, std::vector<MenuTemplateItem> items) { return { std::move(text), 0, MF_POPUP, std::move(items) }; }
+};
+using MenuTemplate = std::vector<MenuTemplateItem>;
+
+HMENU LoadMenuIndirect(const MenuTemplate& menu);
+// Makes `name` loadable with LoadMenu(instance, name) (a module's menu resource).
+void register_menu_resource(HINSTANCE instance, const std::string& name, MenuTemplate menu);
+
+// Driver and test entries: what a person does with mouse and keyboard.
+// Picks a menu item of the window's menu bar as a click would: WM_INITMENU,
+// WM_INITMENUPOPUP for each popup on the way, then a posted WM_COMMAND
+// (lParam 0). FALSE when the item is missing, grayed or disabled.
+BOOL click_menu_item(HWND hwnd, UINT id);
+// The same by item texts from the menu bar down ("File", "Exit"), ignoring '&' and case.
+BOOL click_menu_path(HWND hwnd, const std::vector<std::string>& path);
+// A system-menu command (SC_CLOSE, ...), posted as WM_SYSCOMMAND.
+BOOL click_system_menu_item(HWND hwnd, UINT command);
+// A mouse click on a button (WM_LBUTTONDOWN, WM_LBUTTONUP): the button
+// changes its check as its style says and notifies its parent with BN_CLICKED.
+BOOL click_button(HWND hwnd);
+// A click on a list box item (keys: MK_CONTROL, MK_SHIFT), or a double click.
+BOOL click_list_item(HWND hwnd, int index, WPARAM keys = 0, bool double_click = false);
+// Choosing a combo box item from its list (CBN_SELCHANGE).
+BOOL choose_combo_item(HWND hwnd, int index);
+// Typing: one WM_CHAR per character, sent to the window.
+BOOL type_text(HWND hwnd, const std::string& text);
+// Drops files on a window (or its nearest ancestor that accepts files):
+// posts WM_DROPFILES with an HDROP. FALSE when no window accepts them.
+BOOL drop_files(HWND hwnd, const std::vector<std::string>& files, POINT point = {});
+
+// The fd watcher of the desktop's event thread (for the sockets layer).
+// The callback runs on the event thread with the baton held, whenever
+// poll() reports one of `events` on the fd. Watches must be removed before
+// the desktop ends (when their task ends).
+using FdWatchId = unsigned;
+FdWatchId watch_fd(int fd, short events, std::function<void(int fd, short revents)> callback);
+void change_fd_events(FdWatchId id, short events);
+void unwatch_fd(FdWatchId id);
+
+} // namespace win
+
+// ---- Message boxes and sounds ----
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+void MessageBeep(UINT type);
+BOOL sndPlaySound(LPCSTR soundName, UINT flags);
+
+// ---- Clipboard ----
+BOOL OpenClipboard(HWND hwnd);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+int CountClipboardFormats();
+UINT EnumClipboardFormats(UINT format);
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+UINT RegisterClipboardFormat(LPCSTR name);
+
+// ---- Dropped files ----
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size); // index 0xFFFF: the count
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);

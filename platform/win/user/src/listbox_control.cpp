@@ -1,0 +1,7 @@
+#include "controls.h"
+
+namespace win::detail {
+
+LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, message, wParam, lParam); }
+
+} // namespace win::detail

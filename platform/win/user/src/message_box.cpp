@@ -1,0 +1,139 @@
+// Message boxes, beeps and sounds, modal forms: recorded, then shown
+// through the desktop's display driver.
+#include "user_service.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace win::detail;
+
+namespace win {
+
+namespace {
+
+std::vector<int> buttons_of(UINT style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return { IDOK, IDCANCEL };
+    case MB_ABORTRETRYIGNORE:
+        return { IDABORT, IDRETRY, IDIGNORE };
+    case MB_YESNOCANCEL:
+        return { IDYES, IDNO, IDCANCEL };
+    case MB_YESNO:
+        return { IDYES, IDNO };
+    case MB_RETRYCANCEL:
+        return { IDRETRY, IDCANCEL };
+    default:
+        return { IDOK };
+    }
+}
+
+void record(ShownEvent event) { service().shown.push_back(std::move(event)); }
+
+} // namespace
+
+DisplayDriver& display_driver()
+{
+    auto& user = service();
+    if (!user.driver)
+        user.driver = std::make_unique<HeadlessDriver>();
+    return *user.driver;
+}
+
+void set_display_driver(std::unique_ptr<DisplayDriver> driver) { service().driver = std::move(driver); }
+
+AnswerScript* answer_script()
+{
+    auto& user = service();
+    if (!user.script_loaded) {
+        user.script_loaded = true;
+        if (const char* path = std::getenv("VELMORA_ANSWERS"); path && *path) {
+            std::string error;
+            user.script = AnswerScript::load_file(path, &error);
+            if (!user.script)
+                std::fprintf(stderr, "VELMORA_ANSWERS: %s\n", error.c_str());
+        }
+    }
+    return user.script ? &*user.script : nullptr;
+}
+
+void set_answer_script(std::optional<AnswerScript> script)
+{
+    auto& user = service();
+    user.script_loaded = true;
+    user.script = std::move(script);
+}
+
+const std::vector<ShownEvent>& shown_events() { return service().shown; }
+
+void clear_shown_events() { service().shown.clear(); }
+
+FormAnswer show_modal_form(const FormRequest& request)
+{
+    auto answer = display_driver().show_form(request);
+    ShownEvent event;
+    event.kind = ShownEvent::Kind::Form;
+    event.text = request.name;
+    event.caption = request.caption;
+    event.answer_text = answer.button;
+    event.fields = answer.fields;
+    event.scripted = answer.scripted;
+    record(std::move(event));
+    return answer;
+}
+
+} // namespace win
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    win::MessageBoxRequest request;
+    request.owner = IsWindow(owner) ? owner : 0;
+    request.text = text ? text : "";
+    request.caption = caption ? caption : "Error";
+    request.style = style;
+    request.buttons = win::buttons_of(style);
+    const std::size_t def = (style & MB_DEFMASK) >> 8;
+    request.default_button = request.buttons[def < request.buttons.size() ? def : 0];
+
+    // The owner cannot be used while the box is up, as with a real modal box.
+    const bool disable_owner = request.owner && IsWindowEnabled(request.owner) && (style & MB_MODEMASK) == MB_APPLMODAL;
+    if (disable_owner)
+        EnableWindow(request.owner, FALSE_);
+    const auto answer = win::display_driver().message_box(request);
+    if (disable_owner && IsWindow(request.owner))
+        EnableWindow(request.owner, TRUE_);
+
+    win::ShownEvent event;
+    event.kind = win::ShownEvent::Kind::MessageBox;
+    event.owner = request.owner;
+    event.text = request.text;
+    event.caption = request.caption;
+    event.style = style;
+    event.answer = answer.button;
+    event.scripted = answer.scripted;
+    win::record(std::move(event));
+    return answer.button;
+}
+
+void MessageBeep(UINT type)
+{
+    win::display_driver().message_beep(type);
+    win::ShownEvent event;
+    event.kind = win::ShownEvent::Kind::Beep;
+    event.style = type;
+    win::record(std::move(event));
+}
+
+BOOL sndPlaySound(LPCSTR soundName, UINT flags)
+{
+    const std::string name = soundName ? soundName : "";
+    const BOOL played = soundName ? win::display_driver().play_sound(name, flags) : TRUE_;
+    win::ShownEvent event;
+    event.kind = win::ShownEvent::Kind::Sound;
+    event.text = name;
+    event.style = flags;
+    event.answer = played;
+    win::record(std::move(event));
+    return played;
+}
