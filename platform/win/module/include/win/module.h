@@ -54,7 +54,13 @@ inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<std::uintptr_
 // Starts the program of the command line. A first word that names a module
 // (with or without directory and ".EXE", any case) starts a task of it,
 // whose WinMain gets the rest of the line; WinExec returns once the new
-// task has run up to its first wait. Anything else starts a Linux process.
+// task has run up to its first wait. Anything else starts a Linux process:
+// the line is split into words as split_command_line does and nothing in
+// it is interpreted. The program is a DOS path (mapped by the drive table,
+// found without ".EXE" or ".COM" when only the plain name exists; "X.PIF"
+// runs X.EXE or X beside it), a Linux path, or a bare name looked up in the
+// PATH of the calling task. Arguments that are absolute DOS paths reach
+// the program as Linux paths; everything else reaches it as written.
 // Returns the new instance handle (32 or more) or a failure code.
 UINT WinExec(LPCSTR lpCmdLine, UINT nCmdShow);
 
@@ -129,9 +135,10 @@ struct StartContext {
 };
 
 // How a new task receives its context and how a running task's context is
-// read back (for the tasks and processes it starts). The kernel layer,
-// which keeps each task's current directory and environment, installs its
-// own; until then the context is kept beside the task.
+// read back (for the tasks and processes it starts). By default both go to
+// the kernel layer, which keeps each task's environment and its current
+// drive and directory (a directory no drive reaches is remembered as
+// given). A program may install hooks of its own instead.
 struct ContextHooks {
     std::function<void(desktop::Task&, const StartContext&)> apply;
     std::function<StartContext(desktop::Task&)> read;
@@ -158,9 +165,12 @@ std::vector<std::string> split_command_line(const std::string& line);
 std::string join_command_line(const std::vector<std::string>& words);
 
 // Starts a Linux process from an argument vector (argv[0] a path, or a bare
-// name looked up in the PATH of `env`), in `directory`, with exactly the
-// environment `env`. The process is counted by GetModuleUsage under the
-// returned instance and reaped without blocking once it ends.
+// name looked up in the PATH of `env`), in `directory` (empty: this
+// process's), with exactly the environment `env`. The process is counted
+// by GetModuleUsage under the returned instance and reaped without
+// blocking once it ends. Without a desktop no instance is made and the
+// caller reaps the process itself. ENOTDIR reports a missing directory (of
+// the program or `directory`), ENOENT a missing program.
 struct SpawnResult {
     HINSTANCE instance { 0 };
     pid_t pid { -1 };
@@ -179,7 +189,9 @@ UINT exec_error_from_errno(int error);
 
 // Directories searched for libraries, in order: those set here, else those
 // of the VELMORA_LIBDIR variable (separated by ':'), then the running
-// executable's lib folder and its own directory.
+// executable's lib folder and its own directory. A program that runs from
+// the build tree also finds the libraries built anywhere in that tree.
+// A library is "lib<name>.so" or "<name>.so", the name in any case.
 void set_library_path(std::vector<std::string> directories);
 std::vector<std::string> library_path();
 
