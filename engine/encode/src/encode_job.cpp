@@ -85,6 +85,7 @@ EncodeJob::EncodeJob(JobSettings& settings, EncodeState& state, EncodeHost& host
 {
     m_state.aborted = false;
     m_state.stop = false;
+    m_continues_all_in_one = settings.all_in_one && !state.all_in_one_start;
 }
 
 EncodeJob::~EncodeJob()
@@ -253,7 +254,7 @@ void EncodeJob::choose_output_directory(const std::string& name)
     if (!dir.empty() && dir.back() != '\\')
         dir += '\\';
     m_input_dir = dir;
-    m_output_dir = lower(dir);
+    m_state.output_directory = lower(dir);
 }
 
 void EncodeJob::MakeEmailPostSubject(const std::string& path, std::uint32_t part, std::uint32_t total)
@@ -297,7 +298,7 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
         std::string name = m_settings.all_in_one ? m_settings.all_in_one_name : m_state.output_name;
         if (!continuing && !m_settings.email_mode)
             choose_output_directory(name);
-        m_output_dir = lower(m_output_dir);
+        m_state.output_directory = lower(m_state.output_directory);
         if (m_settings.email_mode) {
             if (!m_settings.all_in_one || m_state.all_in_one_start) {
                 auto spool = free_spool_base_name([this] { return m_host.now(); },
@@ -313,10 +314,10 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
             } else {
                 name = m_state.all_in_one_spool_name;
             }
-            m_output_dir = lower(m_settings.spool_directory);
-            MakeEmailPostSubject(m_output_dir + name, m_part, m_plan.parts);
+            m_state.output_directory = lower(m_settings.spool_directory);
+            MakeEmailPostSubject(m_state.output_directory + name, m_part, m_plan.parts);
         }
-        path = m_output_dir + name;
+        path = m_state.output_directory + name;
         if (continuing || !m_host.exists(path))
             break;
 
@@ -523,7 +524,9 @@ void EncodeJob::AbortEncodeCleanup()
         m_output_file.reset();
     }
     m_out.set_sink(nullptr);
-    if (!m_continued_size)
+    // Only an all-in-one output that this job began starts anew; one that
+    // holds earlier files is continued by the next job.
+    if (!m_continues_all_in_one)
         m_state.all_in_one_start = true;
     if (m_to_clipboard && m_special_sink) {
         m_special_sink.reset();

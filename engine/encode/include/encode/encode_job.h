@@ -80,6 +80,7 @@ struct EncodeState {
     std::string update_title { "Velmora" };
     std::string input_path;            // what VMEGETINPUTFILEDATA shows
     std::string output_name;           // what VMEGETOUTPUTFILEDATA shows
+    std::string output_directory;      // lower case, with its backslash; kept for a continued all-in-one output
     ProgressState progress;            // what VMEGETPERCENTDATA reads
     bool use_caller_percent { false };
     std::uint16_t caller_percent { 0 };
@@ -179,10 +180,10 @@ private:
     PartPlan m_plan {};
     std::string m_attribute_tag;
     std::string m_input_dir;
-    std::string m_output_dir;
     std::string m_output_path;
     bool m_multipart_open { false };
     bool m_first_of_all_in_one { false };
+    bool m_continues_all_in_one { false };
     // An all-in-one output continued by this job: its size and tail before it.
     std::optional<std::uint64_t> m_continued_size;
     std::string m_removed_tail;
