@@ -194,7 +194,9 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
     if (!edit(profile))
         return false;
     const std::string updated = profile.text();
-    if (old.get() >= 0 && updated == text)
+    // Nothing changed (a delete of what is not there): no write, and no
+    // empty file where there was none.
+    if (updated == text)
         return true;
 
     std::string temp_name = (dir / ("." + file.filename().string() + ".XXXXXX")).string();

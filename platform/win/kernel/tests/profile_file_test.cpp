@@ -125,6 +125,8 @@ TEST_F(ProfileFiles, DeletingKeysAndSectionsKeepsTheFileLineEnds)
     // Deleting what is not there changes nothing and is no failure.
     EXPECT_TRUE(WritePrivateProfileString("none", "x", nullptr, "C:\\UNIX.INI"));
     EXPECT_EQ(read_file(file), "[B]\nz=3\nw=\xA7 4\n");
+    EXPECT_TRUE(WritePrivateProfileString("none", nullptr, nullptr, "C:\\MISSING.INI"));
+    EXPECT_FALSE(fs::exists(root() / "MISSING.INI")) << "no empty file is made";
 }
 
 TEST_F(ProfileFiles, WritesLeaveNoTemporaryFileAndKeepThePermissions)

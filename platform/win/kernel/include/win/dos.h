@@ -223,7 +223,7 @@ std::string GetDir(int drive);
 bool FileExists(std::string_view path);      // a file, not a directory
 bool DirectoryExists(std::string_view path); // a directory (a valid drive root counts)
 BOOL DeleteFile(LPCSTR path);                // FALSE for a read-only file or a directory
-BOOL RenameFile(LPCSTR from, LPCSTR to);     // FALSE when the target exists
+BOOL RenameFile(LPCSTR from, LPCSTR to);     // FALSE when the target exists (a new spelling of the same name is allowed)
 
 // Size in bytes, or -1.
 std::int64_t FileSizeByName(std::string_view path);

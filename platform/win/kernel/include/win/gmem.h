@@ -55,7 +55,8 @@ BOOL GlobalUnlock(HGLOBAL mem);
 DWORD GlobalSize(HGLOBAL mem);
 
 // Resizes the block (the same handle comes back) or, with GMEM_MODIFY,
-// changes its GMEM_DISCARDABLE / GMEM_DDESHARE flags. GMEM_ZEROINIT clears
+// changes its GMEM_DISCARDABLE / GMEM_DDESHARE flags (a block that stops
+// being shareable belongs to the calling task from then on). GMEM_ZEROINIT clears
 // the bytes a growth adds. 0 when the handle is unknown or the block cannot
 // be resized; the block is then unchanged.
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
