@@ -239,3 +239,24 @@ TEST_F(VmengineDesktop, EncodeBlocksReachTheOwnerThroughItsWindowProcedure)
 }
 
 } // namespace
+
+#include <win/module.h>
+
+namespace {
+
+// A program that links the engine and one that loads it share one engine.
+TEST_F(VmenginePlatform, LinkedAndLoadedEngineIsOneEngine)
+{
+    win::set_library_path({ VMENGINE_LIBRARY_DIR });
+    const HINSTANCE library = LoadLibrary("VMENGINE");
+    ASSERT_GE(library, HINSTANCE_ERROR);
+    using SetCodeType = int16_t (*)(int16_t);
+    const auto loaded = reinterpret_cast<SetCodeType>(GetProcAddress(library, MAKEINTRESOURCE(15)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(loaded), reinterpret_cast<void*>(&VMESETENCCODETYPE));
+    VMESETENCCODETYPE(5);
+    EXPECT_EQ(loaded(-1), 5);
+    FreeLibrary(library);
+}
+
+} // namespace
