@@ -128,6 +128,34 @@ TEST_F(HostRun, ASecondStartHandsItsLineDirectoryAndEnvironmentToTheDesktop)
     EXPECT_FALSE(fs::exists(socket_path()));
 }
 
+TEST_F(HostRun, StartsAtTheSameTimeMakeOneDesktop)
+{
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 4; ++i)
+        pids.push_back(start({ "start" + std::to_string(i) }, m_work.path()));
+    ASSERT_TRUE(wait_for_records(4));
+    // Three of them handed over and ended; one is the desktop.
+    int ended = 0;
+    EXPECT_TRUE(eventually([&] {
+        for (pid_t pid : pids) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(m_started, pid);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                ++ended;
+            }
+        }
+        return ended == 3;
+    }));
+    // One desktop ran all four: each instance has a distinct handle and all
+    // but the first have a previous instance.
+    int without_previous = 0;
+    for (const auto& record : records())
+        if (read_lines(record).at(4) == "0")
+            ++without_previous;
+    EXPECT_EQ(without_previous, 1);
+}
+
 TEST_F(HostRun, ASocketLeftByADeadDesktopIsReplaced)
 {
     fs::create_directory(socket_path().parent_path());

@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#ifdef VELMORA_HAVE_KERNEL
+#include <win/dos.h>
+#include <win/environment.h>
+#endif
+
 using namespace testing_support;
 
 namespace {
@@ -148,6 +153,26 @@ TEST_F(ModuleTasks, AnOutsideProgramStartedByATaskGetsTheTasksContext)
     ASSERT_TRUE(wait_until(m_host.task(), [] { return std::filesystem::exists(out); }));
     EXPECT_EQ(read_lines(out), (std::vector<std::string> { dir.path().string(), "from-task", "arg" }));
 }
+
+#ifdef VELMORA_HAVE_KERNEL
+TEST_F(ModuleTasks, WhatATaskStartsFollowsItsKernelDirectoryAndEnvironment)
+{
+    static TempDir dir;
+    static const auto out = dir.path() / "child.txt";
+    std::filesystem::create_directory(dir.path() / "Later");
+    win::register_module("MOVER", [](HINSTANCE, HINSTANCE, LPSTR, int) {
+        // The task moves on through the DOS layer and changes a variable.
+        kernel::change_directory(z_path(dir.path() / "later"));
+        kernel::set_environment_value("VELMORA_PROBE", "changed");
+        WinExec((std::string(ARGV_WRITER) + " " + out.string()).c_str(), kShowNormal);
+        return 0;
+    });
+    const win::StartContext context { dir.path().string(), { "VELMORA_PROBE=given" } };
+    ASSERT_GE(win::start_module("MOVER", "", kShowNormal, context), HINSTANCE_ERROR);
+    ASSERT_TRUE(wait_until(m_host.task(), [] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(read_lines(out), (std::vector<std::string> { (dir.path() / "Later").string(), "changed" }));
+}
+#endif
 
 TEST_F(ModuleTasks, UnknownModulesAreNotStarted)
 {
