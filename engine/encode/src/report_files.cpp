@@ -127,14 +127,17 @@ ViewerText load_viewer_text(ReportIo& io, const std::string& path)
         return view;
     }
     constexpr std::size_t limit = 30000;
-    std::size_t total = 0;
+    // Whole lines while fewer than 30000 characters are shown; the note
+    // follows whenever lines are left out.
+    std::size_t total = 0, shown = 0;
     for (auto& line : *lines) {
         if (total >= limit)
             break;
         total += line.size();
         view.lines.push_back(std::move(line));
+        ++shown;
     }
-    if (total > limit) {
+    if (shown < lines->size()) {
         view.lines.emplace_back();
         view.lines.emplace_back("*** Report File Truncated at 30K by Velmora***");
     }

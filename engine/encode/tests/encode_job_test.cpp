@@ -535,3 +535,32 @@ TEST(EncodeJob, ProgressIsPostedAtBlockChanges)
     EXPECT_EQ(host.state.update_title, "Velmora");
     EXPECT_EQ(vme::encode::VMEGETPERCENTDATA(host.state), 0) << "the percent reads 0 after the job";
 }
+
+TEST(EncodeJob, DescriptiveTextIsWrappedAtSeventySixCharacters)
+{
+    const std::string no_blanks(100, 'w');
+    std::string words;
+    while (words.size() < 90)
+        words += "word ";
+    words.resize(90);
+    struct Case {
+        std::vector<std::string> memo;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        { { no_blanks, "next" }, { std::string(76, 'w'), std::string(24, 'w') + " next", "" } },
+        { { "short", "", "lines" }, { "short", "", "lines", "" } },
+        { { words }, { words.substr(0, 75), words.substr(75), "" } },
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.settings.description = true;
+        host.settings.file_type = 2;
+        host.description = c.memo;
+        ASSERT_EQ(host.encode(host.put("in\\data.bin", "abc")), 0u);
+        const auto lines = lines_of(read_file(host.local("c:\\in\\data.uue")));
+        const std::vector<std::string> head(lines.begin(), lines.begin() + static_cast<long>(c.expected.size()));
+        EXPECT_EQ(head, c.expected);
+        EXPECT_TRUE(lines[c.expected.size()].starts_with("section 1/1   file data.bin"));
+    }
+}
