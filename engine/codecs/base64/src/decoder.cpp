@@ -123,6 +123,11 @@ DecodeProgress Decoder::decode(std::string_view text, std::span<std::uint8_t> ou
         return progress;
     };
 
+    // A group begun in an earlier chunk is written into this output.
+    if (m_count > 0 && output.size() < 3) {
+        progress.stop = DecodeStop::OutputFull;
+        return progress;
+    }
     for (;;) {
         if (m_count == 0) {
             if (output.size() - o < 3) {

@@ -139,6 +139,9 @@ EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<ch
 
 std::size_t Encoder::finish(std::span<char> output)
 {
+    std::size_t needed = m_pending.empty() ? 0 : (m_pending.size() + 2) / 3 * 4 + LineEndText(m_options.line_end).size();
+    if (output.size() < needed)
+        return 0;
     std::size_t written = m_pending.empty() ? 0 : write_line(m_pending.data(), m_pending.size(), output.data());
     m_pending.clear();
     return written;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 
 namespace codecs::base64 {
@@ -164,6 +166,60 @@ TEST(Base64Decoder, ValueOfMapsTheAlphabetThePadAndTheRest)
     EXPECT_EQ(ValueOf('='), 64);
     for (char c : { '*', '-', ' ', '\n', '\0', '\x80' })
         EXPECT_EQ(ValueOf(c), -1);
+}
+
+}   // namespace
+}   // namespace codecs::base64
+
+namespace codecs::base64 {
+namespace {
+
+// Arbitrary text in arbitrary chunks and output rooms never makes the
+// decoder read or write outside its spans.
+TEST(Base64Decoder, ArbitraryTextStaysInsideItsBuffers)
+{
+    std::uint32_t x = 7;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const std::string pieces[] = { "QUJD", "=", "\n", "\r\n", " ", "--", "Content", "section ", "*", "Q", "\x1a" };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        while (text.size() < 200)
+            text += pieces[next() % std::size(pieces)];
+        Decoder decoder(next() % 2 ? BodyEnds::AtMimeMarkers : BodyEnds::AtInputEndOnly);
+        std::size_t at = 0;
+        for (int calls = 0; calls < 1000; ++calls) {
+            std::size_t chunk = std::min<std::size_t>(text.size() - at, next() % 40);
+            auto piece = std::make_unique<char[]>(chunk + 1);
+            std::copy_n(text.data() + at, chunk, piece.get());
+            std::size_t room = next() % 20;
+            auto out = std::make_unique<std::uint8_t[]>(room + 1);
+            Input input = at + chunk == text.size() ? Input::Ends : Input::MoreFollows;
+            DecodeProgress p = decoder.decode({ piece.get(), chunk }, { out.get(), room }, input);
+            ASSERT_LE(p.consumed, chunk);
+            ASSERT_LE(p.produced, room);
+            at += p.consumed;
+            if (p.stop != DecodeStop::NeedInput && p.stop != DecodeStop::OutputFull)
+                break;
+        }
+    }
+}
+
+TEST(Base64Decoder, AGroupBegunInOneChunkWaitsForOutputRoom)
+{
+    Decoder decoder;
+    std::uint8_t out[3];
+    EXPECT_EQ(decoder.decode("QU", std::span(out, 3)).stop, DecodeStop::NeedInput);
+    DecodeProgress none = decoder.decode("JD", std::span(out, 0));
+    EXPECT_EQ(none.stop, DecodeStop::OutputFull);
+    EXPECT_EQ(none.consumed, 0u);
+    DecodeProgress done = decoder.decode("JD", std::span(out, 3), Input::Ends);
+    ASSERT_EQ(done.produced, 3u);
+    EXPECT_EQ(std::string(out, out + 3), "ABC");
 }
 
 }   // namespace

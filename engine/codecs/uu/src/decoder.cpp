@@ -92,6 +92,10 @@ LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length,
     LineDecode result;
     const std::size_t groups = DecodeCapacity(length) / 3;
     const std::size_t need = groups * 4;
+    if (output.size() < groups * 3) {
+        result.status = DataStatus::NoRoom;
+        return result;
+    }
 
     // Intact data needs no search for a line break: none is a code character.
     std::size_t available = line.empty() ? 0 : std::min(need, line.size() - 1);
@@ -114,7 +118,7 @@ LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length,
                 // the input the line is cut off.
                 if (continuation == Continuation::InputEnds && line.size() == text.size()) {
                     result.status = DataStatus::InputEnded;
-                    result.bad_position = 1 + at;
+                    result.bad_position = text.size();
                     break;
                 }
                 continue;
@@ -144,7 +148,7 @@ LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length,
     result.data_chars = present;
     result.data_end = (text.empty() ? 0 : 1) + present;
     if (result.status != DataStatus::Complete) {
-        result.data_chars = std::min(present, result.bad_position - 1);
+        result.data_chars = result.bad_position > 0 ? std::min(present, result.bad_position - 1) : 0;
         return result;
     }
     result.bytes = length > 0 ? static_cast<std::size_t>(length) : 0;

@@ -141,8 +141,16 @@ EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<ch
     return progress;
 }
 
+std::size_t Encoder::line_size(std::size_t bytes) const
+{
+    return m_full_line_size - m_options.chars_per_line + (bytes + 2) / 3 * 4;
+}
+
 std::size_t Encoder::finish(std::span<char> output)
 {
+    std::size_t needed = (m_pending_size > 0 ? line_size(m_pending_size) : 0) + line_size(0);
+    if (output.size() < needed)
+        return 0;
     std::size_t written = 0;
     if (m_pending_size > 0)
         written += write_line(m_pending.data(), m_pending_size, output.data());

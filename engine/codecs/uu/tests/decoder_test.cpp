@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 namespace codecs::uu {
@@ -261,6 +262,51 @@ TEST(UuDecoder, ShortLastLineOfAnXxFile)
     out.resize(25);
     EXPECT_EQ(out, bytes);
     EXPECT_EQ(JudgeLineLength(decoded, 60, false), LengthVerdict::Correct);
+}
+
+}   // namespace
+}   // namespace codecs::uu
+
+namespace codecs::uu {
+namespace {
+
+// Arbitrary text never makes the decoder read or write outside its spans,
+// and whatever it calls complete has the stated length.
+TEST(UuDecoder, ArbitraryLinesStayInsideTheirBuffers)
+{
+    std::uint32_t x = 99;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const std::string alphabet = " `!MAZ_a~\r\n\x1a\t+-hz09";
+    for (const CodeTable& table : { CodeTable::Uu(), CodeTable::Xx() }) {
+        TildeCounter tilde;
+        for (int round = 0; round < 20000; ++round) {
+            std::size_t size = next() % 90;
+            auto line = std::make_unique<char[]>(size + 1);   // exact heap size: ASan sees any overrun
+            for (std::size_t i = 0; i < size; ++i)
+                line[i] = next() % 4 == 0 ? static_cast<char>(next()) : alphabet[next() % alphabet.size()];
+            std::string_view text(line.get(), size);
+            LineStart start = ClassifyLine(table, text, 45);
+            int length = start.kind == LineKind::Full || start.kind == LineKind::Short ? start.length : static_cast<int>(next() % 65);
+            auto out = std::make_unique<std::uint8_t[]>(DecodeCapacity(length) + 1);
+            LineDecode d = DecodeLine(table, text, length, next() % 2 ? Continuation::InputEnds : Continuation::LineEndFollows,
+                { out.get(), DecodeCapacity(length) }, tilde);
+            if (d.status == DataStatus::Complete) {
+                ASSERT_EQ(d.bytes, static_cast<std::size_t>(length));
+                ASSERT_LE(d.data_end, size);
+            } else {
+                ASSERT_EQ(d.bytes, 0u);
+                ASSERT_LE(d.bad_position, size);
+            }
+        }
+    }
+    std::uint8_t small[2];
+    TildeCounter tilde;
+    EXPECT_EQ(DecodeLine(CodeTable::Uu(), "#0V%T", 3, Continuation::LineEndFollows, small, tilde).status, DataStatus::NoRoom);
 }
 
 }   // namespace

@@ -161,6 +161,17 @@ TEST(UuEncoder, AFullLineWaitsForMoreInputOrTheFinish)
     EXPECT_EQ(encoder->pending_bytes(), 1u);
 }
 
+TEST(UuEncoder, FinishWithoutRoomWritesNothingAndKeepsTheLine)
+{
+    auto encoder = Encoder::Create({});
+    auto bytes = testing::Bytes("Cat");
+    std::vector<char> out(64);
+    encoder->encode(bytes, { out.data(), out.size() });
+    EXPECT_EQ(encoder->finish({ out.data(), 7 }), 0u);   // "#0V%T\n`\n" needs 8
+    ASSERT_EQ(encoder->finish({ out.data(), 8 }), 8u);
+    EXPECT_EQ(std::string(out.data(), 8), "#0V%T\n`\n");
+}
+
 struct StreamCase {
     const char* name;
     EncodeOptions options;

@@ -60,8 +60,9 @@ public:
     // input when consumed < input.size().
     EncodeProgress encode(std::span<const std::uint8_t> input, std::span<char> output);
     // Writes the pending line with its padding ("==" after 1 byte, "=" after
-    // 2) and its line end; nothing for empty input. output must hold
-    // finish_capacity(). The encoder is then ready for the next input.
+    // 2) and its line end; nothing for empty input. With less room than that
+    // line (at most finish_capacity()) it writes nothing and keeps its state.
+    // The encoder is then ready for the next input.
     std::size_t finish(std::span<char> output);
 
     std::size_t full_line_size() const { return m_full_line_size; }

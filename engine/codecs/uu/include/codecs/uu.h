@@ -157,8 +157,9 @@ public:
     // when consumed < input.size().
     EncodeProgress encode(std::span<const std::uint8_t> input, std::span<char> output);
     // Writes the pending line (its last group filled up with zero bits) and
-    // the empty line that closes the data; output must hold finish_capacity().
-    // The encoder is then ready for the next file (EMBL letters run on).
+    // the empty line that closes the data. With less room than that (at most
+    // finish_capacity()) it writes nothing and keeps its state. The encoder
+    // is then ready for the next file (EMBL letters run on).
     std::size_t finish(std::span<char> output);
 
     std::size_t full_line_size() const { return m_full_line_size; }   // width of a full line with its line end
@@ -172,6 +173,7 @@ private:
     template <bool WithChecksum>
     char* write_groups(const std::uint8_t* bytes, std::size_t count, char* out, unsigned& sum) const;
     std::size_t write_line(const std::uint8_t* bytes, std::size_t count, char* out);
+    std::size_t line_size(std::size_t bytes) const;
 
     EncodeOptions m_options;
     unsigned m_bytes_per_line { 45 };
@@ -219,6 +221,7 @@ enum class DataStatus {
     Complete,       // every byte of the line decoded
     BadCharacter,   // a character outside the table inside the data
     InputEnded,     // the input ended inside the data
+    NoRoom,         // output holds less than DecodeCapacity(length); nothing decoded
 };
 
 struct LineDecode {
