@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <algorithm>
 
 namespace vme::decode::test {
 
@@ -101,6 +103,68 @@ inline const EncodeOptions xx_options()
     o.table = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+";
     o.uu_blank_as_grave = false;
     return o;
+}
+
+} // namespace vme::decode::test
+
+namespace vme::decode::test {
+
+// The lines of a text without their line ends.
+inline std::vector<std::string> split_lines(const std::string& text, const std::string& line_end)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(line_end, at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + line_end.size();
+    }
+    return lines;
+}
+
+struct PartFile {
+    std::string name;
+    std::string text;
+};
+
+// An EMBL posting: every part repeats the code table (blank written raw),
+// part 1 carries the begin line, later parts "begin part <letter> <name>",
+// each part but the last names its follower in an "include" line; data
+// lines end with a letter counting down from "z".
+inline std::vector<PartFile> encode_embl(std::string_view data, const std::string& base, std::size_t lines_per_part)
+{
+    EncodeOptions o;
+    o.uu_blank_as_grave = false;
+    o.embl_letters = true;
+    o.name = base + ".bin";
+    char letter = 'z';
+    std::vector<std::string> lines = split_lines(encode_lines(data, o, letter), o.line_end);
+    std::size_t parts = lines.size() <= lines_per_part ? 1 : (lines.size() + lines_per_part - 1) / lines_per_part;
+    auto part_name = [&](std::size_t n) {
+        if (parts == 1)
+            return base + ".uue";
+        return base + ".u" + std::string(1, static_cast<char>('a' + n / 26)) + std::string(1, static_cast<char>('a' + n % 26));
+    };
+    std::vector<PartFile> out;
+    for (std::size_t p = 0; p < parts; ++p) {
+        std::string text = "table" + o.line_end + o.table.substr(0, 32) + o.line_end + o.table.substr(32, 32) + o.line_end;
+        if (p == 0)
+            text += "begin 644 " + o.name + o.line_end;
+        else
+            text += "begin part " + std::string(1, static_cast<char>('a' + p % 26)) + " " + part_name(p) + o.line_end;
+        for (std::size_t i = p * lines_per_part; i < std::min(lines.size(), (p + 1) * lines_per_part); ++i)
+            text += lines[i] + o.line_end;
+        if (p + 1 < parts) {
+            text += "include " + part_name(p + 1) + o.line_end;
+        } else {
+            text += "end" + o.line_end;
+            text += "sum -r/size " + std::to_string(bsd_sum(data)) + "/" + std::to_string(data.size()) + o.line_end;
+        }
+        out.push_back({ part_name(p), text });
+    }
+    return out;
 }
 
 } // namespace vme::decode::test

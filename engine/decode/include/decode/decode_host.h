@@ -1,0 +1,133 @@
+// What a decode job needs from the engine around it and from the platform:
+// message boxes and sounds, the decode report, the message pump and the
+// owner's messages, the engine's forms, the clipboard, repair scripts, the
+// engine's settings file, and files by DOS path. Every call has a quiet
+// default so that a test host overrides only what it watches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vme::decode {
+
+// Message-box styles, buttons and sound indexes as the platform numbers them.
+inline constexpr unsigned kMbOk = 0x0000;
+inline constexpr unsigned kMbOkCancel = 0x0001;
+inline constexpr unsigned kMbYesNoCancel = 0x0003;
+inline constexpr unsigned kMbYesNo = 0x0004;
+inline constexpr unsigned kMbIconError = 0x0010;
+inline constexpr unsigned kMbIconQuestion = 0x0020;
+inline constexpr unsigned kMbIconWarning = 0x0030;
+inline constexpr unsigned kMbIconInformation = 0x0040;
+inline constexpr unsigned kMbDefButton2 = 0x0100;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+inline constexpr int kSoundWarning = 6;
+inline constexpr int kSoundError = 7;
+inline constexpr int kSoundQuestion = 9;
+
+// Levels of a message: shown at interaction level High only (0), at High
+// and Medium (1), or at every level (2).
+inline constexpr int kLevelHigh = 0;
+inline constexpr int kLevelMedium = 1;
+inline constexpr int kLevelEvery = 2;
+
+struct UserMessage {
+    std::string text;
+    std::string caption { "Velmora" };
+    unsigned style { kMbOk };
+    unsigned beep { 0 };
+    int sound { 0 };
+    int default_answer { 0 };
+    int level { kLevelHigh };
+};
+
+// Answers of the "file exists" form.
+inline constexpr int kExistsOverwrite = 20;
+inline constexpr int kExistsRename = 21;
+inline constexpr int kExistsSkip = 22;
+inline constexpr int kExistsCancel = 2;
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    virtual std::optional<std::size_t> read(unsigned char* dest, std::size_t max) = 0;
+    virtual bool seek(std::uint64_t offset) = 0;
+    virtual std::uint64_t size() const = 0;
+};
+
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    virtual bool write(const unsigned char* data, std::size_t count) = 0;
+    virtual bool seek(std::uint64_t offset) = 0;
+    virtual std::uint64_t size() const = 0;
+    virtual bool truncate(std::uint64_t size) = 0;
+    // False when written data did not reach the disk.
+    virtual bool close() = 0;
+};
+
+// Files by DOS path ("c:\dir\name.ext").
+class DecodeFiles {
+public:
+    virtual ~DecodeFiles() = default;
+    virtual std::unique_ptr<InputFile> open_read(const std::string& path) = 0;
+    virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
+    virtual bool file_exists(const std::string& path) = 0;
+    virtual bool directory_exists(const std::string& dir) = 0;
+    virtual std::optional<int> attributes(const std::string& path) = 0;
+    virtual bool set_attributes(const std::string& path, int attributes) = 0;
+    virtual bool remove(const std::string& path) = 0;
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
+    virtual std::optional<std::uint64_t> free_space(const std::string& dir) = 0;
+    virtual std::optional<std::uint64_t> file_size(const std::string& path) = 0;
+};
+
+class DecodeHost {
+public:
+    virtual ~DecodeHost() = default;
+
+    virtual DecodeFiles& files() = 0;
+
+    // A box that passed the interaction-level test; the sound is separate.
+    virtual int show_box(const UserMessage& message) { return message.default_answer; }
+    virtual void play_sound(unsigned /*beep*/, int /*sound_index*/) { }
+
+    virtual bool report_open() const { return false; }
+    virtual void write_report(std::string_view /*text*/, bool /*new_line*/) { }
+
+    virtual void pump_messages() { }
+    virtual void post_engine_update() { }
+    virtual void post_decode_buffer_needed(unsigned /*message*/) { }
+    virtual void send_suite_command(int /*code*/, int /*lparam*/) { }
+    virtual void progress(int /*percent*/, std::string_view /*display_name*/) { }
+
+    // The file-name form; nullopt when cancelled.
+    virtual std::optional<std::string> ask_file_name(std::string_view name) { return std::string(name); }
+    // The "file exists" form.
+    virtual int ask_file_exists(std::string_view /*text*/) { return kExistsSkip; }
+    // The directory form; nullopt when cancelled.
+    virtual std::optional<std::string> ask_directory(std::string_view /*caption*/, std::string_view /*start*/)
+    {
+        return std::nullopt;
+    }
+    // The form that asks for the next part file; a full path or nullopt.
+    virtual std::optional<std::string> ask_next_file(std::string_view /*directory*/) { return std::nullopt; }
+
+    virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
+    virtual void put_on_clipboard(std::string_view /*text*/) { }
+
+    virtual void create_repair_script(std::string_view /*output_path*/, std::uint32_t /*offset*/, int /*code_type*/) { }
+
+    // [Decode] keys of the engine's settings file.
+    virtual int read_setting(std::string_view /*key*/, int fallback) { return fallback; }
+    virtual void write_setting(std::string_view /*key*/, int /*value*/) { }
+};
+
+} // namespace vme::decode

@@ -1,0 +1,830 @@
+#include "uu_decoder.h"
+
+#include <decode/auto_detect.h>
+#include <decode/dos_names.h>
+#include <decode/output_naming.h>
+
+#include <charconv>
+
+namespace vme::decode {
+
+namespace {
+
+    UserMessage box(std::string text, unsigned icon, int sound, int level, unsigned buttons = kMbOk, int answer = 0)
+    {
+        return UserMessage { std::move(text), "Velmora", buttons | icon, icon, sound, answer, level };
+    }
+
+    bool is_decimal(const std::string& word)
+    {
+        if (word.empty())
+            return false;
+        for (char c : word)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
+
+    // "sum -r" prints leading zeros; compare the numbers, not the texts.
+    bool sums_equal(const std::string& listed, std::uint16_t computed)
+    {
+        unsigned long value = 0;
+        auto [ptr, ec] = std::from_chars(listed.data(), listed.data() + listed.size(), value);
+        if (ec == std::errc() && ptr == listed.data() + listed.size())
+            return value == computed;
+        return listed == std::to_string(computed);
+    }
+
+    std::string table_for(int type, const std::string& user_table)
+    {
+        switch (type) {
+        case kCodeXxe: return std::string(kXxDecodeTable);
+        case kCodeUser: {
+            std::string table = user_table.substr(0, 65);
+            if (table.size() == 64)
+                table += table.front();
+            return table.size() == 65 ? table : std::string(kXxDecodeTable);
+        }
+        default: return std::string(kUuDecodeTable);
+        }
+    }
+
+} // namespace
+
+UuDecoder::UuDecoder(DecodeSession& session)
+    : m_session(session)
+    , m_input(session.input())
+{
+}
+
+bool UuDecoder::set_table(const std::string& table)
+{
+    if (table.size() != 65)
+        return false;
+    m_table = table;
+    m_values.fill(-1);
+    for (int k = 63; k >= 0; --k)
+        m_values[static_cast<unsigned char>(table[static_cast<std::size_t>(k)])] = static_cast<std::int16_t>(k);
+    unsigned char pad = static_cast<unsigned char>(table[64]);
+    if (m_values[pad] < 0)
+        m_values[pad] = 64;
+    return true;
+}
+
+void UuDecoder::select_table(int type)
+{
+    set_table(table_for(type, m_session.settings().user_table));
+    m_table_taken = false;
+}
+
+// ---------------------------------------------------------------- lines
+
+UuDecoder::Line UuDecoder::read_line()
+{
+    Line line;
+    line.start = m_input.position();
+    if (m_input.empty() || m_input.end_of_input())
+        return line;
+    for (;;) {
+        unsigned char c = m_input.current();
+        if (is_line_break(c)) {
+            line.has_break = true;
+            return line;
+        }
+        if (line.text.size() < kMaxLine)
+            line.text.push_back(static_cast<char>(c));
+        ++line.length;
+        if (!m_input.advance())
+            return line;
+    }
+}
+
+// Moves to the start of the next line; false when the input has ended.
+bool UuDecoder::next_line()
+{
+    if (m_input.end_of_input())
+        return false;
+    int breaks = skip_line_breaks(m_input);
+    m_blank_before = breaks > 1;
+    return !m_input.end_of_input() || (breaks > 0 && !is_line_break(m_input.current()));
+}
+
+std::string UuDecoder::first_word(const std::string& text)
+{
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return {};
+    std::size_t end = text.find(' ', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string UuDecoder::first_word_of_next_line(int lines_ahead)
+{
+    InputBlockStore::Mark mark = m_input.save();
+    std::string word;
+    bool ok = true;
+    for (int i = 0; i < lines_ahead && ok; ++i) {
+        int breaks = skip_line_breaks(m_input);
+        ok = breaks > 0 && !is_line_break(m_input.current());
+    }
+    if (ok)
+        word = read_word(m_input, 255).text;
+    m_input.restore(mark);
+    return word;
+}
+
+// ---------------------------------------------------------------- the run
+
+void UuDecoder::run()
+{
+    DecodeSession& s = m_session;
+    DecodeEngine& engine = s.engine();
+
+    select_table(s.code_type());
+    m_include_seen = false;
+    engine.clear_requests();
+    m_analysis = false;
+    s.set_input_ready(true);
+    s.set_all_files_ok(true);
+    m_chars = s.settings().line_length;
+    if (m_chars < 4 || m_chars > 84 || m_chars % 4 != 0)
+        m_chars = 60;
+    m_bytes = m_chars / 4 * 3;
+    m_listed_sum.clear();
+    m_short_threshold = s.host().read_setting("ShortThreshold", 10);
+
+    if (!s.open_input()) {
+        s.set_input_ready(false);
+        s.report("File decode unsuccessful...\r\n===");
+        s.summary();
+        return;
+    }
+
+    bool repeated = false;
+    for (;;) {
+        Search found = find_begin(repeated);
+        if (found == Search::Quit) {
+            s.quit_job();
+            return;
+        }
+        if (found == Search::NotFound) {
+            if (!repeated) {
+                s.set_input_ready(false);
+                s.report("File decode unsuccessful...\r\n===");
+            }
+            break;
+        }
+        repeated = true;
+        if (found == Search::Found) {
+            decode_file_data();
+            if (engine.quit_requested()) {
+                s.quit_job();
+                return;
+            }
+            if (m_data_end == DataEnd::EndLine) {
+                s.close_file();
+            } else {
+                s.close_abort();
+            }
+            if (s.input_ready() && m_data_end == DataEnd::EndLine) {
+                s.report("File(s) decoded ok...\r\n===");
+            } else {
+                s.report("File(s) may not have decoded correctly!\r\n===");
+                s.set_all_files_ok(false);
+            }
+            if (m_data_end == DataEnd::Stopped)
+                break;
+        }
+        if (engine.quit_requested()) {
+            s.quit_job();
+            return;
+        }
+        // Look for the next "begin" in the same input, from the line
+        // where the last file ended.
+        if (m_input.empty() || !m_input.has_more())
+            break;
+        m_input.set_end_of_input(false);
+    }
+    s.summary();
+    s.free_input();
+}
+
+bool UuDecoder::poll_interrupts()
+{
+    DecodeEngine& engine = m_session.engine();
+    if (engine.quit_requested())
+        return true;
+    if (engine.stop_requested()) {
+        m_session.stop_file();
+        end_data(DataEnd::Stopped);
+        return true;
+    }
+    return false;
+}
+
+UuDecoder::Search UuDecoder::find_begin(bool repeated)
+{
+    DecodeSession& s = m_session;
+    s.header_name() = std::string(kSearchingName);
+    s.post_update();
+    m_lines = 0;
+    m_data_end = DataEnd::None;
+    m_sum = 0;
+    m_listed_sum.clear();
+    m_checking = false;
+    s.set_attributes(kAttrArchive);
+    bool found = false;
+    while (!m_input.empty() && !m_input.end_of_input()) {
+        if (s.engine().quit_requested())
+            return Search::Quit;
+        unsigned char c = m_input.current();
+        if (c == 'b' || c == 't') {
+            InputBlockStore::Mark line_start = m_input.save();
+            std::string word = read_word(m_input, 255).text;
+            if (word == "table" && s.auto_mode()) {
+                m_input.restore(line_start);
+                read_table_lines();
+                if (m_input.current() == 'b')
+                    continue;
+            } else if (word == "begin") {
+                if (s.auto_mode() && !m_table_taken)
+                    select_table(s.code_type());
+                m_table_taken = false;
+                found = true;
+                break;
+            }
+        }
+        if (!next_line())
+            break;
+    }
+    if (!found) {
+        if (!repeated && !s.auto_mode()) {
+            s.tell(box("WARNING VME0502: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.set_input_ready(false);
+            s.record(-502);
+        }
+        s.close_abort();
+        return Search::NotFound;
+    }
+
+    // The mode word.
+    InputBlockStore::Mark before_mode = m_input.save();
+    std::string mode = read_word(m_input, 255).text;
+    if (!is_decimal(mode)) {
+        s.record(500);
+        s.set_input_ready(false);
+        s.report("ERROR VME0500: Improper input file Mode value.");
+        int answer = s.tell(box("ERROR VME0500: Improper input file Mode value....attempt to bypass?", kMbIconQuestion,
+                                kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
+            false);
+        if (answer != kIdYes) {
+            s.report("User request to skip file.");
+            s.close_abort();
+            return Search::Abandoned;
+        }
+        s.report(s.settings().interaction_level != kLevelHigh ? "Velmora default bypass of Mode value."
+                                                               : "User request to continue.");
+        m_input.restore(before_mode);
+    }
+
+    WordLine name = read_word_line(m_input, 255, s.settings().dos_attributes != 0);
+    s.header_name() = name.text;
+    if (!name.attribute_tag.empty()) {
+        if (auto tags = parse_attribute_tags(name.attribute_tag)) {
+            s.set_attributes(tags->attributes);
+            s.report(tags->report);
+        }
+    }
+    if (!s.decide_output_name(0))
+        return Search::Abandoned;
+    next_line();
+    analyse_line_length();
+    if (!s.open_output())
+        return Search::Abandoned;
+    return Search::Found;
+}
+
+bool UuDecoder::read_table_lines()
+{
+    DecodeSession& s = m_session;
+    next_line(); // past "table"
+    InputBlockStore::Mark after_table = m_input.save();
+    std::string table = read_word(m_input, 255).text;
+    std::size_t count = table.size() > 64 ? 0 : table.size();
+    if (count == 31) {
+        table = "`" + table;
+        count = 32;
+    }
+    table.resize(std::min<std::size_t>(table.size(), 64));
+    if (count > 0 && count < 64) {
+        next_line();
+        std::string more = read_word(m_input, 255).text;
+        if (count + more.size() < 65)
+            table += more;
+        count += more.size();
+    }
+    char pad = table.empty() ? '`' : table.front();
+    if (!table.empty() && table.front() == '`') {
+        table.front() = ' ';
+        pad = '`';
+    }
+    next_line();
+    if (count != 64) {
+        s.tell(box("WARNING VME0500: Improper input file Code Table detected...Check encoded file.", kMbIconWarning,
+                   kSoundWarning, kLevelHigh),
+            true);
+        s.set_input_ready(false);
+        s.record(-500);
+    } else {
+        InputBlockStore::Mark at_begin = m_input.save();
+        std::string word = read_word(m_input, 255).text;
+        m_input.restore(at_begin);
+        if (word == "begin" && set_table(table + pad)) {
+            m_table_taken = true;
+            return true;
+        }
+    }
+    m_input.restore(after_table);
+    select_table(s.code_type());
+    return false;
+}
+
+void UuDecoder::analyse_line_length()
+{
+    DecodeSession& s = m_session;
+    m_embl_letter = 'z';
+    InputBlockStore::Mark mark = m_input.save();
+    Line line = read_line();
+    m_input.restore(mark);
+    if (line.text.empty())
+        return;
+    if (s.auto_mode() && !s.settings().custom_line) {
+        int length = value_of(static_cast<unsigned char>(line.text[0]));
+        if (length >= 1 && length < 64) {
+            m_bytes = static_cast<unsigned>((length + 2) / 3 * 3);
+            m_chars = m_bytes / 3 * 4;
+        } else {
+            m_chars = s.settings().line_length;
+            if (m_chars < 4 || m_chars > 84 || m_chars % 4 != 0)
+                m_chars = 60;
+            m_bytes = m_chars / 4 * 3;
+        }
+    }
+    for (std::size_t i = 1; i < line.text.size() && i <= m_chars; ++i)
+        if (value_of(static_cast<unsigned char>(line.text[i])) < 0)
+            return;
+    if (line.length <= m_chars + 1)
+        return;
+    if (m_analysis) {
+        m_checking = true;
+        return;
+    }
+    m_checking = true;
+    s.record(-501);
+    s.report("WARNING VME0501: Too many characters per line (maybe line checksums or EMBL file)...");
+    int answer = s.tell(box("WARNING VME0501: Too many characters per line!\r\n(maybe line checksums or EMBL file)...Analyze?",
+                            kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
+        false);
+    if (answer == kIdYes) {
+        m_analysis = true;
+        s.report(s.settings().interaction_level != kLevelHigh ? "Velmora default to analyze line checksums."
+                                                              : "User request line checksum analysis.");
+    } else {
+        m_analysis = false;
+        s.report("Line checksums ignored.");
+    }
+}
+
+// ---------------------------------------------------------------- data
+
+void UuDecoder::decode_file_data()
+{
+    DecodeSession& s = m_session;
+    for (;;) {
+        while (m_data_end == DataEnd::None && !m_input.end_of_input()) {
+            if (poll_interrupts())
+                return;
+            InputBlockStore::Mark line_mark = m_input.save();
+            Line line = read_line();
+            m_input.restore(line_mark);
+            if (!line_start(line))
+                continue;
+            if (m_data_end != DataEnd::None)
+                break;
+        }
+        if (m_data_end == DataEnd::None)
+            end_data(DataEnd::NoEnd); // the input ended inside the data
+        if (m_data_end == DataEnd::EndLine) {
+            compare_sums();
+            return;
+        }
+        if (m_data_end == DataEnd::Stopped || s.engine().quit_requested())
+            return;
+
+        // The data stopped without "end": look where it goes on, past the
+        // line that ended it (unless that line begins a new file).
+        if (m_input.has_more()) {
+            m_input.set_end_of_input(false);
+            InputBlockStore::Mark here = m_input.save();
+            bool begins_file = read_word(m_input, 255).text == "begin";
+            m_input.restore(here);
+            if (!begins_file)
+                next_line();
+            Continue next = m_input.end_of_input() ? Continue::NotFound : continue_search();
+            if (next == Continue::Found) {
+                m_data_end = DataEnd::None;
+                continue;
+            }
+            if (next != Continue::NotFound)
+                return;
+        }
+        if (!data_continues_in_next_input())
+            return;
+        m_data_end = DataEnd::None;
+    }
+}
+
+// The data went on past the end of this input: in the next part file or
+// in the clipboard's new contents.
+bool UuDecoder::data_continues_in_next_input()
+{
+    DecodeSession& s = m_session;
+    bool part_named = s.part().has_number || m_include_seen;
+    bool clipboard = s.kind() == InputKind::Clipboard;
+    bool try_next = m_lines_decoded > 0 && (part_named || clipboard);
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+        if (try_next) {
+            if (clipboard) {
+                s.report("WARNING VME0508: Clipboard data incomplete...");
+                int answer = s.tell(box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
+                                        "the Clipboard NOW then select OK to continue.",
+                                        kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbOkCancel, kIdCancel),
+                    false);
+                if (answer != kIdOk)
+                    try_next = false;
+            }
+        }
+        if (try_next) {
+            if (!s.next_input_file())
+                return false;
+            m_lines = 0;
+            if (!s.open_input())
+                return false;
+            s.set_input_ready(true);
+            Continue next = continue_search();
+            if (next == Continue::Found)
+                return true;
+            if (next == Continue::NotFound && !s.auto_mode()) {
+                s.tell(box("WARNING VME0503: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+                s.set_input_ready(false);
+                s.record(-503);
+            }
+            return false;
+        }
+        s.record(-509);
+        s.mark_repair_point();
+        if (m_input.has_more() || m_lines_decoded == 0 || s.kind() == InputKind::Buffer) {
+            s.tell(box("WARNING VME0509: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.set_input_ready(false);
+            return false;
+        }
+        s.report("WARNING VME0509: Encoded data incomplete...");
+        int answer = s.tell(box("WARNING VME0509: Encoded data incomplete...Do you wish to continue with another file?",
+                                kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdNo),
+            false);
+        if (answer != kIdYes) {
+            s.set_input_ready(false);
+            return false;
+        }
+        std::string base = s.header_name();
+        std::size_t dot = base.rfind('.');
+        PartName part;
+        part.base = base.substr(0, dot);
+        part.number = 0;
+        part.has_number = true;
+        s.set_part(part);
+        clipboard = false;
+        try_next = true;
+    }
+    return false;
+}
+
+bool UuDecoder::line_start(Line& line)
+{
+    DecodeSession& s = m_session;
+    // An empty line before this one ends the data unless "end" follows.
+    if (m_blank_before || line.text.empty()) {
+        m_blank_before = false;
+        bool end_here = line.text.empty() ? first_word_of_next_line(1) == "end" : first_word(line.text) == "end";
+        if (end_here) {
+            if (line.text.empty())
+                skip_line_breaks(m_input);
+            read_sum_line();
+        } else {
+            end_data(DataEnd::NoEnd);
+        }
+        return true;
+    }
+    unsigned char first = static_cast<unsigned char>(line.text[0]);
+    int length = value_of(first);
+    if (length == static_cast<int>(m_bytes)) {
+        decode_line(line, length, true);
+        return true;
+    }
+    std::string word = first_word(line.text);
+    if (first == 'i' && word == "include") {
+        std::string rest = line.text.substr(line.text.find("include") + 7);
+        std::string name = first_word(rest).substr(0, 12);
+        m_include_seen = true;
+        s.set_include_name(name);
+        s.report("\"Include\" directive detected for file \"" + name + "\"...", false);
+        end_data(DataEnd::NoEnd);
+        return true;
+    }
+    if (first == 'e') {
+        if (word == "end") {
+            read_sum_line();
+            return true;
+        }
+        decode_line(line, length, false);
+        return true;
+    }
+    if (length >= 1 && length <= 63) {
+        if (first_word_of_next_line(1) == "end" || first_word_of_next_line(2) == "end")
+            decode_line(line, length, true);
+        else
+            end_data(DataEnd::NoEnd);
+        return true;
+    }
+    if (length < 0) {
+        end_data(DataEnd::NoEnd);
+        return true;
+    }
+    // A zero-length line (length 0 or the pad).
+    if (first_word_of_next_line(1) == "end") {
+        next_line();
+        read_sum_line();
+    } else {
+        end_data(DataEnd::NoEnd);
+    }
+    return true;
+}
+
+void UuDecoder::read_sum_line()
+{
+    // The cursor is on the "end" line, which stays the end of the data.
+    m_listed_sum.clear();
+    for (int ahead = 1; ahead <= 2; ++ahead) {
+        InputBlockStore::Mark mark = m_input.save();
+        bool ok = true;
+        for (int i = 0; i < ahead && ok; ++i)
+            ok = skip_line_breaks(m_input) > 0 && !is_line_break(m_input.current());
+        if (ok && read_word(m_input, 255).text == "sum") {
+            read_word(m_input, 255);
+            std::string value = read_word(m_input, 255).text;
+            m_listed_sum = value.substr(0, value.find('/'));
+        }
+        m_input.restore(mark);
+    }
+    // An "end" line closes the file even when no data line held bytes: an
+    // empty file is complete too.
+    m_session.set_complete();
+    end_data(DataEnd::EndLine);
+}
+
+void UuDecoder::compare_sums()
+{
+    DecodeSession& s = m_session;
+    if (m_listed_sum.empty() || !s.input_ready())
+        return;
+    if (sums_equal(m_listed_sum, m_sum)) {
+        s.report("File checksums ok.");
+        return;
+    }
+    if (s.host().report_open()) {
+        s.report("WARNING VME0507: Input/Output file Checksums do not match!");
+        s.report("Checksum listed in file: " + m_listed_sum);
+        s.report("Checksum calculated by Velmora: " + std::to_string(m_sum));
+    }
+    s.tell(box("WARNING VME0507: Invalid output file checksums...check encoded file!", kMbIconWarning, kSoundWarning,
+               kLevelHigh),
+        false);
+    s.record(-507);
+    s.set_input_ready(false);
+}
+
+void UuDecoder::decode_line(const Line& line, int length, bool classified)
+{
+    DecodeSession& s = m_session;
+    if (s.buffer_needs_flush() && !s.flush_output(true)) {
+        end_data(DataEnd::NoEnd);
+        return;
+    }
+    ++m_lines;
+    const std::size_t fill_before = s.fill();
+    const std::uint16_t sum_before = m_sum;
+    const bool summing = m_checking && m_analysis;
+    std::uint32_t line_sum = 0;
+    std::size_t at = 1;        // the next character of the line
+    std::size_t taken = 0;     // data characters counted
+    bool bad = false;
+
+    auto char_value = [&]() -> int {
+        if (at >= line.text.size()) {
+            if (!line.has_break && at >= line.length) {
+                bad = true; // the input ended inside the data
+                return 0;
+            }
+            return 0; // missing characters at a line end count as 0
+        }
+        unsigned char c = static_cast<unsigned char>(line.text[at]);
+        ++at;
+        ++taken;
+        if (summing)
+            line_sum += c;
+        int value = m_values[c];
+        if (value >= 0)
+            return value == 64 ? 0 : value;
+        if (c == '~') {
+            int replaced = s.host().read_setting("CharReplace", 0);
+            int next = replaced + 1 > 65 ? 0 : replaced + 1;
+            s.host().write_setting("CharReplace", next);
+            return replaced >= 64 || replaced < 0 ? 0 : replaced;
+        }
+        bad = true;
+        return 0;
+    };
+
+    int written = 0;
+    while (written < length && !bad) {
+        int c0 = char_value();
+        int c1 = char_value();
+        int c2 = char_value();
+        int c3 = char_value();
+        if (bad)
+            break;
+        unsigned char bytes[3] = { static_cast<unsigned char>((c0 << 2) | (c1 >> 4)),
+            static_cast<unsigned char>((c1 << 4) | (c2 >> 2)), static_cast<unsigned char>((c2 << 6) | c3) };
+        for (int k = 0; k < 3 && written < length; ++k, ++written) {
+            s.put_byte(bytes[k]);
+            m_sum = static_cast<std::uint16_t>(((m_sum >> 1) + ((m_sum & 1u) << 15) + bytes[k]) & 0xFFFFu);
+        }
+    }
+    auto roll_back = [&] {
+        s.set_fill(fill_before);
+        m_sum = sum_before;
+    };
+    if (bad) {
+        if (s.host().report_open())
+            s.report("WARNING VME0504: Skipping line # " + std::to_string(m_lines) + " of file \"" + s.display_name()
+                + "\"");
+        s.record(-504);
+        roll_back();
+        end_data(DataEnd::NoEnd);
+        s.set_input_ready(false);
+        s.mark_repair_point();
+        return;
+    }
+    const bool full = length == static_cast<int>(m_bytes);
+    if (classified && full && m_short_threshold < length && taken < static_cast<std::size_t>(std::max(m_short_threshold, 0))) {
+        std::string word = first_word(line.text);
+        s.report("WARNING VME0505: The encoded line \"" + word + "\" is suspiciously short...");
+        s.record(-505);
+        int answer = s.tell(box("WARNING VME0505: The encoded line \"" + word
+                                    + "\" is suspiciously short...Would you like to skip this data?",
+                                kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdNo),
+            false);
+        if (answer == kIdYes) {
+            s.report("Skipping anomalous data...");
+            roll_back();
+        } else {
+            s.report("Keeping anomalous data...");
+        }
+    }
+    if (length > 0)
+        s.set_complete();
+    m_lines_decoded += length > 0 ? 1 : 0;
+
+    if (m_checking && m_analysis) {
+        char behind = at < line.text.size() ? line.text[at] : '\0';
+        unsigned sum = line_sum % 64;
+        bool matches = behind == static_cast<char>(32 + sum) || sum == 0 || behind == m_embl_letter;
+        if (!matches) {
+            s.tell(box("ERROR VME0503: Encoded line # " + std::to_string(m_lines)
+                           + " checksums do not match...disabling analysis...",
+                       kMbIconError, kSoundError, kLevelHigh),
+                true);
+            s.record(503);
+            s.set_input_ready(false);
+            m_checking = false;
+            if (s.kind() != InputKind::Clipboard)
+                s.report_bad_line(line.start, false);
+        }
+        m_embl_letter = m_embl_letter <= 'a' ? 'z' : static_cast<char>(m_embl_letter - 1);
+    }
+
+    // The length test: C characters and the line end (a CR LF pair counts
+    // as one) make a correct line.
+    std::size_t count = (line.length > 0 ? line.length - 1 : 0) + (line.has_break ? 1 : 0);
+    if (!(count == m_chars && !line.has_break)) {
+        if (count > m_chars + 1 && !m_analysis) {
+            std::string where = std::to_string(m_lines) + " of file \"" + s.display_name() + "\"";
+            s.report("ERROR VME0504: Encoded line # " + where + " is too long!");
+            s.record(504);
+            int answer = s.tell(box("ERROR VME0504: Encoded line # " + where
+                                        + " is too long! Would you like to continue decoding anyway? (further length "
+                                          "checks will be disabled)...",
+                                    kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo | kMbDefButton2, kIdNo),
+                false);
+            bool go_on = answer == kIdYes;
+            if (go_on) {
+                m_analysis = true;
+                m_checking = false;
+            }
+            s.set_input_ready(false);
+            if (s.kind() != InputKind::Clipboard) {
+                int copy = s.tell(box("Would you like to copy the \"long\" line to the Clipboard?", kMbIconQuestion,
+                                      kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
+                    false);
+                s.report_bad_line(line.start, copy == kIdYes);
+            }
+            s.mark_repair_point();
+            if (!go_on) {
+                end_data(DataEnd::NoEnd);
+                return;
+            }
+        } else if (classified && full && count < m_chars && s.input_ready() && !m_analysis) {
+            std::string where = std::to_string(m_lines) + " of file \"" + s.display_name() + "\"";
+            s.report("WARNING VME0506: Encoded line # " + where + " may be too short...disabling length checks!");
+            s.record(-506);
+            s.set_input_ready(false);
+            s.mark_repair_point();
+            m_analysis = true;
+            m_checking = false;
+            if (s.kind() != InputKind::Clipboard) {
+                int copy = s.tell(box("WARNING VME0506: Encoded line # " + where
+                                          + " may be too short...disabling length checks! Would you like to copy the line "
+                                            "to the Clipboard?",
+                                      kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
+                    false);
+                s.report_bad_line(line.start, copy == kIdYes);
+            }
+        }
+    }
+    // The next line.
+    if (!next_line())
+        end_data(DataEnd::NoEnd);
+}
+
+UuDecoder::Continue UuDecoder::continue_search()
+{
+    DecodeSession& s = m_session;
+    while (!m_input.empty() && !m_input.end_of_input()) {
+        if (s.engine().quit_requested()) {
+            s.close_abort();
+            return Continue::Quit;
+        }
+        InputBlockStore::Mark mark = m_input.save();
+        Line line = read_line();
+        m_input.restore(mark);
+        if (!line.text.empty()) {
+            unsigned char first = static_cast<unsigned char>(line.text[0]);
+            if (value_of(first) == static_cast<int>(m_bytes)) {
+                bool fits = true;
+                for (std::size_t i = 1; i < line.text.size() && i <= m_chars && fits; ++i)
+                    fits = value_of(static_cast<unsigned char>(line.text[i])) >= 0;
+                if (fits) {
+                    m_blank_before = false;
+                    return Continue::Found;
+                }
+            } else if ((first == 'b' || first == 't') && !m_include_seen) {
+                std::string word = first_word(line.text);
+                if (word == "table" && s.auto_mode()) {
+                    read_table_lines();
+                    continue;
+                }
+                if (word == "begin") {
+                    std::string rest = line.text.substr(5);
+                    // "begin part b name" heads a later part of an EMBL file.
+                    if (first_word(rest) != "part") {
+                        end_data(DataEnd::NoEnd);
+                        s.set_input_ready(false);
+                        s.mark_repair_point();
+                        if (!m_table_taken)
+                            select_table(s.code_type());
+                        s.tell(box("ERROR VME0502: New \"begin\" found before \"end\" of previous encoded file!",
+                                   kMbIconError, kSoundError, kLevelHigh),
+                            true);
+                        s.record(502);
+                        return Continue::BeginFound;
+                    }
+                }
+            }
+        }
+        if (!next_line())
+            break;
+    }
+    return Continue::NotFound;
+}
+
+} // namespace vme::decode
