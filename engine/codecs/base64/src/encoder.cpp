@@ -80,6 +80,9 @@ Encoder::Encoder(const EncodeOptions& options)
     , m_bytes_per_line(options.chars_per_line / 4 * 3)
     , m_full_line_size(options.chars_per_line + LineEndText(options.line_end).size())
 {
+    std::string_view end = LineEndText(options.line_end);
+    m_line_end_size = end.size();
+    std::memcpy(m_line_end.data(), end.data(), end.size());
     m_pending.reserve(m_bytes_per_line);
 }
 
@@ -99,9 +102,8 @@ std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, ch
     default:
         break;
     }
-    std::string_view end = LineEndText(m_options.line_end);
-    std::memcpy(p, end.data(), end.size());
-    return static_cast<std::size_t>(p - out) + end.size();
+    std::memcpy(p, m_line_end.data(), m_line_end_size);
+    return static_cast<std::size_t>(p - out) + m_line_end_size;
 }
 
 EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<char> output)

@@ -1,6 +1,7 @@
 #include "codecs/uu.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace codecs::uu {
@@ -48,6 +49,9 @@ Encoder::Encoder(const EncodeOptions& options)
         m_length_chars[n] = Written(table.character(n), m_options);
         m_checksum_chars[n] = Written(LineChecksumCharacter(n), m_options);
     }
+    std::string_view end = LineEndText(m_options.line_end);
+    m_line_end_size = end.size();
+    std::memcpy(m_line_end.data(), end.data(), end.size());
     m_full_line_size = 1 + m_options.chars_per_line + (m_options.checksum == LineChecksum::On ? 1 : 0)
         + (m_options.embl == EmblLetters::On ? 1 : 0) + LineEndText(m_options.line_end).size();
 }
@@ -56,10 +60,15 @@ template <bool WithChecksum>
 char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, char* out, unsigned& sum) const
 {
     const std::uint8_t* end = bytes + count / 3 * 3;
-    // Two groups a round: 6 bytes give 8 characters through 4 pair look-ups.
-    for (; end - bytes >= 6; bytes += 6, out += 8) {
-        std::uint32_t a = (std::uint32_t { bytes[0] } << 16) | (std::uint32_t { bytes[1] } << 8) | bytes[2];
-        std::uint32_t b = (std::uint32_t { bytes[3] } << 16) | (std::uint32_t { bytes[4] } << 8) | bytes[5];
+    // Two groups a round: 6 bytes, read as one 64-bit word while 8 bytes of
+    // the line remain, give 8 characters through 4 pair look-ups.
+    for (; end - bytes >= 8; bytes += 6, out += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        std::uint32_t a = static_cast<std::uint32_t>(word >> 40);
+        std::uint32_t b = static_cast<std::uint32_t>(word >> 16) & 0xFFFFFFu;
         std::memcpy(out, m_pairs[a >> 12].data(), 2);
         std::memcpy(out + 2, m_pairs[a & 0xFFF].data(), 2);
         std::memcpy(out + 4, m_pairs[b >> 12].data(), 2);
@@ -101,9 +110,8 @@ std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, ch
         *p++ = m_embl_letter;
         m_embl_letter = PreviousEmblLetter(m_embl_letter);
     }
-    std::string_view end = LineEndText(m_options.line_end);
-    std::memcpy(p, end.data(), end.size());
-    return static_cast<std::size_t>(p - out) + end.size();
+    std::memcpy(p, m_line_end.data(), m_line_end_size);
+    return static_cast<std::size_t>(p - out) + m_line_end_size;
 }
 
 EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<char> output)

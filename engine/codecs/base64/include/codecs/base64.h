@@ -76,6 +76,8 @@ private:
     EncodeOptions m_options;
     std::size_t m_bytes_per_line { 57 };
     std::size_t m_full_line_size { 77 };
+    std::array<char, 2> m_line_end {};
+    std::size_t m_line_end_size { 1 };
     std::vector<std::uint8_t> m_pending;   // reserved to one line
 };
 

@@ -182,6 +182,8 @@ private:
     std::array<std::uint8_t, 4096> m_pair_sums {};     // 12 bits -> sum of their two codes, mod 64
     std::array<char, 64> m_length_chars {};            // byte count -> length character as written
     std::array<char, 64> m_checksum_chars {};          // sum mod 64 -> checksum character as written
+    std::array<char, 2> m_line_end {};
+    std::size_t m_line_end_size { 1 };
     std::array<std::uint8_t, 63> m_pending {};
     std::size_t m_pending_size { 0 };
     char m_embl_letter { 'z' };
