@@ -71,14 +71,19 @@ void Desktop::finish_task(Task& task, int code)
 {
     task.m_exit_code = code;
     task.m_ended = true;
-    for (auto& listener : m_task_end_listeners)
+    // Over a copy: a listener may create a layer's state, which registers a
+    // listener of its own while this loop runs (and may move the list).
+    // Listeners added now run from the next end on.
+    const auto listeners = m_task_end_listeners;
+    for (auto& listener : listeners)
         listener(task);
     m_scheduler.wake_all();
 }
 
 void Desktop::request_shutdown()
 {
-    for (auto& listener : m_shutdown_listeners)
+    const auto listeners = m_shutdown_listeners;
+    for (auto& listener : listeners)
         listener();
     m_scheduler.wake_all();
 }

@@ -120,3 +120,36 @@ TEST(Scheduler, TaskExitUnwindsAndKeepsTheCode)
     ASSERT_NE(desk.find_task(handle), nullptr);
     EXPECT_EQ(desk.find_task(handle)->exit_code(), 42);
 }
+
+TEST(Scheduler, ListenersMayAddListenersWhileTheyRun)
+{
+    Desktop desk;
+    int added_calls = 0;
+    bool registered = false;
+    const std::string name = "a layer made on first use";
+    desk.on_task_end([&, name](Task&) {
+        if (registered)
+            return;
+        registered = true;
+        // Enough listeners to move the list while this one runs.
+        for (int i = 0; i < 100; ++i)
+            desk.on_task_end([&](Task&) { ++added_calls; });
+        EXPECT_EQ(name, "a layer made on first use"); // this listener is intact
+    });
+    int shutdown_added = 0;
+    desk.on_shutdown_request([&, name] {
+        for (int i = 0; i < 100; ++i)
+            desk.on_shutdown_request([&] { ++shutdown_added; });
+        EXPECT_EQ(name, "a layer made on first use");
+    });
+    {
+        AdoptedTask first(desk, "FIRST");
+        desk.request_shutdown();
+    }
+    EXPECT_EQ(added_calls, 0); // added during the end of FIRST: from the next end on
+    {
+        AdoptedTask second(desk, "SECOND");
+    }
+    EXPECT_EQ(added_calls, 100);
+    EXPECT_EQ(shutdown_added, 0);
+}

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -88,8 +89,13 @@ void Listener::run()
         if (!(fds[0].revents & POLLIN))
             continue;
         const int connection = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
+        if (connection < 0) {
+            // Out of descriptors: the peer stays queued; try again shortly
+            // rather than spin.
+            if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)
+                ::poll(nullptr, 0, 100);
             continue;
+        }
         serve(connection);
         ::close(connection);
     }
@@ -120,7 +126,13 @@ void Listener::serve(int connection)
         send_all(connection, encode_reply({ ReplyStatus::Malformed, why }));
         return;
     }
-    send_all(connection, encode_reply(m_handler(*request)));
+    Reply reply;
+    try {
+        reply = m_handler(*request);
+    } catch (const std::exception& error) {
+        reply = { ReplyStatus::StartFailed, error.what() };
+    }
+    send_all(connection, encode_reply(reply));
 }
 
 } // namespace desktop::host
