@@ -126,7 +126,7 @@ public:
     // Back to the start of a body: no partial group, no line start pending.
     void reset() { *this = Decoder(m_body_ends); }
     // The current position follows a line end, so a body-end line is looked for.
-    void at_line_start() { m_line_start = true; }
+    void at_line_start() { m_line_start = m_body_ends == BodyEnds::AtMimeMarkers; }
 
 private:
     BodyEnds m_body_ends;

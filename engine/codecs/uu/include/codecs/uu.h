@@ -243,7 +243,8 @@ constexpr std::size_t DecodeCapacity(int length) { return length <= 0 ? 0 : stat
 
 // Decodes the data of one line (line: from its length character up to, not
 // including, its line end; a CR, LF or Ctrl-Z inside also ends it). The
-// length value comes from ClassifyLine; output must hold DecodeCapacity.
+// length value comes from ClassifyLine; output must hold DecodeCapacity
+// (else NoRoom).
 // Characters missing at the line end (blanks lost in transit) count as 0.
 LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length, Continuation continuation,
     std::span<std::uint8_t> output, TildeCounter& tilde);
