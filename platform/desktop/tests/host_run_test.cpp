@@ -48,10 +48,12 @@ protected:
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0
+                && std::strncmp(*e, "VELMORA_ROOT=", 13) != 0)
                 env.emplace_back(*e);
         env.push_back("XDG_RUNTIME_DIR=" + m_runtime.path().string());
         env.push_back("VELMORA_TEST_OUT=" + m_out.string());
+        env.push_back("VELMORA_ROOT=" + (m_work.path() / "c").string());
         env.insert(env.end(), extra.begin(), extra.end());
         std::vector<std::string> argv { HOST_PROBE };
         argv.insert(argv.end(), args.begin(), args.end());

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace win::detail {
 
@@ -24,5 +26,28 @@ std::string suite_home_directory()
     return home;
 }
 
+void ensure_directory(const std::string& dos_directory)
+{
+    auto linux_path = dos_to_linux(dos_directory, {});
+    if (!linux_path)
+        return;
+    std::error_code error;
+    if (std::filesystem::is_directory(*linux_path, error))
+        return;
+    // Rebuild the path from the first missing component on, in lower case.
+    std::filesystem::path existing = *linux_path;
+    std::vector<std::string> missing;
+    while (!existing.empty() && existing != existing.root_path() && !std::filesystem::exists(existing, error)) {
+        missing.push_back(existing.filename().string());
+        existing = existing.parent_path();
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::string name = *it;
+        for (auto& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        existing /= name;
+        std::filesystem::create_directory(existing, error);
+    }
+}
 
 } // namespace win::detail

@@ -21,4 +21,9 @@ bool is_drive_path(const std::string& path);
 std::string suite_home_directory();
 std::string windows_directory();
 
+// Makes the directory a module's executable lies in exist on disk (its
+// programs keep their files beside themselves); missing components are
+// created in lower case. Failures are left to the programs to meet.
+void ensure_directory(const std::string& dos_directory);
+
 } // namespace win::detail

@@ -151,6 +151,8 @@ UINT start_module(const std::string& name, const std::string& command_tail, int 
     auto& table = desk->service<detail::InstanceTable>();
     if (table.module_handle(module) == 0)
         return EXEC_OUT_OF_MEMORY;
+    if (entry->home == ModuleHome::Suite)
+        detail::ensure_directory(detail::suite_home_directory());
     const HINSTANCE previous = table.latest_live(module);
     detail::Instance record;
     record.kind = detail::InstanceKind::Task;

@@ -14,6 +14,7 @@ protected:
     void SetUp() override { win::set_library_path({ TEST_LIBRARY_DIR }); }
     void TearDown() override { win::set_library_path({}); }
 
+    TempRoot m_root;
     desktop::Desktop m_desk;
     desktop::AdoptedTask m_host { m_desk, "TESTHOST" };
 };

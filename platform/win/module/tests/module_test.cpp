@@ -51,6 +51,7 @@ protected:
         wait_until(m_host.task(), [&] { return m_desk.live_task_count("PROBE") == 0; });
     }
 
+    TempRoot m_root;
     desktop::Desktop m_desk;
     desktop::AdoptedTask m_host { m_desk, "TESTHOST" };
 };
@@ -70,6 +71,8 @@ TEST_P(ModuleReference, StartsATaskThatHasRunBeforeWinExecReturns)
     EXPECT_EQ(start.show, kShowMinimized);
     EXPECT_EQ(start.args, (std::vector<std::string> { "first", "second word" }));
     EXPECT_EQ(GetModuleUsage(instance), 1);
+    // Its home directory exists, as a program's own directory does.
+    EXPECT_TRUE(std::filesystem::is_directory(m_root.path() / "velmora"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ModuleReference,

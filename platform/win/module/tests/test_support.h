@@ -44,6 +44,20 @@ private:
     std::filesystem::path m_path;
 };
 
+// Points drive C: at a fresh directory for the test's desktop (declare it
+// before the desktop).
+class TempRoot {
+public:
+    TempRoot() { ::setenv("VELMORA_ROOT", m_dir.path().c_str(), 1); }
+    ~TempRoot() { ::unsetenv("VELMORA_ROOT"); }
+    TempRoot(const TempRoot&) = delete;
+    TempRoot& operator=(const TempRoot&) = delete;
+    const std::filesystem::path& path() const { return m_dir.path(); }
+
+private:
+    TempDir m_dir;
+};
+
 inline std::vector<std::string> read_lines(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);

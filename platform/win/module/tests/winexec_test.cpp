@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 
 class WinExecOutside : public testing::Test {
 protected:
+    TempRoot m_root;
     desktop::Desktop m_desk;
     desktop::AdoptedTask m_host { m_desk, "TESTHOST" };
     TempDir m_dir;
