@@ -74,7 +74,10 @@ void DataBuffer::take_encode_block(unsigned char* dest, std::uint16_t* count)
 {
     std::uint16_t copied = 0;
     if (m_offered && m_offered_count > 0 && dest) {
-        std::memcpy(dest, m_offered, kDataBlockSize);
+        // The owner's 16384 bytes are always filled; only the valid bytes
+        // come from the engine's buffer, the rest are zero.
+        std::memcpy(dest, m_offered, m_offered_count);
+        std::memset(dest + m_offered_count, 0, kDataBlockSize - m_offered_count);
         copied = m_offered_count;
     }
     if (count)

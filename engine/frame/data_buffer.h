@@ -29,10 +29,12 @@ public:
     std::uint16_t encode_ready_message() const { return m_encode_ready_message; }
     std::uint16_t decode_needed_message() const { return m_decode_needed_message; }
 
-    // Encode side: offers the output buffer (16384 bytes, `count` valid) and
-    // waits until the owner took it. A buffer without bytes is not offered.
+    // Encode side: offers the output buffer (`count` valid bytes, at most
+    // 16384) and waits until the owner took it. A buffer without bytes is
+    // not offered.
     BufferWait offer_encode_block(const unsigned char* block, std::uint16_t count);
-    // VMEGETENCODEBUF: copies the whole offered block, `count` gets the valid bytes.
+    // VMEGETENCODEBUF: fills all 16384 bytes of `dest` (the valid bytes, then
+    // zeros); `count` gets the valid bytes.
     void take_encode_block(unsigned char* dest, std::uint16_t* count);
 
     // Decode side: asks the owner for the next input block, written into

@@ -22,12 +22,18 @@ TEST_F(VmengineDataBuffer, OwnerTakesAPartBlockOfOneHundredBytes)
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<unsigned char>(i);
 
-    std::array<unsigned char, kDataBlockSize> taken {};
+    std::array<unsigned char, kDataBlockSize> taken;
+    taken.fill(0xEE);
     uint16_t count = 0;
     port().on_pump = [&] { VMEGETENCODEBUF(taken.data(), &count); };
-    EXPECT_EQ(buffer.offer_encode_block(block.data(), 100), BufferWait::Answered);
+    // The engine's buffer holds only the 100 valid bytes: the sanitizer
+    // catches a read beyond them.
+    std::vector<unsigned char> part(block.begin(), block.begin() + 100);
+    EXPECT_EQ(buffer.offer_encode_block(part.data(), 100), BufferWait::Answered);
     EXPECT_EQ(count, 100);
-    EXPECT_EQ(taken, block); // all 16384 bytes are copied
+    // All 16384 bytes of the owner's block are written: the valid ones, then zeros.
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), taken.begin()));
+    EXPECT_TRUE(std::all_of(taken.begin() + 100, taken.end(), [](unsigned char b) { return b == 0; }));
     ASSERT_EQ(port().posted.size(), 1u);
     EXPECT_EQ(port().posted[0].message, 1074);
     EXPECT_FALSE(buffer.handshake());
