@@ -17,6 +17,10 @@ inline constexpr UINT kComboChooseMessage = 0x03F0;
 // Sends WM_COMMAND (id, MAKELONG(control, code)) to the control's parent.
 void notify_parent(HWND control, WORD code);
 
+// CF_TEXT through the clipboard for the edit control's WM_COPY and WM_PASTE.
+bool copy_to_clipboard(HWND owner, const std::string& text);
+std::optional<std::string> paste_from_clipboard(HWND owner);
+
 // The control state kept with the window (created on first use).
 template <class T>
 std::shared_ptr<T> control_state(HWND hwnd)

@@ -1,7 +1,312 @@
+// The "edit" class: single- and multi-line text with a selection, a limit,
+// undo of the last change and EN_ notifications to the parent.
 #include "controls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace win::detail {
 
-LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, message, wParam, lParam); }
+namespace {
+
+constexpr std::size_t kDefaultLimit = 30000;
+
+struct EditState {
+    std::string text;
+    std::size_t start { 0 }; // selection, start <= end; the caret is at end
+    std::size_t end { 0 };
+    std::size_t limit { kDefaultLimit };
+    bool modified { false };
+    std::optional<std::string> undo;
+    char password { 0 };
+};
+
+bool multiline(HWND hwnd) { return (style_of(hwnd) & ES_MULTILINE) != 0; }
+
+void sync_window_text(HWND hwnd, const EditState& s)
+{
+    if (auto* w = service().window(hwnd))
+        w->text = s.text;
+    window_changed(hwnd);
+}
+
+void changed(HWND hwnd, EditState& s)
+{
+    sync_window_text(hwnd, s);
+    notify_parent(hwnd, EN_UPDATE);
+    notify_parent(hwnd, EN_CHANGE);
+}
+
+// Start offsets of the lines (multi-line text breaks at "\r\n").
+std::vector<std::size_t> line_starts(const std::string& text)
+{
+    std::vector<std::size_t> starts { 0 };
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n')
+            starts.push_back(i + 2);
+    return starts;
+}
+
+std::size_t line_of(const std::string& text, std::size_t index)
+{
+    const auto starts = line_starts(text);
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+}
+
+std::size_t line_length(const std::string& text, std::size_t line)
+{
+    const auto starts = line_starts(text);
+    if (line >= starts.size())
+        return 0;
+    const std::size_t from = starts[line];
+    const std::size_t to = line + 1 < starts.size() ? starts[line + 1] - 2 : text.size();
+    return to - from;
+}
+
+// Puts `insert` in place of the selection, within the limit. Returns false
+// when nothing could change.
+bool replace_selection(HWND hwnd, EditState& s, std::string insert, bool can_undo)
+{
+    if (!multiline(hwnd)) {
+        // One line only: a line break ends what is inserted.
+        if (auto brk = insert.find_first_of("\r\n"); brk != std::string::npos)
+            insert.erase(brk);
+    }
+    const std::size_t kept = s.text.size() - (s.end - s.start);
+    const std::size_t room = s.limit > kept ? s.limit - kept : 0;
+    bool truncated = false;
+    if (insert.size() > room) {
+        insert.resize(room);
+        truncated = true;
+    }
+    if (insert.empty() && s.start == s.end) {
+        if (truncated)
+            notify_parent(hwnd, EN_MAXTEXT);
+        return false;
+    }
+    if (can_undo)
+        s.undo = s.text;
+    s.text.replace(s.start, s.end - s.start, insert);
+    s.start = s.end = s.start + insert.size();
+    s.modified = true;
+    changed(hwnd, s);
+    if (truncated)
+        notify_parent(hwnd, EN_MAXTEXT);
+    return true;
+}
+
+void typed(HWND hwnd, EditState& s, char c)
+{
+    if (style_of(hwnd) & ES_READONLY)
+        return;
+    if (c == '\b') {
+        if (s.start == s.end && s.start > 0) {
+            // A line break goes as a whole.
+            const bool crlf = s.start >= 2 && s.text.compare(s.start - 2, 2, "\r\n") == 0;
+            s.start -= crlf ? 2 : 1;
+        }
+        replace_selection(hwnd, s, {}, true);
+        return;
+    }
+    if (c == '\r') {
+        if (multiline(hwnd))
+            replace_selection(hwnd, s, "\r\n", true);
+        return;
+    }
+    if (c == '\t' && !multiline(hwnd))
+        return;
+    if (static_cast<unsigned char>(c) < 32 && c != '\t')
+        return;
+    const DWORD style = style_of(hwnd);
+    if (style & ES_UPPERCASE)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    else if (style & ES_LOWERCASE)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    replace_selection(hwnd, s, std::string(1, c), true);
+}
+
+LRESULT key_down(HWND hwnd, EditState& s, WPARAM key)
+{
+    switch (key) {
+    case VK_DELETE:
+        if (style_of(hwnd) & ES_READONLY)
+            return 0;
+        if (s.start == s.end && s.end < s.text.size())
+            s.end += s.text.compare(s.end, 2, "\r\n") == 0 ? 2 : 1;
+        replace_selection(hwnd, s, {}, true);
+        return 0;
+    case VK_LEFT:
+        s.start = s.end = s.start == s.end && s.start > 0 ? s.start - 1 : s.start;
+        return 0;
+    case VK_RIGHT:
+        s.start = s.end = s.start == s.end && s.end < s.text.size() ? s.end + 1 : s.end;
+        return 0;
+    case VK_HOME:
+        s.start = s.end = line_starts(s.text)[line_of(s.text, s.end)];
+        return 0;
+    case VK_END: {
+        const std::size_t line = line_of(s.text, s.end);
+        s.start = s.end = line_starts(s.text)[line] + line_length(s.text, line);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto state = control_state<EditState>(hwnd);
+    if (!state)
+        return 0;
+    auto& s = *state;
+    switch (message) {
+    case WM_CREATE:
+        if (auto* w = service().window(hwnd))
+            s.text = w->text;
+        if (style_of(hwnd) & ES_PASSWORD)
+            s.password = '*';
+        return 0;
+    case WM_SETTEXT: {
+        const char* text = win::pointer_from<const char>(lParam);
+        s.text = text ? text : "";
+        s.start = s.end = 0;
+        s.modified = false;
+        s.undo.reset();
+        changed(hwnd, s);
+        return TRUE_;
+    }
+    case WM_GETTEXT:
+        return copy_text(s.text, win::pointer_from<char>(lParam), wParam);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(s.text.size());
+    case EM_GETSEL:
+        return MAKELONG(static_cast<WORD>(s.start), static_cast<WORD>(s.end));
+    case EM_SETSEL: {
+        const int from = static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam)));
+        const int to = static_cast<INT16>(HIWORD(static_cast<DWORD>(lParam)));
+        const std::size_t size = s.text.size();
+        if (from < 0) {
+            s.start = s.end; // no selection, the caret stays
+            return TRUE_;
+        }
+        std::size_t a = std::min<std::size_t>(static_cast<std::size_t>(from), size);
+        std::size_t b = to < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(to), size);
+        s.start = std::min(a, b);
+        s.end = std::max(a, b);
+        return TRUE_;
+    }
+    case EM_REPLACESEL: {
+        const char* text = win::pointer_from<const char>(lParam);
+        replace_selection(hwnd, s, text ? text : "", true);
+        return 0;
+    }
+    case EM_GETLINECOUNT:
+        return multiline(hwnd) ? static_cast<LRESULT>(line_starts(s.text).size()) : 1;
+    case EM_LINEINDEX: {
+        const auto starts = line_starts(s.text);
+        const std::size_t line = static_cast<INT16>(wParam) < 0 ? line_of(s.text, s.end) : wParam;
+        return line < starts.size() ? static_cast<LRESULT>(starts[line]) : -1;
+    }
+    case EM_LINEFROMCHAR: {
+        const std::size_t index = static_cast<INT16>(wParam) < 0 ? s.end : std::min<std::size_t>(wParam, s.text.size());
+        return static_cast<LRESULT>(line_of(s.text, index));
+    }
+    case EM_LINELENGTH: {
+        const std::size_t index = static_cast<INT16>(wParam) < 0 ? s.end : std::min<std::size_t>(wParam, s.text.size());
+        return static_cast<LRESULT>(line_length(s.text, line_of(s.text, index)));
+    }
+    case EM_GETLINE: {
+        auto* buffer = win::pointer_from<char>(lParam);
+        const auto starts = line_starts(s.text);
+        if (!buffer || wParam >= starts.size())
+            return 0;
+        WORD room = 0;
+        std::memcpy(&room, buffer, sizeof room);
+        const std::size_t n = std::min<std::size_t>(line_length(s.text, wParam), room);
+        std::memcpy(buffer, s.text.data() + starts[wParam], n);
+        return static_cast<LRESULT>(n);
+    }
+    case EM_LIMITTEXT:
+        s.limit = wParam == 0 ? 0xFFFF : wParam;
+        return 0;
+    case EM_GETMODIFY:
+        return s.modified ? TRUE_ : FALSE_;
+    case EM_SETMODIFY:
+        s.modified = wParam != 0;
+        return 0;
+    case EM_CANUNDO:
+        return s.undo ? TRUE_ : FALSE_;
+    case EM_UNDO:
+    case WM_UNDO:
+        if (!s.undo)
+            return FALSE_;
+        std::swap(s.text, *s.undo);
+        s.start = s.end = std::min(s.end, s.text.size());
+        s.modified = true;
+        changed(hwnd, s);
+        return TRUE_;
+    case EM_EMPTYUNDOBUFFER:
+        s.undo.reset();
+        return 0;
+    case EM_SETREADONLY:
+        if (auto* w = service().window(hwnd))
+            w->style = wParam ? (w->style | ES_READONLY) : (w->style & ~ES_READONLY);
+        return TRUE_;
+    case EM_SETPASSWORDCHAR:
+        s.password = static_cast<char>(wParam);
+        return 0;
+    case EM_GETPASSWORDCHAR:
+        return static_cast<unsigned char>(s.password);
+    case EM_GETFIRSTVISIBLELINE:
+    case EM_GETHANDLE:
+    case EM_GETTHUMB:
+        return 0;
+    case EM_FMTLINES:
+        return static_cast<LRESULT>(wParam);
+    case EM_SETTABSTOPS:
+        return TRUE_;
+    case WM_CHAR:
+        typed(hwnd, s, static_cast<char>(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        return key_down(hwnd, s, wParam);
+    case WM_CLEAR:
+        if (!(style_of(hwnd) & ES_READONLY))
+            replace_selection(hwnd, s, {}, true);
+        return 0;
+    case WM_COPY:
+    case WM_CUT:
+        if (s.start == s.end || s.password)
+            return 0;
+        if (!copy_to_clipboard(hwnd, s.text.substr(s.start, s.end - s.start)))
+            return 0;
+        if (message == WM_CUT && !(style_of(hwnd) & ES_READONLY))
+            replace_selection(hwnd, s, {}, true);
+        return 0;
+    case WM_PASTE:
+        if (style_of(hwnd) & ES_READONLY)
+            return 0;
+        if (auto text = paste_from_clipboard(hwnd))
+            replace_selection(hwnd, s, *text, true);
+        return 0;
+    case WM_SETFOCUS:
+        notify_parent(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        notify_parent(hwnd, EN_KILLFOCUS);
+        return 0;
+    case WM_GETDLGCODE:
+        return 0x0080 | 0x0008 | 0x0001 | (multiline(hwnd) ? 0x0004 : 0); // WANTCHARS HASSETSEL WANTARROWS [WANTALLKEYS]
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
 
 } // namespace win::detail

@@ -205,6 +205,8 @@ void release_window(HWND hwnd);
 void destroy_window_menus(Window& w);
 // Clipboard bookkeeping when a window goes.
 void clipboard_window_gone(HWND hwnd);
+// Asks a closing clipboard owner to render what it promised (WM_RENDERALLFORMATS).
+void clipboard_owner_closing(HWND hwnd);
 // WH_ hooks: calls the first hook of the chain for the current task.
 bool has_hooks(int type);
 LRESULT call_hooks(int type, int code, WPARAM wParam, LPARAM lParam);

@@ -212,6 +212,7 @@ BOOL DestroyWindow(HWND hwnd)
             owned.push_back(top);
     for (HWND h : owned)
         DestroyWindow(h);
+    clipboard_owner_closing(hwnd);
     SendMessage(hwnd, WM_DESTROY, 0, 0);
     if (auto* again = user.window(hwnd)) {
         auto children = again->children;
