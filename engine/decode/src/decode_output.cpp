@@ -328,8 +328,11 @@ void DecodeSession::close_abort()
     m_store.set_end_of_input(true);
     close_output_file(false);
     write_repair_script();
+    // A swapped input reaches its dump window by window; once every byte
+    // has passed (the size test of finish_dump) the move is complete even
+    // though this file failed, as it is for an input held whole.
     if (m_dump_active)
-        finish_dump(false);
+        finish_dump(m_store.swapping());
 }
 
 void DecodeSession::close_file()
