@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -107,7 +108,7 @@ TEST_F(HostRun, ASecondStartHandsItsLineDirectoryAndEnvironmentToTheDesktop)
     ASSERT_EQ(::stat(socket_path().parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    const pid_t second = start({ "a file.bin", "$(touch PWNED)", "x" }, m_second_dir, { "VELMORA_PROBE=two" });
+    const pid_t second = start({ "a file.bin", "$(touch PWNED)", (m_second_dir / "x.bin").string() }, m_second_dir, { "VELMORA_PROBE=two" });
     EXPECT_EQ(finish(second), 0);
     ASSERT_TRUE(wait_for_records(2));
     auto all = records();
@@ -117,7 +118,9 @@ TEST_F(HostRun, ASecondStartHandsItsLineDirectoryAndEnvironmentToTheDesktop)
     ASSERT_EQ(second_record.size(), 5u);
     EXPECT_EQ(first_record[1], "first");
     EXPECT_EQ(first_record[3], "one");
-    EXPECT_EQ(second_record[1], "\"a file.bin\" \"$(touch PWNED)\" x");
+    std::string dos_path = "Z:" + (m_second_dir / "x.bin").string();
+    std::replace(dos_path.begin(), dos_path.end(), '/', '\\');
+    EXPECT_EQ(second_record[1], "\"a file.bin\" \"$(touch PWNED)\" \"" + dos_path + "\"");
     EXPECT_EQ(second_record[2], m_second_dir.string());
     EXPECT_EQ(second_record[3], "two");
     // The same desktop ran both: the first is the second's previous instance.

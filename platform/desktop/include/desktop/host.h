@@ -13,6 +13,9 @@
 // started the module, else nonzero with a message on standard error).
 // Otherwise this process becomes the desktop: it starts the module's task,
 // takes the hand-overs of later starts, and ends when its last task ends.
+// A module's command line is its arguments joined with blanks (quoted
+// where they hold blanks or quotes), absolute Linux paths turned into the
+// DOS paths that name them.
 // SIGINT and SIGTERM ask the desktop to close in order; a second signal
 // ends it at once.
 #pragma once

@@ -137,6 +137,17 @@ win::StartContext own_context(const HandOver& request)
     return { request.directory, request.environment };
 }
 
+// The command tail a module gets from a shell's arguments: absolute Linux
+// paths as the DOS paths that name them; relative names stay the program's
+// business (the current directory travels with the start).
+std::string command_tail(const HandOver& request)
+{
+    std::vector<std::string> words;
+    for (const auto& arg : request.args)
+        words.push_back(win::dos_argument(arg));
+    return win::join_command_line(words);
+}
+
 int run_desktop(const std::string& program, const HandOver& first, const std::string& socket_path)
 {
     SignalWatcher::block_in_this_and_later_threads();
@@ -150,7 +161,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
     HostState state;
     {
         BatonScope baton(desk.scheduler());
-        const UINT started = win::start_module(first.module, win::join_command_line(first.args), kShowNormal, own_context(first));
+        const UINT started = win::start_module(first.module, command_tail(first), kShowNormal, own_context(first));
         if (started < HINSTANCE_ERROR) {
             complain(program, "cannot start " + first.module + " (error " + std::to_string(started) + ")");
             return 1;
@@ -163,7 +174,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
             return { ReplyStatus::Closing, "the desktop is closing" };
         if (!win::is_registered_module(request.module))
             return { ReplyStatus::UnknownModule, "this desktop cannot run " + request.module };
-        const UINT started = win::start_module(request.module, win::join_command_line(request.args), kShowNormal, own_context(request));
+        const UINT started = win::start_module(request.module, command_tail(request), kShowNormal, own_context(request));
         if (started < HINSTANCE_ERROR)
             return { ReplyStatus::StartFailed, "cannot start " + request.module + " (error " + std::to_string(started) + ")" };
         return { ReplyStatus::Started, {} };

@@ -28,6 +28,26 @@ std::optional<std::string> dos_to_linux(const std::string& dos_path, const std::
     return linux_path->string();
 }
 
+} // namespace win::detail
+
+namespace win {
+
+std::string dos_argument(const std::string& argument)
+{
+    if (argument.empty() || argument[0] != '/')
+        return argument;
+    auto dos = kernel::linux_to_dos(argument);
+    if (!dos)
+        return argument;
+    if (argument.size() > 1 && argument.back() == '/' && !dos->ends_with('\\'))
+        *dos += '\\';
+    return *dos;
+}
+
+} // namespace win
+
+namespace win::detail {
+
 std::string windows_directory() { return std::string(kernel::kWindowsDirectory) + "\\"; }
 
 } // namespace win::detail

@@ -74,6 +74,25 @@ std::optional<std::string> dos_to_linux(const std::string& dos_path, const std::
     return path.lexically_normal().string();
 }
 
+} // namespace win::detail
+
+namespace win {
+
+std::string dos_argument(const std::string& argument)
+{
+    if (argument.empty() || argument[0] != '/')
+        return argument;
+    std::string dos = "Z:" + argument;
+    for (auto& c : dos)
+        if (c == '/')
+            c = '\\';
+    return dos;
+}
+
+} // namespace win
+
+namespace win::detail {
+
 std::string windows_directory() { return "C:\\WINDOWS\\"; }
 
 } // namespace win::detail

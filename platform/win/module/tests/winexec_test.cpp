@@ -133,6 +133,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, WinExecFailures,
         FailureCase { "MissingProgramInfoFile", "@/none.pif", EXEC_FILE_NOT_FOUND }),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(WinExecOutside, ArgumentsFromAShellBecomeDosPathsWhenAbsolute)
+{
+    std::filesystem::create_directory(m_root.path() / "sub");
+    const std::pair<std::string, std::string> cases[] = {
+        { "/usr/bin/zip", "Z:\\usr\\bin\\zip" },
+        { "/", "Z:\\" },
+        { (m_root.path() / "sub").string() + "/", "C:\\sub\\" },
+        { (m_root.path() / "sub" / "new.txt").string(), "C:\\sub\\new.txt" },
+        { "relative/name.txt", "relative/name.txt" },
+        { "-RESETVELMORA", "-RESETVELMORA" },
+        { "", "" },
+    };
+    for (const auto& [argument, expected] : cases)
+        EXPECT_EQ(win::dos_argument(argument), expected) << argument;
+}
+
 TEST(ExecErrors, MapFromErrno)
 {
     const std::pair<int, UINT> cases[] = {

@@ -156,6 +156,11 @@ UINT start_module(const std::string& name, const std::string& command_tail, int 
 // The instance handle of the calling task (0 outside a task).
 HINSTANCE current_instance();
 
+// A program's argument as a DOS program reads it: an absolute Linux path
+// becomes the DOS path that names it (on the drive whose root holds it,
+// else Z:), a trailing separator kept; anything else is left as it is.
+std::string dos_argument(const std::string& argument);
+
 // Splits a command line into words: blanks and tabs separate words, a
 // double quote starts or ends a quoted stretch in which blanks are kept,
 // and two double quotes inside a quoted stretch stand for one. Backslashes
