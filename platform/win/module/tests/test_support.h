@@ -1,4 +1,4 @@
-// Shared pieces of the module layer's tests.
+// Helpers shared by the module layer's tests.
 #pragma once
 
 #include <desktop/desktop.h>
