@@ -96,13 +96,28 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     const std::size_t def = (style & MB_DEFMASK) >> 8;
     request.default_button = request.buttons[def < request.buttons.size() ? def : 0];
 
-    // The owner cannot be used while the box is up, as with a real modal box.
-    const bool disable_owner = request.owner && IsWindowEnabled(request.owner) && (style & MB_MODEMASK) == MB_APPLMODAL;
-    if (disable_owner)
-        EnableWindow(request.owner, FALSE_);
+    // While the box is up its owner cannot be used (application modal), or
+    // none of the task's top-level windows can (task modal), as with a real box.
+    std::vector<HWND> disabled;
+    auto disable = [&](HWND hwnd) {
+        if (IsWindow(hwnd) && IsWindowEnabled(hwnd)) {
+            EnableWindow(hwnd, FALSE_);
+            disabled.push_back(hwnd);
+        }
+    };
+    const UINT mode = style & MB_MODEMASK;
+    if (mode == MB_TASKMODAL) {
+        if (auto* task = desktop::Task::current())
+            for (HWND top : service().top_level())
+                if (GetWindowTask(top) == task->handle())
+                    disable(top);
+    } else if (mode == MB_APPLMODAL && request.owner) {
+        disable(request.owner);
+    }
     const auto answer = win::display_driver().message_box(request);
-    if (disable_owner && IsWindow(request.owner))
-        EnableWindow(request.owner, TRUE_);
+    for (HWND hwnd : disabled)
+        if (IsWindow(hwnd))
+            EnableWindow(hwnd, TRUE_);
 
     win::ShownEvent event;
     event.kind = win::ShownEvent::Kind::MessageBox;

@@ -188,8 +188,12 @@ TEST(EventThread, WatchedDescriptorsRunTheirCallbackWithTheBatonHeld)
         ASSERT_NE(id, 0u);
         ASSERT_EQ(::write(fds[1], "ready", 5), 5);
         MSG msg;
-        // The host waits for the posted notice like a socket window would.
-        ASSERT_TRUE(pump_until([&] { return !got.empty(); }));
+        // The host sleeps in GetMessage like a socket window's task: the
+        // callback's post wakes it (a timer bounds the wait).
+        const UINT guard = SetTimer(0, 0, 3000, nullptr);
+        ASSERT_TRUE(GetMessage(&msg, 0, 0, 0));
+        EXPECT_EQ(msg.message, WM_USER + 1);
+        KillTimer(0, guard);
         EXPECT_EQ(got, std::vector<std::string> { "ready" });
         win::change_fd_events(id, 0);
         ASSERT_EQ(::write(fds[1], "more", 4), 4);

@@ -131,28 +131,52 @@ TEST(BoxesFromEnvironment, VelmoraAnswersNamesTheScriptFile)
     rmdir(dir);
 }
 
-bool g_owner_enabled_during_box = true;
+std::vector<HWND>* g_watched = nullptr;
+std::vector<BOOL> g_enabled_during_box;
 
 class RecordingDriver : public win::HeadlessDriver {
 public:
     win::BoxAnswer message_box(const win::MessageBoxRequest& request) override
     {
-        g_owner_enabled_during_box = IsWindowEnabled(request.owner);
+        g_enabled_during_box.clear();
+        for (HWND h : *g_watched)
+            g_enabled_during_box.push_back(IsWindowEnabled(h));
         return { request.buttons.back(), false };
     }
 };
 
 LRESULT plain_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, message, wParam, lParam); }
 
-TEST_F(Boxes, TheOwnerIsDisabledWhileTheBoxIsUpAndADriverCanReplaceTheHeadlessOne)
+TEST_F(Boxes, TheBoxDisablesItsOwnerOrTheTasksWindowsWhileItIsUp)
 {
     register_class("Plain", plain_proc);
     const HWND owner = make_window("Plain", "owner");
+    const HWND other = make_window("Plain", "other");
+    const HWND off = make_window("Plain", "already disabled");
+    EnableWindow(off, FALSE_);
+    std::vector<HWND> watched { owner, other, off };
+    g_watched = &watched;
     win::set_display_driver(std::make_unique<RecordingDriver>());
-    EXPECT_EQ(MessageBox(owner, "Sure?", "Velmora", MB_YESNOCANCEL), IDCANCEL);
-    EXPECT_FALSE(g_owner_enabled_during_box);
-    EXPECT_TRUE(IsWindowEnabled(owner));
-    EXPECT_EQ(win::shown_events().back().owner, owner);
+    struct Case {
+        HWND owner;
+        UINT mode;
+        std::vector<BOOL> enabled_during;
+    };
+    const Case cases[] = {
+        { owner, MB_APPLMODAL, { FALSE_, TRUE_, FALSE_ } },
+        { 0, MB_APPLMODAL, { TRUE_, TRUE_, FALSE_ } },
+        { 0, MB_TASKMODAL, { FALSE_, FALSE_, FALSE_ } },
+        { owner, MB_SYSTEMMODAL, { TRUE_, TRUE_, FALSE_ } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageBox(c.owner, "Sure?", "Velmora", MB_YESNOCANCEL | c.mode), IDCANCEL);
+        EXPECT_EQ(g_enabled_during_box, c.enabled_during) << "mode " << c.mode;
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_TRUE(IsWindowEnabled(other));
+        EXPECT_FALSE(IsWindowEnabled(off)) << "a window disabled before stays so";
+        EXPECT_EQ(win::shown_events().back().owner, c.owner);
+    }
+    g_watched = nullptr;
 }
 
 TEST_F(Boxes, BeepsAndSoundsAreRecorded)

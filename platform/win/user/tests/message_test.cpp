@@ -399,6 +399,65 @@ TEST_F(Messages, SystemHooksSeeEveryTasksMessages)
     DestroyWindow(b);
 }
 
+std::vector<HTASK>* g_counted = nullptr;
+LRESULT counting_hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* msg = win::pointer_from<MSG>(lParam);
+    if (msg && msg->message >= WM_USER)
+        g_counted->push_back(Task::current()->handle());
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+HOOKPROC g_previous = nullptr;
+LRESULT old_style_hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    ++g_chained;
+    return DefHookProc(code, wParam, lParam, &g_previous);
+}
+
+TEST_F(Messages, ATaskHookSeesOnlyItsTasksMessagesAndTheOldFormChains)
+{
+    AdoptedTask host(desk, "HOST");
+    register_class("Seen", seen_proc);
+    std::vector<HTASK> counted;
+    g_counted = &counted;
+    const HTASK b_task = desk.start_task("B", {}, [](Task&) {
+        make_window("Seen", "B");
+        return message_loop();
+    });
+    ASSERT_TRUE(pump_until([] { return FindWindow("Seen", "B") != 0; }));
+    const HWND b = FindWindow("Seen", "B");
+    std::vector<HWND> of_b;
+    EXPECT_TRUE(EnumTaskWindows(b_task, [](HWND h, LPARAM out) { win::pointer_from<std::vector<HWND>>(out)->push_back(h); return TRUE_; }, win::lparam_from(&of_b)));
+    EXPECT_EQ(of_b, std::vector<HWND> { b });
+    EXPECT_EQ(GetWindowTask(b), b_task);
+    const HHOOK own = SetWindowsHookEx(WH_GETMESSAGE, counting_hook, 0, host.task().handle());
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(SetWindowsHookEx(WH_GETMESSAGE, counting_hook, 0, 0x7777), 0u) << "no such task";
+    PostMessage(b, WM_USER + 8, 1, 0);
+    PostAppMessage(host.task().handle(), WM_USER + 21, 0, 0);
+    EXPECT_TRUE(pump_until([&] { return !log.lines.empty() && !counted.empty(); }));
+    EXPECT_EQ(counted, std::vector<HTASK> { host.task().handle() });
+    EXPECT_TRUE(UnhookWindowsHookEx(own));
+
+    // The older form: the new hook gets the one installed before and passes on to it.
+    counted.clear();
+    g_chained = 0;
+    EXPECT_EQ(SetWindowsHook(WH_GETMESSAGE, counting_hook), nullptr);
+    g_previous = SetWindowsHook(WH_GETMESSAGE, old_style_hook);
+    EXPECT_EQ(g_previous, counting_hook);
+    PostAppMessage(host.task().handle(), WM_USER + 22, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(g_chained, 1);
+    EXPECT_EQ(counted.size(), 1u) << "DefHookProc of the newest reached the older hook";
+    EXPECT_TRUE(UnhookWindowsHook(WH_GETMESSAGE, old_style_hook));
+    EXPECT_TRUE(UnhookWindowsHook(WH_GETMESSAGE, counting_hook));
+    EXPECT_FALSE(UnhookWindowsHook(WH_GETMESSAGE, counting_hook));
+    g_counted = nullptr;
+    DestroyWindow(b);
+}
+
 TEST_F(Messages, ShutdownRequestClosesEveryTopLevelWindow)
 {
     AdoptedTask host(desk, "HOST");
