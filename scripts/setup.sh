@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sharutils uudeview mpack macutils coreutils
-  time
+  time bc
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Throughput benchmark: each format and direction through the engine's
+# exported functions (bench/engine_bench, a headless owner, memory swapping
+# on) side by side with the field's tools on the same input, in one run.
+# Prints a table: MB/s (input megabytes over whole-process wall time, best
+# of BENCH_RUNS), peak memory, and the ratio peer time / engine time.
+#
+#   scripts/bench.sh [SIZES_MB...]      (default: 1 16 100)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${BENCH_RUNS:-3}
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1 16 100)
+"$root/scripts/setup.sh" >/dev/null
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+bench="$root/build/release/bench/engine_bench"
+# The engine works with DOS 8.3 names, so every path it sees is one.
+work=$(mktemp -d /tmp/vmb.XXX)
+trap 'rm -rf "$work"' EXIT
+
+# best_of CMD...: runs the command $runs times in $work/run; prints "seconds peak_kb".
+best_of() {
+  local best="" peak=0 t0 t1 kb
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/run" && mkdir -p "$work/run"
+    t0=$(date +%s.%N)
+    ( cd "$work/run" && /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/run/stdout" 2>"$work/run/stderr" ) || return 1
+    t1=$(date +%s.%N)
+    kb=$(tail -1 "$work/time.txt")
+    local t; t=$(echo "$t1 - $t0" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    [ "$kb" -gt "$peak" ] && peak=$kb
+  done
+  echo "$best $peak"
+}
+
+row() { # format direction kind size_mb engine_result peer_name peer_result
+  local fmt=$1 dir=$2 kind=$3 mb=$4 eng=$5 peer=$6 pres=$7
+  local et ek pt pk
+  read -r et ek <<<"$eng"
+  if [ "$et" = "n/a" ]; then
+    printf '| %s | %s | %s | %s | n/a | n/a | %s | | | |\n' "$fmt" "$dir" "$kind" "$mb" "$peer"
+    return
+  fi
+  if [ "$pres" = "n/a" ] || [ -z "$peer" ]; then
+    printf '| %s | %s | %s | %s | %.0f | %.1f | %s | | | |\n' "$fmt" "$dir" "$kind" "$mb" "$(echo "$mb / $et" | bc -l)" "$(echo "$ek / 1024" | bc -l)" "${peer:--}"
+    return
+  fi
+  read -r pt pk <<<"$pres"
+  printf '| %s | %s | %s | %s | %.0f | %.1f | %s | %.0f | %.1f | %.2f |\n' "$fmt" "$dir" "$kind" "$mb" \
+    "$(echo "$mb / $et" | bc -l)" "$(echo "$ek / 1024" | bc -l)" "$peer" \
+    "$(echo "$mb / $pt" | bc -l)" "$(echo "$pk / 1024" | bc -l)" "$(echo "$pt / $et" | bc -l)"
+}
+
+try() { best_of "$@" 2>/dev/null || echo "n/a"; }
+
+# A decode counts only when the last run wrote the original bytes back.
+decoded_ok() {
+  local f
+  for f in $(find "$work/run" -type f ! -name velmora.ini ! -name stdout ! -name stderr 2>/dev/null); do
+    cmp -s "$f" "$1" && return 0
+  done
+  return 1
+}
+try_decode() { # original CMD...
+  local original=$1 result; shift
+  result=$(try "$@")
+  if [ "$result" != "n/a" ] && decoded_ok "$original"; then echo "$result"; else echo "n/a"; fi
+}
+
+echo "| format | direction | input | MB | engine MB/s | engine peak MB | peer | peer MB/s | peer peak MB | peer time / engine time |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+for mb in "${sizes[@]}"; do
+  for kind in random text; do
+    in="$work/${kind:0:1}$mb.bin"
+    "$bench" make "$kind" $((mb * 1048576)) "$in"
+    # Encoded forms made once, by the engine and by the peers, as decode input.
+    mkdir -p "$work/enc"
+    for t in 0 1 3 4 5 6; do "$bench" encode "$t" "$in" "$work/enc/$t" >/dev/null 2>&1 || true; done
+    uuencode "$in" data.bin >"$work/peer.uue"
+    base64 -w 76 "$in" >"$work/peer.b64"
+
+    e=$(try "$bench" encode 0 "$in" out)
+    row UU encode "$kind" "$mb" "$e" "uuencode" "$(try sh -c "uuencode '$in' data.bin > out.uue")"
+    row UU encode "$kind" "$mb" "$e" "uuenview" "$(try sh -c "uuenview -u '$in' > out.uue")"
+    uue=$(ls "$work/enc/0"/*.uue 2>/dev/null | head -1 || true)
+    e=$([ -n "$uue" ] && try_decode "$in" "$bench" decode 0 "$uue" out || echo n/a)
+    row UU decode "$kind" "$mb" "$e" "uudecode" "$(try_decode "$in" uudecode -o out.bin "$work/peer.uue")"
+    row UU decode "$kind" "$mb" "$e" "uudeview" "$(try_decode "$in" uudeview -i -o -q -p . "$work/peer.uue")"
+
+    e=$(try "$bench" encode 1 "$in" out)
+    row XX encode "$kind" "$mb" "$e" "uuenview -x" "$(try sh -c "uuenview -x '$in' > out.xxe")"
+    xxe=$(ls "$work/enc/1"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+    e=$([ -n "$xxe" ] && try_decode "$in" "$bench" decode 1 "$xxe" out || echo n/a)
+    row XX decode "$kind" "$mb" "$e" "" "n/a"
+
+    e=$(try "$bench" encode 3 "$in" out)
+    row Base64 encode "$kind" "$mb" "$e" "base64" "$(try sh -c "base64 -w 76 '$in' > out.b64")"
+    row Base64 encode "$kind" "$mb" "$e" "mpack" "$(try mpack -s bench -o out.mime "$in")"
+    e=$(try_decode "$in" "$bench" decode 3 "$work/peer.b64" out)
+    row Base64 decode "$kind" "$mb" "$e" "base64 -d" "$(try_decode "$in" sh -c "base64 -d '$work/peer.b64' > out.bin")"
+
+    e=$(try "$bench" encode 4 "$in" out)
+    row BinHex encode "$kind" "$mb" "$e" "binhex" "$(try sh -c "binhex -d '$in' > out.hqx")"
+    hqx=$(ls "$work/enc/4"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+    e=$([ -n "$hqx" ] && try_decode "$in" "$bench" decode 4 "$hqx" out || echo n/a)
+    row BinHex decode "$kind" "$mb" "$e" "hexbin" "$([ -n "$hqx" ] && try_decode "$in" hexbin -d "$hqx" || echo n/a)"
+
+    for t in 5 6; do
+      name=$([ $t = 5 ] && echo btoa || echo BOO)
+      e=$(try "$bench" encode $t "$in" out)
+      row "$name" encode "$kind" "$mb" "$e" "" "n/a"
+      f=$(ls "$work/enc/$t"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+      e=$([ -n "$f" ] && try "$bench" decode $t "$f" out || echo n/a) # BOO may add up to three zero bytes
+      row "$name" decode "$kind" "$mb" "$e" "" "n/a"
+    done
+    rm -rf "$work/enc" "$in"
+  done
+done
+echo
+echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
