@@ -150,7 +150,8 @@ bool EncodeJob::input_check(Family family, const Planner& planner, bool attribut
         m_host.write_report("Encoding into Data Buffer.", true);
     if (m_to_clipboard) {
         m_host.write_report("Encoding into the Clipboard.", true);
-        m_special_sink = m_host.open_clipboard_output(static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate + 32768, UINT32_MAX)));
+        m_clipboard_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate + 32768, UINT32_MAX));
+        m_special_sink = m_host.open_clipboard_output(m_clipboard_size);
         if (!m_special_sink) {
             AbortEncodeCleanup();
             return false;
@@ -192,7 +193,7 @@ bool EncodeJob::input_check(Family family, const Planner& planner, bool attribut
     return true;
 }
 
-bool EncodeJob::take(std::uint32_t n)
+EncodeJob::Taken EncodeJob::take(std::uint32_t n)
 {
     const Step step = m_input->consume(n);
     switch (step) {
@@ -211,17 +212,17 @@ bool EncodeJob::take(std::uint32_t n)
         else
             fail(900, fatal("ERROR VME0900: File Read/Memory Allocation Fault."));
         AbortEncodeCleanup();
-        return false;
+        return Taken::Failed;
     }
     if (m_out.failed()) {
         FlushEncodeOutput();
-        return false;
+        return Taken::Failed;
     }
     if (m_state.stop) {
         InterruptEncode();
-        return false;
+        return Taken::Interrupted;
     }
-    return true;
+    return Taken::Going;
 }
 
 void EncodeJob::UpdateProgressText(const std::string& name)
@@ -475,7 +476,7 @@ bool EncodeJob::close_part(bool last)
             AbortEncodeCleanup();
             return false;
         }
-        m_special_sink = m_host.open_clipboard_output(static_cast<std::uint32_t>(std::min<std::uint64_t>(m_input_size * 2 + 32768, UINT32_MAX)));
+        m_special_sink = m_host.open_clipboard_output(m_clipboard_size);
         if (!m_special_sink) {
             AbortEncodeCleanup();
             return false;
@@ -588,9 +589,10 @@ bool EncodeJob::WriteMimeHeaders(std::uint32_t part, std::uint32_t total)
             }
             write_header_lines(mime_message_head(head));
         }
-        if (m_settings.description) {
-            RunDescTextDialog(true);
-        } else if (m_settings.all_in_one && m_state.all_in_one_start) {
+        // An all-in-one output is a multipart message even when the
+        // descriptive text was cancelled: the next file continues it.
+        const bool described = m_settings.description && RunDescTextDialog(true);
+        if (!described && m_settings.all_in_one && m_state.all_in_one_start) {
             m_state.boundary = MakeMessageIdStamp(m_host.now(), m_host.tick_count());
             write_header_lines(mime_multipart_head(m_state.boundary));
             m_multipart_open = true;
@@ -620,14 +622,14 @@ bool EncodeJob::WriteMimeHeaders(std::uint32_t part, std::uint32_t total)
     return !m_state.aborted;
 }
 
-void EncodeJob::RunDescTextDialog(bool mime_mode)
+bool EncodeJob::RunDescTextDialog(bool mime_mode)
 {
     auto lines = m_host.ask_description();
     if (!lines)
-        return;
+        return false;
     if (!mime_mode) {
         write_wrapped_text(*lines);
-        return;
+        return true;
     }
     const bool new_message = !m_settings.all_in_one || m_state.all_in_one_start;
     if (new_message) {
@@ -639,6 +641,7 @@ void EncodeJob::RunDescTextDialog(bool mime_mode)
     PutOutputLine("");
     write_wrapped_text(*lines);
     PutOutputLine("--" + header_safe(m_state.boundary));
+    return true;
 }
 
 void EncodeJob::write_wrapped_text(const std::vector<std::string>& lines)

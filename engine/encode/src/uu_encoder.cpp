@@ -78,7 +78,9 @@ public:
 
 private:
     bool start_part();
-    bool boundary();
+    enum class Boundary { Done, OutputFailed, StartFailed };
+    Boundary boundary();
+    void part_start_failed();
     void finish_file();
     std::string table_text() const;
     std::string begin_name();
@@ -187,11 +189,7 @@ void UuEncoder::run()
     m_job.out().set_blank_substitute(m_table[64], m_s.code_type == 0 && !embl);
 
     if (!start_part()) {
-        m_host.write_report("File encode unsuccessful...", true);
-        m_host.write_report("===", true);
-        m_state.done_text = "File encode unsuccessful...";
-        m_state.update_title = "Velmora";
-        m_host.post_engine_update();
+        part_start_failed();
         return;
     }
 
@@ -216,12 +214,27 @@ void UuEncoder::run()
             offset += done.consumed;
             m_lines_in_part += static_cast<std::uint32_t>(done.lines);
             if (closes && m_lines_in_part == plan.lines_per_part) {
-                if (!boundary())
+                switch (boundary()) {
+                case Boundary::Done:
+                    break;
+                case Boundary::OutputFailed:
+                    m_job.EncodeSummary();
                     return;
+                case Boundary::StartFailed:
+                    part_start_failed();
+                    return;
+                }
             }
         }
-        if (!m_job.take(static_cast<std::uint32_t>(span.size())))
+        switch (m_job.take(static_cast<std::uint32_t>(span.size()))) {
+        case EncodeJob::Taken::Going:
+            break;
+        case EncodeJob::Taken::Interrupted:
             return;
+        case EncodeJob::Taken::Failed:
+            m_job.EncodeSummary();
+            return;
+        }
     }
     if (m_job.aborted()) {
         m_job.EncodeSummary();
@@ -255,7 +268,16 @@ void UuEncoder::run()
     m_job.EncodeSummary();
 }
 
-bool UuEncoder::boundary()
+void UuEncoder::part_start_failed()
+{
+    m_host.write_report("File encode unsuccessful...", true);
+    m_host.write_report("===", true);
+    m_state.done_text = "File encode unsuccessful...";
+    m_state.update_title = "Velmora";
+    m_host.post_engine_update();
+}
+
+UuEncoder::Boundary UuEncoder::boundary()
 {
     if (m_s.embl) {
         m_embl_letters.advance();
@@ -267,10 +289,10 @@ bool UuEncoder::boundary()
         m_job.PutOutputLine(WriteSectionLine(m_job.part(), m_job.total_parts(), m_state.input_path));
     }
     if (!m_job.close_part(false))
-        return false;
+        return Boundary::OutputFailed;
     m_job.set_part(m_job.part() + 1);
     m_lines_in_part = 0;
-    return start_part();
+    return start_part() ? Boundary::Done : Boundary::StartFailed;
 }
 
 std::string UuEncoder::table_text() const

@@ -564,3 +564,45 @@ TEST(EncodeJob, DescriptiveTextIsWrappedAtSeventySixCharacters)
         EXPECT_TRUE(lines[c.expected.size()].starts_with("section 1/1   file data.bin"));
     }
 }
+
+TEST(EncodeJob, FailuresEndTheJobWithoutLeavingHalfParts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeHost&)> apply;
+        std::uint16_t error;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        { "disk full in part two", [](FakeHost& h) { h.disk_room = 70000; }, 905, { "data.bin", "data1.uue" } },
+        { "no encoder for the code type", [](FakeHost& h) { h.settings.code_type = 3; }, 908, { "data.bin" } },
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.settings.single_file = false;
+        const std::string input = host.put("in\\data.bin", sample(150000));
+        ASSERT_TRUE(host.reports.VMEOPENREPORT(true, "c:\\in\\"));
+        c.apply(host);
+        EXPECT_EQ(host.encode(input) & 0xFFFF, c.error) << c.name;
+        auto names = files_in(host.local("c:\\in\\"));
+        names.erase(std::remove(names.begin(), names.end(), "vm_e_001.rpt"), names.end());
+        EXPECT_EQ(names, c.left) << c.name;
+        EXPECT_EQ(host.state.done_text, "File encode unsuccessful...") << c.name;
+        EXPECT_TRUE(report_text(host).ends_with(std::string(33, '-') + "\r\n")) << c.name;
+    }
+}
+
+TEST(EncodeJob, AllInOneWithCancelledDescriptionStaysOneMessage)
+{
+    FakeHost host;
+    host.settings.header_type = 1;
+    host.settings.all_in_one = true;
+    host.settings.description = true;
+    host.settings.file_type = 2;
+    ASSERT_EQ(host.encode(host.put("in\\a.bin", "first")), 0u);
+    ASSERT_EQ(host.encode(host.put("in\\b.bin", "second")), 0u);
+    const auto lines = lines_of(read_file(host.local("c:\\in\\allfiles.uue")));
+    const std::string boundary = host.state.boundary;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "--" + boundary), 2);
+    EXPECT_EQ(lines.back(), "--" + boundary + "--");
+}

@@ -91,13 +91,19 @@ private:
 
 class FdOutput final : public OutputFile, public ReportFile {
 public:
-    explicit FdOutput(int fd)
+    explicit FdOutput(int fd, std::size_t* room = nullptr)
         : m_fd(fd)
+        , m_room(room)
     {
     }
     ~FdOutput() override { close(); }
     bool write(std::span<const char> bytes) override
     {
+        if (m_room) {
+            if (bytes.size() > *m_room)
+                return false;
+            *m_room -= bytes.size();
+        }
         std::size_t done = 0;
         while (done < bytes.size()) {
             const auto n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
@@ -137,6 +143,7 @@ public:
 
 private:
     int m_fd { -1 };
+    std::size_t* m_room { nullptr };
 };
 
 class StringSink final : public OutputSink {
@@ -260,7 +267,7 @@ std::unique_ptr<OutputFile> FakeHost::open_output(const std::string& path, OpenM
     const int fd = ::open(file.c_str(), flags, 0644);
     if (fd < 0)
         return nullptr;
-    return std::make_unique<FdOutput>(fd);
+    return std::make_unique<FdOutput>(fd, &disk_room);
 }
 
 bool FakeHost::append_text(const std::string& path, std::string_view text)

@@ -116,6 +116,7 @@ public:
     std::string clipboard;
     std::string clipboard_pending;
     std::vector<std::string> data_blocks;
+    std::size_t disk_room { SIZE_MAX }; // bytes the outputs take before writes fail
     int question_sounds { 0 };
     int updates { 0 };
     int pumps { 0 };

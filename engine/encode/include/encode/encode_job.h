@@ -136,8 +136,10 @@ public:
     void set_input_directory(std::string dir) { m_input_dir = std::move(dir); }
 
     // Takes n bytes of the current block; at a block change pumps messages
-    // and updates the progress. False when the job must end (stop, fault).
-    bool take(std::uint32_t n);
+    // and updates the progress. A stop request interrupts the job (its
+    // interrupt text is the done text); a fault aborts it.
+    enum class Taken { Going, Interrupted, Failed };
+    Taken take(std::uint32_t n);
 
     bool OpenEncodeOutput(bool skip_name_prompt);
     void PutOutputLine(std::string_view text, bool to_report = false);
@@ -155,7 +157,8 @@ public:
 
     // The MIME headers of the current part; false when the job aborted.
     bool WriteMimeHeaders(std::uint32_t part, std::uint32_t total);
-    void RunDescTextDialog(bool mime_mode);
+    // The descriptive text form; false when it was cancelled.
+    bool RunDescTextDialog(bool mime_mode);
     bool multipart_open() const { return m_multipart_open; }
     void set_multipart_open(bool open) { m_multipart_open = open; }
 
@@ -188,6 +191,7 @@ private:
     std::optional<std::uint64_t> m_continued_size;
     std::string m_removed_tail;
     std::uint32_t m_part { 1 };
+    std::uint32_t m_clipboard_size { 32768 };
 };
 
 // The UU, XX and user-table encoder (code types 0, 1, 2).
