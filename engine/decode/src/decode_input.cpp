@@ -131,6 +131,8 @@ std::size_t DecodeSession::read_owner_block(unsigned char* dest)
     DecodeEngine& engine = m_engine;
     if (engine.m_stop || engine.m_quit || m_store.end_of_input())
         return 0;
+    if (host().owns_buffer_protocol())
+        return std::min(host().request_buffer_block(dest), kInputBlockSize);
     engine.m_buffer_delivered = false;
     host().post_decode_buffer_needed(engine.m_buffer_message);
     while (!engine.m_buffer_delivered && !engine.m_stop && !engine.m_quit)

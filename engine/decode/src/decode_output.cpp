@@ -49,10 +49,7 @@ DecodeSession::~DecodeSession() = default;
 
 int DecodeSession::tell(const UserMessage& message, bool also_report)
 {
-    host().play_sound(message.beep, message.sound);
-    int answer = message.default_answer;
-    if (message.level >= settings().interaction_level)
-        answer = host().show_box(message);
+    int answer = host().tell_user(message, settings().interaction_level);
     if (also_report)
         report(message.text);
     return answer;

@@ -79,6 +79,8 @@ public:
     // A decode job whose input blocks the owner delivers with send_buffer.
     std::uint32_t decode_from_buffer(std::string& out_name, unsigned message);
     void send_buffer(const unsigned char* source, int count);
+    // Data-buffer mode for jobs that a frame starts with decode_file.
+    void set_data_buffer_mode(bool on) { m_buffer_mode = on; }
 
     void stop() { m_stop = true; }
     void quit() { m_quit = true; }

@@ -95,7 +95,15 @@ public:
 
     virtual DecodeFiles& files() = 0;
 
-    // A box that passed the interaction-level test; the sound is separate.
+    // The engine's message routine: the sound always, then the box when
+    // the message's level is not below the interaction level, else the
+    // default answer.
+    virtual int tell_user(const UserMessage& message, int interaction_level)
+    {
+        play_sound(message.beep, message.sound);
+        return message.level >= interaction_level ? show_box(message) : message.default_answer;
+    }
+    // A box that passed the interaction-level test.
     virtual int show_box(const UserMessage& message) { return message.default_answer; }
     virtual void play_sound(unsigned /*beep*/, int /*sound_index*/) { }
 
@@ -105,6 +113,10 @@ public:
     virtual void pump_messages() { }
     virtual void post_engine_update() { }
     virtual void post_decode_buffer_needed(unsigned /*message*/) { }
+    // A host that runs the data-buffer protocol itself fills `dest` with the
+    // owner's next block and answers its valid bytes (0 ends the input).
+    virtual bool owns_buffer_protocol() const { return false; }
+    virtual std::size_t request_buffer_block(unsigned char* /*dest*/) { return 0; }
     virtual void send_suite_command(int /*code*/, int /*lparam*/) { }
     virtual void progress(int /*percent*/, std::string_view /*display_name*/) { }
 

@@ -18,6 +18,7 @@ public:
     // appended again with the completion mark.
     void add(std::string_view path);
     void clear() { m_entries.clear(); }
+    void assign(std::vector<std::string> entries) { m_entries = std::move(entries); }
 
     const std::vector<std::string>& entries() const { return m_entries; }
     std::string file_text() const;

@@ -1,0 +1,306 @@
+// The decode job bound to the engine: its settings and job state, its
+// messages and report, the owner window, the data-buffer protocol and the
+// DOS file layer. Linked into VMENGINE only.
+#include "engine_binding.h"
+
+#include "frame/engine.h"
+#include "services/tell_user.h"
+
+#include <vmengine.h>
+#include <win/dos.h>
+#include <win/module.h>
+#include <win/profile.h>
+
+#include <algorithm>
+
+// The repair unit adds this export when it is part of the library.
+#pragma weak VMECREATEREPAIRSCRIPT
+
+namespace vme::decode {
+
+namespace {
+
+    class DosInput final : public InputFile {
+    public:
+        explicit DosInput(kernel::DosFile file)
+            : m_file(std::move(file))
+        {
+            auto n = m_file.size();
+            m_size = n && *n > 0 ? static_cast<std::uint64_t>(*n) : 0;
+        }
+        std::optional<std::size_t> read(unsigned char* dest, std::size_t max) override
+        {
+            auto n = m_file.read(dest, max);
+            if (!n)
+                return std::nullopt;
+            return *n;
+        }
+        bool seek(std::uint64_t offset) override
+        {
+            return static_cast<bool>(m_file.seek(static_cast<std::int64_t>(offset), 0));
+        }
+        std::uint64_t size() const override { return m_size; }
+
+    private:
+        kernel::DosFile m_file;
+        std::uint64_t m_size { 0 };
+    };
+
+    class DosOutput final : public OutputFile {
+    public:
+        explicit DosOutput(kernel::DosFile file)
+            : m_file(std::move(file))
+        {
+        }
+        bool write(const unsigned char* data, std::size_t count) override
+        {
+            if (m_file.write(data, count) != kernel::DosError::None)
+                m_failed = true;
+            return !m_failed;
+        }
+        bool seek(std::uint64_t offset) override
+        {
+            return static_cast<bool>(m_file.seek(static_cast<std::int64_t>(offset), 0));
+        }
+        std::uint64_t size() const override
+        {
+            auto n = m_file.size();
+            return n && *n > 0 ? static_cast<std::uint64_t>(*n) : 0;
+        }
+        bool truncate(std::uint64_t size) override
+        {
+            // A write of no bytes cuts the file at the current position.
+            return m_file.seek(static_cast<std::int64_t>(size), 0) && _lwrite(m_file.handle(), "", 0) == 0;
+        }
+        bool close() override
+        {
+            if (!m_file.is_open())
+                return !m_failed;
+            return m_file.close() == kernel::DosError::None && !m_failed;
+        }
+
+    private:
+        kernel::DosFile m_file;
+        bool m_failed { false };
+    };
+
+    int drive_number(const std::string& dir)
+    {
+        if (dir.size() >= 2 && dir[1] == ':') {
+            char letter = static_cast<char>(dir[0] | 0x20);
+            if (letter >= 'a' && letter <= 'z')
+                return letter - 'a' + 1;
+        }
+        return 0;
+    }
+
+} // namespace
+
+std::unique_ptr<InputFile> DosDecodeFiles::open_read(const std::string& path)
+{
+    auto file = kernel::DosFile::open(path, kernel::DosFile::Access::Read);
+    if (!file)
+        return nullptr;
+    return std::make_unique<DosInput>(std::move(*file));
+}
+
+std::unique_ptr<OutputFile> DosDecodeFiles::create(const std::string& path)
+{
+    auto file = kernel::DosFile::create(path);
+    if (!file)
+        return nullptr;
+    return std::make_unique<DosOutput>(std::move(*file));
+}
+
+bool DosDecodeFiles::file_exists(const std::string& path) { return !path.empty() && FileExists(path); }
+bool DosDecodeFiles::directory_exists(const std::string& dir) { return !dir.empty() && DirectoryExists(dir); }
+
+std::optional<int> DosDecodeFiles::attributes(const std::string& path)
+{
+    int attributes = FileGetAttr(path);
+    if (attributes < 0)
+        return std::nullopt;
+    return attributes;
+}
+
+bool DosDecodeFiles::set_attributes(const std::string& path, int attributes) { return FileSetAttr(path, attributes) == 0; }
+bool DosDecodeFiles::remove(const std::string& path) { return DeleteFile(path.c_str()) != 0; }
+bool DosDecodeFiles::rename(const std::string& from, const std::string& to) { return RenameFile(from.c_str(), to.c_str()) != 0; }
+
+std::optional<std::uint64_t> DosDecodeFiles::free_space(const std::string& dir)
+{
+    std::int64_t free = DiskFree(drive_number(dir));
+    if (free < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(free);
+}
+
+std::optional<std::uint64_t> DosDecodeFiles::file_size(const std::string& path)
+{
+    std::int64_t size = FileSizeByName(path);
+    if (size < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(size);
+}
+
+EngineDecodeHost::EngineDecodeHost(Engine& e, DecodeEngine*& running)
+    : m_engine(e)
+    , m_running(running)
+{
+}
+
+int EngineDecodeHost::tell_user(const UserMessage& m, int)
+{
+    return vme::tell_user(m_engine, m_engine.frame.owner, m.text, m.caption, m.style, m.beep, m.sound, m.default_answer,
+        m.level);
+}
+
+int EngineDecodeHost::show_box(const UserMessage& m)
+{
+    return m_engine.platform().message_box(m_engine.frame.owner, m.text, m.caption, m.style);
+}
+
+void EngineDecodeHost::play_sound(unsigned beep, int sound_index)
+{
+    switch (m_engine.settings.general.sound_mode) {
+    case 1: m_engine.platform().message_beep(static_cast<UINT>(beep)); break;
+    case 2: m_engine.platform().play_sound_async(event_sound_file(m_engine, sound_index)); break;
+    default: break;
+    }
+}
+
+bool EngineDecodeHost::report_open() const { return m_engine.reports.decode_on; }
+
+void EngineDecodeHost::write_report(std::string_view text, bool new_line)
+{
+    if (m_engine.hooks.write_report)
+        m_engine.hooks.write_report(2, new_line ? 1 : 0, std::string(text));
+}
+
+void EngineDecodeHost::collect_requests()
+{
+    if (!m_running)
+        return;
+    if (m_engine.job.stop_decode) {
+        m_engine.job.stop_decode = false;
+        m_running->stop();
+    }
+    if (m_engine.job.quit_decode) {
+        m_engine.job.quit_decode = false;
+        m_running->quit();
+    }
+}
+
+void EngineDecodeHost::publish()
+{
+    if (!m_running)
+        return;
+    m_engine.job.decode_input_display = m_running->input_display_name();
+    m_engine.job.output_name = m_running->output_name();
+}
+
+void EngineDecodeHost::pump_messages()
+{
+    m_engine.platform().pump_messages();
+    collect_requests();
+}
+
+void EngineDecodeHost::post_engine_update()
+{
+    publish();
+    vme::post_engine_update();
+    m_engine.platform().pump_messages();
+    collect_requests();
+}
+
+void EngineDecodeHost::progress(int, std::string_view) { publish(); }
+
+std::size_t EngineDecodeHost::request_buffer_block(unsigned char* dest)
+{
+    std::uint16_t valid = 0;
+    BufferWait wait = m_engine.buffer.request_decode_block(dest, valid);
+    collect_requests();
+    return wait == BufferWait::Answered ? valid : 0;
+}
+
+void EngineDecodeHost::send_suite_command(int code, int lparam)
+{
+    m_engine.platform().send_message(m_engine.frame.owner, 0x0400 + 2, static_cast<WPARAM>(code), lparam);
+}
+
+std::optional<std::string> EngineDecodeHost::ask_file_name(std::string_view name)
+{
+    // The file-name form comes with the engine's dialogs; until then the
+    // header name stands, which the name check has passed or refused.
+    return std::string(name);
+}
+
+void EngineDecodeHost::create_repair_script(std::string_view output_path, std::uint32_t offset, int code_type)
+{
+    if (&VMECREATEREPAIRSCRIPT != nullptr)
+        VMECREATEREPAIRSCRIPT(std::string(output_path).c_str(), static_cast<std::int32_t>(offset),
+            static_cast<std::int16_t>(code_type));
+}
+
+int EngineDecodeHost::read_setting(std::string_view key, int fallback)
+{
+    if (m_engine.frame.ini_path.empty())
+        return fallback;
+    return static_cast<std::int16_t>(
+        GetPrivateProfileInt("Decode", std::string(key).c_str(), fallback, m_engine.frame.ini_path.c_str()));
+}
+
+void EngineDecodeHost::write_setting(std::string_view key, int value)
+{
+    if (m_engine.frame.ini_path.empty())
+        return;
+    WritePrivateProfileString("Decode", std::string(key).c_str(), std::to_string(value).c_str(),
+        m_engine.frame.ini_path.c_str());
+}
+
+std::string engine_directory(Engine& e)
+{
+    char path[MAX_DOS_PATH + 1] = {};
+    HMODULE module = GetModuleHandle("VMENGINE.DLL");
+    if (module && GetModuleFileName(module, path, sizeof path) > 0) {
+        std::string text = path;
+        std::size_t slash = text.find_last_of("\\:");
+        if (slash != std::string::npos)
+            return text.substr(0, slash + 1);
+    }
+    return e.windows_directory_slash();
+}
+
+DecodeJobSettings job_settings(Engine& e)
+{
+    const auto& dec = e.settings.decode;
+    const auto& gen = e.settings.general;
+    DecodeJobSettings s;
+    s.dump_option = dec.dump_option;
+    s.set_directory = dec.directory;
+    s.name_first = dec.name_first;
+    s.code_type = dec.code_type;
+    s.base64_method = dec.base64_method;
+    s.dir_option = dec.dir_option;
+    s.sort_by_extension = dec.sort_by_extension;
+    s.log_decodes = dec.log_decodes;
+    s.temp_directory = gen.temp_directory;
+    s.interaction_level = gen.interact_level;
+    s.auto_overwrite = gen.auto_overwrite;
+    s.dos_attributes = gen.dos_attributes;
+    s.custom_line = gen.custom_line;
+    s.line_length = gen.line_length;
+    s.user_table = gen.user_table;
+    s.memory_mode = gen.memory_mode;
+    s.swap_window_bytes = gen.swap_window_bytes;
+    s.engine_directory = engine_directory(e);
+    return s;
+}
+
+void store_changed_settings(Engine& e, const DecodeJobSettings& s)
+{
+    e.settings.decode.base64_method = s.base64_method;
+    e.settings.general.temp_directory = s.temp_directory;
+}
+
+} // namespace vme::decode

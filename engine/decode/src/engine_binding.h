@@ -1,0 +1,65 @@
+// The decode job's host and file access over the engine and the DOS layer.
+#pragma once
+
+#include <decode/decode_engine.h>
+#include <decode/decode_host.h>
+
+#include <string>
+
+namespace vme {
+class Engine;
+}
+
+namespace vme::decode {
+
+class DosDecodeFiles final : public DecodeFiles {
+public:
+    std::unique_ptr<InputFile> open_read(const std::string& path) override;
+    std::unique_ptr<OutputFile> create(const std::string& path) override;
+    bool file_exists(const std::string& path) override;
+    bool directory_exists(const std::string& dir) override;
+    std::optional<int> attributes(const std::string& path) override;
+    bool set_attributes(const std::string& path, int attributes) override;
+    bool remove(const std::string& path) override;
+    bool rename(const std::string& from, const std::string& to) override;
+    std::optional<std::uint64_t> free_space(const std::string& dir) override;
+    std::optional<std::uint64_t> file_size(const std::string& path) override;
+};
+
+class EngineDecodeHost final : public DecodeHost {
+public:
+    // `running` names the decode engine while a job runs, so that the
+    // owner's stop and quit requests reach it.
+    EngineDecodeHost(Engine& e, DecodeEngine*& running);
+
+    DecodeFiles& files() override { return m_files; }
+    int tell_user(const UserMessage& message, int interaction_level) override;
+    int show_box(const UserMessage& message) override;
+    void play_sound(unsigned beep, int sound_index) override;
+    bool report_open() const override;
+    void write_report(std::string_view text, bool new_line) override;
+    void pump_messages() override;
+    void post_engine_update() override;
+    void progress(int percent, std::string_view display_name) override;
+    bool owns_buffer_protocol() const override { return true; }
+    std::size_t request_buffer_block(unsigned char* dest) override;
+    void send_suite_command(int code, int lparam) override;
+    std::optional<std::string> ask_file_name(std::string_view name) override;
+    void create_repair_script(std::string_view output_path, std::uint32_t offset, int code_type) override;
+    int read_setting(std::string_view key, int fallback) override;
+    void write_setting(std::string_view key, int value) override;
+
+private:
+    void collect_requests();
+    void publish();
+
+    Engine& m_engine;
+    DecodeEngine*& m_running;
+    DosDecodeFiles m_files;
+};
+
+std::string engine_directory(Engine& e);
+DecodeJobSettings job_settings(Engine& e);
+void store_changed_settings(Engine& e, const DecodeJobSettings& s);
+
+} // namespace vme::decode

@@ -1,0 +1,116 @@
+// The decode exports of the engine library on the real platform layers:
+// DOS paths on disk, the decode log file, stop and quit requests.
+#include "reference_encoder.h"
+#include "memory_source.h"
+
+#include "frame/engine.h"
+
+#include <desktop/desktop.h>
+#include <vmengine.h>
+#include <win/dos.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+class DecodeExports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vmedecode-exports-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        std::filesystem::create_directories(m_dir / "c" / "windows");
+        std::filesystem::create_directories(m_dir / "c" / "velmora");
+        std::filesystem::create_directories(m_dir / "in");
+        m_desktop = std::make_unique<desktop::Desktop>();
+        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
+        kernel::drives().set_drive('C', m_dir / "c");
+        vme::engine().set_platform(vme::make_platform_port());
+        vme::engine().reload();
+        VMEINITVARIABLES();
+        VMEINTERACTLEVEL(2);
+        VMESETDECLOGDECODES(2);
+        VMESETDECLOGDECODES(0);
+    }
+
+    void TearDown() override
+    {
+        m_task.reset();
+        m_desktop.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string dos(const std::string& relative) const
+    {
+        std::string path = "Z:" + (m_dir / relative).string();
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        return path;
+    }
+
+    void write(const std::string& relative, const std::string& data) const
+    {
+        std::ofstream(m_dir / relative, std::ios::binary) << data;
+    }
+
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(m_dir / relative, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<desktop::Desktop> m_desktop;
+    std::unique_ptr<desktop::AdoptedTask> m_task;
+};
+
+TEST_F(DecodeExports, DecodesAFileOnDiskAndLogsIt)
+{
+    std::string data = vme::decode::test::pattern_bytes(50000);
+    write("in/post.uue", vme::decode::test::encode_file(data));
+    VMESETDECLOGDECODES(1);
+    char out[256] = {};
+    int32_t result = VMEDECODEFILE(0, dos("in/post.uue").c_str(), out);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(read("in/data.bin") == data);
+    std::string expected_out = dos("in/data.bin");
+    for (char& c : expected_out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(std::string(out), expected_out);
+    EXPECT_STREQ(VMEGETDONETEXT(), "File(s) decoded ok...");
+
+    // The log is saved beside the engine library (C:\VELMORA\VMENGINE.DLL).
+    EXPECT_EQ(VMESETDECLOGDECODES(3), 1);
+    EXPECT_EQ(read("c/velmora/vmedcode.dat"), std::string(out) + " *\r\n");
+}
+
+TEST_F(DecodeExports, DetectionAndCodeTypeRestored)
+{
+    write("in/x.xxe", vme::decode::test::encode_file("small xx file", vme::decode::test::xx_options()));
+    VMESETDECCODETYPE(7);
+    char out[256] = {};
+    EXPECT_EQ(VMEDECODEFILE(0, dos("in/x.xxe").c_str(), out), 0);
+    EXPECT_EQ(read("in/data.bin"), "small xx file");
+    EXPECT_EQ(VMESETDECCODETYPE(-1), 7);
+}
+
+TEST_F(DecodeExports, MissingInputIsReportedInTheResult)
+{
+    VMESETDECCODETYPE(0);
+    char out[256] = {};
+    EXPECT_EQ(VMEDECODEFILE(0, dos("in/none.uue").c_str(), out) & 0xFFFF, 421);
+    EXPECT_STREQ(out, "");
+}
+
+} // namespace
