@@ -24,6 +24,67 @@ std::string read_file(const std::filesystem::path& path)
     return text.str();
 }
 
+// The real platform, with the owner's side of a job recorded: posted
+// messages, and a pump that can press Stop.
+class OwnerPort final : public PlatformPort {
+public:
+    explicit OwnerPort(std::unique_ptr<PlatformPort> real)
+        : m_real(std::move(real))
+    {
+    }
+    bool is_window(HWND window) override { return window == 5; }
+    HWND active_window() override { return 5; }
+    bool post_message(HWND window, UINT message, WPARAM, LPARAM) override
+    {
+        posts.emplace_back(window, message);
+        return true;
+    }
+    LRESULT send_message(HWND, UINT message, WPARAM wparam, LPARAM lparam) override
+    {
+        sent.push_back({ message, wparam, lparam });
+        return 0;
+    }
+    void pump_messages() override
+    {
+        ++pumps;
+        if (stop_at_pump && pumps == stop_at_pump)
+            VMESTOPENCODE();
+    }
+    void set_application_handle(HWND) override {}
+    int message_box(HWND, const std::string& text, const std::string&, UINT) override
+    {
+        boxes.push_back(text);
+        return box_answer;
+    }
+    void message_beep(UINT) override {}
+    void play_sound_async(const std::string&) override {}
+    std::string profile_string(const std::string& section, const std::string& key, const std::string& fallback,
+        const std::string& file) override
+    {
+        return m_real->profile_string(section, key, fallback, file);
+    }
+    std::string windows_directory() override { return m_real->windows_directory(); }
+    bool directory_exists(const std::string& dir) override { return m_real->directory_exists(dir); }
+    bool file_found(const std::string& path) override { return m_real->file_found(path); }
+    bool can_open_for_reading(const std::string& path) override { return m_real->can_open_for_reading(path); }
+    bool create_directories(const std::string& dir) override { return m_real->create_directories(dir); }
+
+    std::vector<std::pair<HWND, UINT>> posts;
+    struct Sent {
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+    };
+    std::vector<Sent> sent;
+    std::vector<std::string> boxes;
+    int pumps { 0 };
+    int stop_at_pump { 0 };
+    int box_answer { 1 };
+
+private:
+    std::unique_ptr<PlatformPort> m_real;
+};
+
 class EncodeExports : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,10 +94,14 @@ protected:
         m_dir = pattern;
         m_desktop = std::make_unique<desktop::Desktop>();
         m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        engine().set_platform(make_platform_port());
+        auto port = std::make_unique<OwnerPort>(make_platform_port());
+        m_port = port.get();
+        engine().set_platform(std::move(port));
         engine().reload();
         VMEINITVARIABLES();
         engine().frame.ini_path = dos("velmora.ini");
+        engine().frame.owner = 5;
+        engine().frame.progress_message = 1025;
     }
 
     void TearDown() override
@@ -60,6 +125,7 @@ protected:
         std::ofstream(m_dir / name, std::ios::binary) << contents;
     }
 
+    OwnerPort* m_port { nullptr };
     std::filesystem::path m_dir;
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
@@ -95,6 +161,43 @@ TEST_F(EncodeExports, CodeTypeAboveSixIsEncodedAsUuAndReadsZeroAfterwards)
     EXPECT_EQ(VMEENCODEFILE(0, dos("seven.bin").c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(m_dir / "seven.uue"));
     EXPECT_EQ(VMESETENCCODETYPE(-1), 0);
+}
+
+TEST_F(EncodeExports, StopPressedWhileTheJobPumps)
+{
+    write("data.bin", std::string(200000, 'z'));
+    VMESETENCSINGLEFILE(0);
+    VMEICONWINDOW(1);
+    m_port->stop_at_pump = 8; // two pumps a block change: at block 5 of 13, in part 2
+    const int32_t result = VMEENCODEFILE(0, dos("data.bin").c_str());
+    EXPECT_EQ(result & 0xFFFF, 909);
+    EXPECT_STREQ(VMEGETDONETEXT(), "Velmora Interrupt: 38% of data.bin processed...");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "data1.uue"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "data2.uue"));
+    ASSERT_FALSE(m_port->posts.empty());
+    for (const auto& [window, message] : m_port->posts) {
+        EXPECT_EQ(window, 5);
+        EXPECT_EQ(message, 1025);
+    }
+    char title[256] {};
+    EXPECT_EQ(VMEGETUPDATEINFO(title), -1);
+    EXPECT_STREQ(title, "Velmora");
+}
+
+TEST_F(EncodeExports, CancelForAnExistingOutputQuitsTheBatch)
+{
+    write("data.bin", "abc");
+    write("data.uue", "old");
+    m_port->box_answer = 2; // Cancel
+    EXPECT_EQ(VMEENCODEFILE(0, dos("data.bin").c_str()) & 0xFFFF, 0);
+    ASSERT_EQ(m_port->boxes.size(), 1u);
+    EXPECT_EQ(m_port->boxes[0].rfind("\"data.uue\" exists...!", 0), 0u);
+    ASSERT_EQ(m_port->sent.size(), 1u);
+    EXPECT_EQ(m_port->sent[0].message, 1026);
+    EXPECT_EQ(m_port->sent[0].wparam, 24);
+    EXPECT_EQ(m_port->sent[0].lparam, 3);
+    EXPECT_EQ(read_file(m_dir / "data.uue"), "old");
+    EXPECT_STREQ(VMEGETDONETEXT(), "File encode unsuccessful...");
 }
 
 } // namespace
