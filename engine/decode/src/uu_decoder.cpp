@@ -4,6 +4,7 @@
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
 
+#include <array>
 #include <charconv>
 
 namespace vme::decode {
@@ -61,6 +62,10 @@ bool UuDecoder::set_table(const std::string& table)
 {
     if (table.size() != 65)
         return false;
+    auto codec = codecs::uu::CodeTable::User(std::string_view(table).substr(0, 64), table[64]);
+    if (!codec)
+        return false;
+    m_codec = std::move(codec);
     m_table = table;
     m_values.fill(-1);
     for (int k = 63; k >= 0; --k)
@@ -623,51 +628,22 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
     ++m_lines;
     const std::size_t fill_before = s.fill();
     const std::uint16_t sum_before = m_sum;
-    const bool summing = m_checking && m_analysis;
-    std::uint32_t line_sum = 0;
-    std::size_t at = 1;        // the next character of the line
-    std::size_t taken = 0;     // data characters counted
-    bool bad = false;
-
-    auto char_value = [&]() -> int {
-        if (at >= line.text.size()) {
-            if (!line.has_break && at >= line.length) {
-                bad = true; // the input ended inside the data
-                return 0;
-            }
-            return 0; // missing characters at a line end count as 0
-        }
-        unsigned char c = static_cast<unsigned char>(line.text[at]);
-        ++at;
-        ++taken;
-        if (summing)
-            line_sum += c;
-        int value = m_values[c];
-        if (value >= 0)
-            return value == 64 ? 0 : value;
-        if (c == '~') {
-            int replaced = s.host().read_setting("CharReplace", 0);
-            int next = replaced + 1 > 65 ? 0 : replaced + 1;
-            s.host().write_setting("CharReplace", next);
-            return replaced >= 64 || replaced < 0 ? 0 : replaced;
-        }
-        bad = true;
-        return 0;
-    };
-
-    int written = 0;
-    while (written < length && !bad) {
-        int c0 = char_value();
-        int c1 = char_value();
-        int c2 = char_value();
-        int c3 = char_value();
-        if (bad)
-            break;
-        unsigned char bytes[3] = { static_cast<unsigned char>((c0 << 2) | (c1 >> 4)),
-            static_cast<unsigned char>((c1 << 4) | (c2 >> 2)), static_cast<unsigned char>((c2 << 6) | c3) };
-        for (int k = 0; k < 3 && written < length; ++k, ++written) {
+    // The bytes of the line, decoded group by group through the table.
+    codecs::uu::TildeCounter tilde;
+    const bool has_tilde = line.text.find('~') != std::string::npos;
+    if (has_tilde)
+        tilde.value = s.host().read_setting("CharReplace", 0);
+    std::array<std::uint8_t, 96> bytes {};
+    const codecs::uu::LineDecode decoded = codecs::uu::DecodeLine(*m_codec, line.text, length,
+        line.has_break ? codecs::uu::Continuation::LineEndFollows : codecs::uu::Continuation::InputEnds, bytes, tilde);
+    if (decoded.tildes > 0)
+        s.host().write_setting("CharReplace", tilde.value);
+    const bool bad = decoded.status != codecs::uu::DataStatus::Complete;
+    const std::size_t taken = decoded.data_chars;
+    if (!bad) {
+        for (std::size_t k = 0; k < decoded.bytes; ++k) {
             s.put_byte(bytes[k]);
-            m_sum = static_cast<std::uint16_t>(((m_sum >> 1) + ((m_sum & 1u) << 15) + bytes[k]) & 0xFFFFu);
+            m_sum = codecs::uu::BsdSumStep(m_sum, bytes[k]);
         }
     }
     auto roll_back = [&] {
@@ -706,8 +682,8 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
     m_lines_decoded += length > 0 ? 1 : 0;
 
     if (m_checking && m_analysis) {
-        char behind = at < line.text.size() ? line.text[at] : '\0';
-        unsigned sum = line_sum % 64;
+        char behind = decoded.behind_data.value_or('\0');
+        unsigned sum = decoded.line_sum % 64;
         bool matches = behind == static_cast<char>(32 + sum) || sum == 0 || behind == m_embl_letter;
         if (!matches) {
             s.tell(box("ERROR VME0503: Encoded line # " + std::to_string(m_lines)
@@ -725,7 +701,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
 
     // The length test: C characters and the line end (a CR LF pair counts
     // as one) make a correct line.
-    std::size_t count = (line.length > 0 ? line.length - 1 : 0) + (line.has_break ? 1 : 0);
+    std::size_t count = line.length > kMaxLine ? line.length : decoded.line_count;
     if (!(count == m_chars && !line.has_break)) {
         if (count > m_chars + 1 && !m_analysis) {
             std::string where = std::to_string(m_lines) + " of file \"" + s.display_name() + "\"";

@@ -4,8 +4,11 @@
 
 #include <decode/decode_session.h>
 
+#include <codecs/uu.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vme::decode {
@@ -53,6 +56,7 @@ private:
     DecodeSession& m_session;
     InputBlockStore& m_input;
     std::string m_table;
+    std::optional<codecs::uu::CodeTable> m_codec;
     std::array<std::int16_t, 256> m_values {};
     bool m_table_taken { false };
 

@@ -423,3 +423,35 @@ namespace {
 
 } // namespace
 } // namespace vme::decode
+
+namespace vme::decode {
+namespace {
+
+    TEST(Damage, TildeTakesItsValueFromTheSettingsCounter)
+    {
+        std::string data = test::pattern_bytes(2000);
+        std::vector<std::string> lines = test::split_lines(test::encode_file(data), "\r\n");
+        // A data line holding the code character of value 5 ("%").
+        std::size_t hit = 0;
+        for (std::size_t i = 1; i + 3 < lines.size() && hit == 0; ++i) {
+            std::size_t at = lines[i].find('%', 1);
+            if (at != std::string::npos) {
+                lines[i][at] = '~';
+                hit = i;
+            }
+        }
+        ASSERT_NE(hit, 0u);
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        test::DecodeFixture f;
+        f.engine.settings().code_type = kCodeUue;
+        f.host.ini["CharReplace"] = 5;
+        f.files().put("c:\\in\\t.uue", text);
+        EXPECT_EQ(f.decode("c:\\in\\t.uue"), 0u);
+        EXPECT_TRUE(f.files().data("c:\\in\\data.bin") == data);
+        EXPECT_EQ(f.host.ini["CharReplace"], 6);
+    }
+
+} // namespace
+} // namespace vme::decode
