@@ -130,6 +130,46 @@ LRESULT deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return proc(hwnd, message, wParam, lParam);
 }
 
+void message_wait(Task& task, const std::function<bool()>& ready)
+{
+    // Tasks letting the others run look again whenever one goes to sleep or wakes.
+    auto wake_yielders = [&] {
+        for (Task* y : service().yielders)
+            task.desktop().scheduler().wake(*y);
+    };
+    auto& q = own_queue(task);
+    q.waiting_for = &ready;
+    wake_yielders();
+    task.desktop().scheduler().wait(task, ready);
+    own_queue(task).waiting_for = nullptr;
+    wake_yielders();
+}
+
+void let_others_run(Task& task)
+{
+    auto& desk = task.desktop();
+    // A woken task's thread may not have queued for the baton yet; a plain
+    // yield would miss it. Wait until every task whose wait is over has run.
+    auto others_ready = [&] {
+        for (Task* other : desk.live_tasks()) {
+            if (other == &task)
+                continue;
+            auto& q = own_queue(*other);
+            if (q.waiting_for && (*q.waiting_for)())
+                return true;
+        }
+        return false;
+    };
+    if (!others_ready()) {
+        desk.scheduler().yield(task);
+        return;
+    }
+    auto& user = service();
+    user.yielders.push_back(&task);
+    desk.scheduler().wait_for(task, [&] { return !others_ready() || has_incoming(task); }, 2000);
+    std::erase(service().yielders, &task);
+}
+
 void process_incoming_sends(Task& task)
 {
     auto& q = own_queue(task);
@@ -210,7 +250,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         process_incoming_sends(*self);
         if (sent->replied)
             break;
-        scheduler.wait(*self, [&] { return sent->replied || has_incoming(*self); });
+        message_wait(*self, [&] { return sent->replied || has_incoming(*self); });
     }
     return sent->result;
 }
@@ -246,14 +286,13 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
     *msg = MSG {};
     if (!task)
         return FALSE_;
-    auto& scheduler = task->desktop().scheduler();
     for (;;) {
         process_incoming_sends(*task);
         if (next_message(*task, msg, hwnd, filterMin, filterMax, Take::Remove)) {
             hand_out(*task, msg);
             return msg->message == WM_QUIT ? FALSE_ : TRUE_;
         }
-        scheduler.wait(*task, [&] { return has_incoming(*task) || next_message(*task, nullptr, hwnd, filterMin, filterMax, Take::Check); });
+        message_wait(*task, [&] { return has_incoming(*task) || next_message(*task, nullptr, hwnd, filterMin, filterMax, Take::Check); });
     }
 }
 
@@ -268,7 +307,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
         if (removeFlags & PM_NOYIELD)
             return FALSE_;
         // Nothing waiting: let the other tasks run once.
-        task->desktop().scheduler().yield(*task);
+        let_others_run(*task);
         process_incoming_sends(*task);
         if (!next_message(*task, msg, hwnd, filterMin, filterMax, mode))
             return FALSE_;
@@ -283,12 +322,11 @@ void WaitMessage()
     Task* task = Task::current();
     if (!task)
         return;
-    auto& scheduler = task->desktop().scheduler();
     for (;;) {
         process_incoming_sends(*task);
         if (next_message(*task, nullptr, 0, 0, 0, Take::Check))
             return;
-        scheduler.wait(*task, [&] { return has_incoming(*task) || next_message(*task, nullptr, 0, 0, 0, Take::Check); });
+        message_wait(*task, [&] { return has_incoming(*task) || next_message(*task, nullptr, 0, 0, 0, Take::Check); });
     }
 }
 

@@ -1,8 +1,9 @@
 #include "user_service.h"
 
+#include <win/ticks.h>
+
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
 namespace win::detail {
 
@@ -193,11 +194,7 @@ int copy_text(const std::string& text, LPSTR buffer, int maxCount)
     return n;
 }
 
-DWORD message_time()
-{
-    using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+DWORD message_time() { return GetTickCount(); }
 
 void window_changed(HWND hwnd)
 {

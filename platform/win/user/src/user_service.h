@@ -72,6 +72,8 @@ struct TaskQueue {
     std::vector<std::shared_ptr<SentMessage>> handling; // sends being carried out, innermost last
     bool quit { false };
     int quit_code { 0 };
+    // While the task sleeps in a message wait: what would wake it.
+    const std::function<bool()>* waiting_for { nullptr };
     DWORD last_time { 0 };
     POINT last_pos;
 };
@@ -143,6 +145,8 @@ public:
     HandleTable<Menu> menus;
     std::map<std::pair<HINSTANCE, std::string>, MenuTemplate> menu_resources;
 
+    std::vector<desktop::Task*> yielders; // tasks letting the others run once (PeekMessage)
+
     std::vector<Hook> hooks; // most recent first
     HHOOK next_hook { 0 };
 
@@ -176,6 +180,13 @@ LRESULT deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Carries out the messages other tasks sent to this task.
 void process_incoming_sends(desktop::Task& task);
+
+// Sleeps in a message wait until `ready` answers true; other tasks may see
+// through the wait whether the task has something to do.
+void message_wait(desktop::Task& task, const std::function<bool()>& ready);
+
+// Lets every other task that has messages waiting run once, then returns.
+void let_others_run(desktop::Task& task);
 
 // Frees the windows of a task without calling their procedures.
 void destroy_window_silently(HWND hwnd);

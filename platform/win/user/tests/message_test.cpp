@@ -498,3 +498,41 @@ TEST_F(Messages, TaskEndTakesItsWindowsTimersAndHooks)
 }
 
 } // namespace
+
+namespace {
+
+int g_handled = 0;
+LRESULT counting_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MARK) {
+        ++g_handled;
+        return 0;
+    }
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// "Post, pump once, free": after one empty PeekMessage the other task has
+// handled the post, however its thread is scheduled.
+TEST_F(Messages, OnePumpLetsAWaitingReceiverHandleThePost)
+{
+    AdoptedTask host(desk, "HOST");
+    g_handled = 0;
+    register_class("Counting", counting_proc);
+    desk.start_task("B", {}, [](Task&) {
+        make_window("Counting", "B");
+        return message_loop();
+    });
+    ASSERT_TRUE(pump_until([] { return FindWindow("Counting", "B") != 0; }));
+    const HWND b = FindWindow("Counting", "B");
+    for (int round = 1; round <= 200; ++round) {
+        PostMessage(b, WM_MARK, 0, 0);
+        MSG msg;
+        EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+        ASSERT_EQ(g_handled, round);
+    }
+    DestroyWindow(b);
+}
+
+} // namespace
