@@ -1,0 +1,140 @@
+// The application object of each task and its message loop.
+#include "registry.h"
+
+#include <vcl/forms.h>
+
+#include <desktop/desktop.h>
+
+namespace vcl {
+
+namespace {
+
+struct ApplicationTarget : detail::UtilityTarget {
+    LRESULT Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        // Commands of popup menus shown without a form.
+        if (message == WM_COMMAND && lParam == 0)
+            if (auto* item = FindMenuItem(wParam)) {
+                item->Click();
+                return 0;
+            }
+        if (message == WM_INITMENUPOPUP)
+            if (auto* item = FindMenuItemOfPopup(wParam))
+                item->Click();
+        if (message == WM_CLOSE)
+            return 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+};
+
+// Each task's application, deleted when the task ends (its forms with it).
+struct ApplicationSlot {
+    std::unique_ptr<TApplication> application;
+};
+
+struct ApplicationCleanup {
+    ApplicationCleanup()
+    {
+        desktop::Desktop::current()->on_task_end([](desktop::Task& task) { task.local<ApplicationSlot>().application.reset(); });
+    }
+};
+
+} // namespace
+
+TApplication& Application()
+{
+    auto* task = desktop::Task::current();
+    auto& slot = task->local<ApplicationSlot>();
+    if (!slot.application) {
+        desktop::Desktop::current()->service<ApplicationCleanup>();
+        slot.application = std::make_unique<TApplication>();
+    }
+    return *slot.application;
+}
+
+TApplication::TApplication()
+    : TComponent(nullptr)
+{
+}
+
+TApplication::~TApplication()
+{
+    m_main_form = nullptr;
+    DestroyComponents();
+    if (m_own_handle)
+        detail::release_utility_window(m_handle);
+}
+
+void TApplication::SetTitle(std::string title)
+{
+    m_title = std::move(title);
+    if (m_own_handle && IsWindow(m_handle))
+        SetWindowText(m_handle, m_title.c_str());
+}
+
+HWND TApplication::Handle()
+{
+    if (!m_handle) {
+        m_handle = detail::create_utility_window(std::make_unique<ApplicationTarget>(), m_title.c_str());
+        m_own_handle = m_handle != 0;
+    }
+    return m_handle;
+}
+
+void TApplication::SetHandle(HWND hwnd)
+{
+    if (m_own_handle)
+        detail::release_utility_window(m_handle);
+    m_own_handle = false;
+    m_handle = hwnd;
+}
+
+void TApplication::Run()
+{
+    if (m_main_form && !m_main_form->Visible())
+        m_main_form->Show();
+    while (!m_terminated) {
+        if (m_main_form && !m_main_form->HandleAllocated())
+            break;
+        HandleMessage();
+    }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::ProcessMessages()
+{
+    while (ProcessMessage()) {
+    }
+}
+
+void TApplication::HandleMessage()
+{
+    if (!ProcessMessage() && !m_terminated)
+        WaitMessage();
+}
+
+bool TApplication::ProcessMessage()
+{
+    MSG msg;
+    if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        return false;
+    if (msg.message == WM_QUIT) {
+        m_terminated = true;
+        return true;
+    }
+    Dispatch(msg);
+    return true;
+}
+
+void TApplication::Dispatch(const MSG& msg)
+{
+    // Enter and Escape on a control of a form press its buttons: no
+    // character follows them.
+    const bool dialog_key = msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) && FindControl(msg.hwnd);
+    if (!dialog_key)
+        TranslateMessage(&msg);
+    DispatchMessage(&msg);
+}
+
+} // namespace vcl

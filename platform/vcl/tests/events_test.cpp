@@ -1,0 +1,243 @@
+// Events of the controls, components by name and their destruction.
+#include "vcl_test_support.h"
+
+#include <functional>
+
+using namespace vcl;
+using vcl_test::DesktopTest;
+
+namespace {
+
+class Events : public DesktopTest {
+protected:
+    Events()
+    {
+        form.SetName("TestForm");
+        edit.OnChange = logs("edit.change");
+        memo.OnChange = logs("memo.change");
+        check.OnClick = logs("check.click");
+        radio_a.OnClick = logs("radio_a.click");
+        radio_b.OnClick = logs("radio_b.click");
+        list.Items().Assign({ "one", "two", "three" });
+        list.OnClick = logs("list.click");
+        combo.Items().Assign({ "UUE", "XXE", "BASE64" });
+        combo.OnChange = logs("combo.change");
+        combo.OnClick = logs("combo.click");
+        group.Items().Assign({ "&Encode", "&Decode", "E&xtension Based" });
+        group.OnClick = logs("group.click");
+        ok.OnClick = logs("ok.click");
+    }
+
+    TForm form { nullptr, "TTestForm" };
+    TEdit& edit = Make<TEdit>(form, "NameEdit");
+    TMemo& memo = Make<TMemo>(form, "Notes");
+    TCheckBox& check = Make<TCheckBox>(form, "ZipFirst");
+    TRadioButton& radio_a = Make<TRadioButton>(form, "RadioA");
+    TRadioButton& radio_b = Make<TRadioButton>(form, "RadioB");
+    TListBox& list = Make<TListBox>(form, "Files");
+    TComboBox& combo = Make<TComboBox>(form, "CodeType", TComboBoxStyle::DropDownList);
+    TRadioGroup& group = Make<TRadioGroup>(form, "DropTo");
+    TButton& ok = Make<TButton>(form, "OKBtn");
+};
+
+TEST_F(Events, SettingPropertiesFiresWhatItAlwaysFired)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        { "Checked on", [&] { check.SetChecked(true); }, { "check.click" } },
+        { "Checked on again", [&] { check.SetChecked(true); }, {} },
+        { "Checked off", [&] { check.SetChecked(false); }, { "check.click" } },
+        { "Text", [&] { edit.SetText("abc.uue"); }, { "edit.change" } },
+        { "same Text", [&] { edit.SetText("abc.uue"); }, {} },
+        { "memo line", [&] { memo.Lines().Add("first line"); }, { "memo.change" } },
+        { "radio A on", [&] { radio_a.SetChecked(true); }, { "radio_a.click" } },
+        { "radio B on turns A off silently", [&] { radio_b.SetChecked(true); }, { "radio_b.click" } },
+        { "radio B off", [&] { radio_b.SetChecked(false); }, {} },
+        { "list ItemIndex", [&] { list.SetItemIndex(2); }, {} },
+        { "combo ItemIndex", [&] { combo.SetItemIndex(1); }, {} },
+        { "group ItemIndex", [&] { group.SetItemIndex(1); }, {} },
+        { "combo Text chooses its item", [&] { combo.SetText("BASE64"); }, { "combo.change" } },
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        c.set();
+        EXPECT_EQ(log, c.fired) << c.what;
+    }
+    EXPECT_TRUE(check.Handle() && !check.Checked());
+    EXPECT_EQ(edit.Text(), "abc.uue");
+    EXPECT_FALSE(radio_a.Checked());
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(group.ItemIndex(), 1);
+    EXPECT_EQ(combo.ItemIndex(), 2);
+    EXPECT_EQ(combo.Text(), "BASE64");
+}
+
+TEST_F(Events, APersonsInputFiresTheEventsThroughTheWindows)
+{
+    edit.SetText("old");
+    form.Show();
+    FormDriver person(form);
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        { "click the check box", [&] { return person.Click("ZipFirst"); }, { "check.click" } },
+        // Clearing the old text, then one change per character typed.
+        { "type into the edit", [&] { return person.SetField("NameEdit", "ab"); }, { "edit.change", "edit.change", "edit.change" } },
+        { "click radio B", [&] { return person.Click("RadioB"); }, { "radio_b.click" } },
+        { "click radio B again", [&] { return person.Click("RadioB"); }, {} },
+        { "choose a list item", [&] { return person.ChooseItem("Files", 1); }, { "list.click" } },
+        { "choose a combo item", [&] { return person.ChooseItem("CodeType", 2); }, { "combo.click", "combo.change" } },
+        { "choose a group item", [&] { return person.ChooseItem("DropTo", 2); }, { "group.click" } },
+        { "click the button", [&] { return person.Click("OKBtn"); }, { "ok.click" } },
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_TRUE(c.act()) << c.what;
+        EXPECT_EQ(log, c.fired) << c.what;
+    }
+    EXPECT_TRUE(check.Checked());
+    EXPECT_EQ(edit.Text(), "ab");
+    EXPECT_TRUE(radio_b.Checked());
+    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(combo.Text(), "BASE64");
+    EXPECT_EQ(group.ItemIndex(), 2);
+
+    // A disabled control takes no input and fires nothing.
+    check.SetEnabled(false);
+    log.clear();
+    EXPECT_FALSE(person.Click("ZipFirst"));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(check.Checked());
+}
+
+TEST_F(Events, ComponentsAreFoundByNameIgnoringCase)
+{
+    auto& panel = Make<TPanel>(form, "TextPanel");
+    auto& inner = Make<TLabel>(panel, "PanelLabel");
+    auto& timer = Make<TTimer>(form, "Ticker");
+    auto& menu = Make<TMainMenu>(form, "MainMenu1");
+    auto& exit = menu.Items().Add("&File", "FileMenu").Add("E&xit", "FileExit");
+    inner.SetTag(7);
+
+    EXPECT_EQ(form.FindComponent("okbtn"), &ok);
+    EXPECT_EQ(form.Find<TEdit>("NameEdit"), &edit);
+    EXPECT_EQ(form.Find<TButton>("NameEdit"), nullptr) << "found, but not a button";
+    EXPECT_EQ(form.FindComponent("PanelLabel"), &inner) << "controls on a panel belong to the form";
+    EXPECT_EQ(inner.Parent(), &panel);
+    EXPECT_TRUE(IsChild(panel.Handle(), inner.Handle()));
+    EXPECT_EQ(form.Find<TLabel>("panellabel")->Tag(), 7);
+    EXPECT_EQ(form.FindComponent("Ticker"), &timer);
+    EXPECT_EQ(form.FindComponent("FileExit"), &exit) << "menu items too";
+    EXPECT_EQ(form.FindComponent("Missing"), nullptr);
+    EXPECT_EQ(form.FindComponent(""), nullptr);
+}
+
+// A component that reports its end.
+class Probe : public TComponent {
+public:
+    Probe(TComponent& owner, std::vector<std::string>& log)
+        : TComponent(&owner)
+        , m_log(log)
+    {
+    }
+    ~Probe() override { m_log.push_back("gone " + Name()); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(DesktopTest, OwnedComponentsGoWithTheirOwnerNewestFirst)
+{
+    HWND form_window = 0;
+    HWND button_window = 0;
+    HWND group_button = 0;
+    {
+        auto form = MakeOwned<TForm>(nullptr, "TOwner");
+        form->OnDestroy = logs("destroy");
+        Make<Probe>(*form, "first", log);
+        auto& panel = Make<TPanel>(*form, "Panel");
+        Make<Probe>(*form, "second", log);
+        auto& group = Make<TRadioGroup>(panel, "Group");
+        group.Items().Assign({ "a", "b" });
+        button_window = Make<TButton>(panel, "Button").Handle();
+        form_window = form->Handle();
+        group_button = group.ButtonHandle(1);
+        ASSERT_TRUE(IsWindow(form_window) && IsWindow(button_window) && IsWindow(group_button));
+
+        // A component deleted on its own leaves its owner.
+        auto* early = &Make<Probe>(*form, "early", log);
+        const int count = form->ComponentCount();
+        delete early;
+        EXPECT_EQ(form->ComponentCount(), count - 1);
+        EXPECT_EQ(form->FindComponent("early"), nullptr);
+    }
+    EXPECT_EQ(log, (std::vector<std::string> { "gone early", "destroy", "gone second", "gone first" }));
+    EXPECT_FALSE(IsWindow(form_window));
+    EXPECT_FALSE(IsWindow(button_window));
+    EXPECT_FALSE(IsWindow(group_button));
+}
+
+TEST_F(Events, StringListsOfTheControlsKeepTheirItemsInTheWindow)
+{
+    list.Items().Insert(0, "zero");
+    list.Items().Delete(2);
+    EXPECT_EQ(list.Items().ToVector(), (std::vector<std::string> { "zero", "one", "three" }));
+    EXPECT_EQ(SendMessage(list.Handle(), LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(list.Items().IndexOf("THREE"), 2);
+    EXPECT_THROW(list.Items().Get(3), std::out_of_range);
+
+    auto& sorted = Make<TListBox>(form, "Sorted", true);
+    for (const char* s : { "pear", "apple", "fig" })
+        sorted.Items().Add(s);
+    EXPECT_EQ(sorted.Items().ToVector(), (std::vector<std::string> { "apple", "fig", "pear" }));
+
+    memo.Lines().SetText("a\r\nb\nc");
+    EXPECT_EQ(memo.Text(), "a\r\nb\r\nc");
+    memo.Lines().Put(1, "B");
+    memo.Lines().Delete(0);
+    EXPECT_EQ(memo.Lines().ToVector(), (std::vector<std::string> { "B", "c" }));
+
+    group.Items().Add("Script");
+    EXPECT_NE(group.ButtonHandle(3), 0);
+    group.SetItemIndex(9);
+    EXPECT_EQ(group.ItemIndex(), 3) << "an index past the end takes the last item";
+    EXPECT_EQ(SendMessage(group.ButtonHandle(3), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+TEST_F(DesktopTest, GaugeKeepsItsProgressInsideItsRange)
+{
+    TForm form;
+    auto& gauge = Make<TGauge>(form, "Progress");
+    struct Case {
+        long min, max, set, progress;
+        int percent;
+    };
+    const Case cases[] = {
+        { 0, 100, 42, 42, 42 },
+        { 0, 100, 150, 100, 100 },
+        { 0, 100, -5, 0, 0 },
+        { 10, 20, 15, 15, 50 },
+        { 0, 3, 1, 1, 33 },
+        { 0, 100000, 99999, 99999, 99 },
+    };
+    for (const auto& c : cases) {
+        gauge.SetMinValue(0);
+        gauge.SetMaxValue(c.max);
+        gauge.SetMinValue(c.min);
+        gauge.SetProgress(c.set);
+        EXPECT_EQ(gauge.Progress(), c.progress) << c.set;
+        EXPECT_EQ(gauge.PercentDone(), c.percent) << c.set;
+    }
+    gauge.SetMaxValue(5); // below MinValue 0? no: the range stays valid
+    gauge.SetMinValue(7);
+    EXPECT_LT(gauge.MinValue(), gauge.MaxValue());
+}
+
+} // namespace
