@@ -1,65 +1,16 @@
 #include "encode/encode_job.h"
 
+#include "job_text.h"
+
 #include "encode/layout.h"
 #include "encode/progress.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace vme::encode {
 
-namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
-
-std::string code_text(int family, int number)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "VME%02d%02d", family, number);
-    return code;
-}
-
-Message warning(std::string text, int level)
-{
-    Message m;
-    m.text = std::move(text);
-    m.style = mb_icon_exclamation;
-    m.beep = mb_icon_exclamation;
-    m.level = level;
-    return m;
-}
-
-Message error_box(std::string text, int level)
-{
-    Message m;
-    m.text = std::move(text);
-    m.style = mb_icon_stop;
-    m.beep = mb_icon_stop;
-    m.level = level;
-    return m;
-}
-
-Message fatal(std::string text)
-{
-    Message m = error_box(std::move(text), 2);
-    m.caption = "Velmora Fatal Error";
-    return m;
-}
-
-const std::string dashes(33, '-');
-
-} // namespace
+using namespace job_text;
 
 void EncodeState::set_last_error(int code)
 {
@@ -235,208 +186,6 @@ void EncodeJob::UpdateProgressText(const std::string& name)
     m_host.pump_messages();
 }
 
-void EncodeJob::choose_output_directory(const std::string& name)
-{
-    std::string dir = m_input_dir;
-    int option = m_settings.dir_option;
-    if (option == 2) {
-        std::string set_dir = m_settings.set_directory;
-        if (m_host.directory_ok(set_dir)) {
-            dir = set_dir;
-        } else {
-            fail(906, warning("ERROR VME0906: Encoded file SET directory is invalid.", 0));
-            option = 1;
-        }
-    }
-    if (option == 1) {
-        if (auto chosen = m_host.choose_directory("Encoding: " + name, m_input_dir))
-            dir = *chosen;
-    }
-    if (!dir.empty() && dir.back() != '\\')
-        dir += '\\';
-    m_input_dir = dir;
-    m_state.output_directory = lower(dir);
-}
-
-void EncodeJob::MakeEmailPostSubject(const std::string& path, std::uint32_t part, std::uint32_t total)
-{
-    if (m_settings.all_in_one && !m_state.all_in_one_start)
-        return;
-    std::string subject;
-    if (m_settings.all_in_one)
-        subject = header_safe(m_host.ini_string("E-Mail/Post", "MultiSubject", "This Message Contains Multiple Encoded Documents")).substr(0, 255);
-    else
-        subject = expand_subject(m_host.ini_string("E-Mail/Post", "PartsSubject", "Encoded Document: \\f (\\p/\\t)"),
-            m_state.input_path, part, total);
-    const bool mime = m_settings.headers && m_settings.header_type == 1;
-    if (part > 1) {
-        // A failing part list is ignored; the part is still written.
-        m_host.append_text(part_list_path(m_state.email_record.path), part_list_entry(subject, path));
-        return;
-    }
-    m_state.email_record = email_post_record(path, subject, mime, total);
-}
-
-bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
-{
-    if (m_settings.name_first && !skip_name_prompt) {
-        m_host.question_sound();
-        auto name = m_host.ask_new_file_name(m_state.output_name);
-        if (!name) {
-            m_host.write_report("User did not select new filename...file skipped.", true);
-            AbortEncodeCleanup();
-            return false;
-        }
-        m_state.output_name = *name;
-        m_host.write_report("User selected output filename: " + *name, true);
-    }
-
-    const bool continuing = m_settings.all_in_one && !m_state.all_in_one_start;
-    // After a refused overwrite the same name is asked about, not overwritten again.
-    bool automatic = m_settings.auto_overwrite;
-    std::string path;
-    for (;;) {
-        std::string name = m_settings.all_in_one ? m_settings.all_in_one_name : m_state.output_name;
-        if (!continuing && !m_settings.email_mode)
-            choose_output_directory(name);
-        m_state.output_directory = lower(m_state.output_directory);
-        if (m_settings.email_mode) {
-            if (!m_settings.all_in_one || m_state.all_in_one_start) {
-                auto spool = free_spool_base_name([this] { return m_host.now(); },
-                    [this](const std::string& n) { return m_host.exists(lower(m_settings.spool_directory) + lower(n)); });
-                if (!spool) {
-                    fail(908, warning("ERROR VME0908: Can't access encode output file.", 1));
-                    AbortEncodeCleanup();
-                    return false;
-                }
-                name = lower(*spool);
-                if (m_settings.all_in_one)
-                    m_state.all_in_one_spool_name = name;
-            } else {
-                name = m_state.all_in_one_spool_name;
-            }
-            m_state.output_directory = lower(m_settings.spool_directory);
-            MakeEmailPostSubject(m_state.output_directory + name, m_part, m_plan.parts);
-        }
-        path = m_state.output_directory + name;
-        if (continuing || !m_host.exists(path))
-            break;
-
-        m_host.write_report(quoted(name) + " exists...!", true);
-        const int level = m_settings.interact_level;
-        if (level == 0 || level == 1)
-            m_host.question_sound();
-        std::optional<ExistsAnswer> answer;
-        if (automatic)
-            answer = ExistsAnswer::Overwrite;
-        else if (level == 0 || level == 1)
-            answer = m_host.ask_file_exists(quoted(name) + " exists...!");
-
-        if (!answer) {
-            m_host.write_report(quoted(name) + " not overwritten.", true);
-            AbortEncodeCleanup();
-            return false;
-        }
-        if (*answer == ExistsAnswer::Overwrite) {
-            const std::uint8_t attributes = m_host.attributes(path).value_or(0);
-            if ((attributes & (attr_read_only | attr_hidden | attr_system)) == 0) {
-                m_host.write_report("File overwritten.", true);
-                break;
-            }
-            Message ask = warning(quoted(name) + " is System, Hidden or Read Only...continue with overwrite!?!", 2);
-            ask.caption = "Encode Output File";
-            ask.style = mb_yes_no_cancel | mb_icon_exclamation | mb_default_button2;
-            ask.sound = 6;
-            ask.default_answer = id_no;
-            ask.to_report = false;
-            const int reply = m_host.tell_user(ask);
-            if (reply == id_yes) {
-                m_host.write_report("Attempting to overwrite System, Hidden or Read Only file.", true);
-                if (m_host.set_attributes(path, attr_archive)) {
-                    m_host.write_report("File overwritten.", true);
-                    break;
-                }
-                Message refused = warning("ERROR VME0907: Encode output file Attributes cannot be modified.", 2);
-                refused.to_report = false;
-                m_host.tell_user(refused);
-                m_host.write_report("File Attributes could not be changed...overwrite aborted.", true);
-                m_state.set_last_error(907);
-                automatic = false;
-                continue;
-            }
-            if (reply == id_cancel) {
-                m_host.write_report(quoted(name) + " not overwritten.", true);
-                AbortEncodeCleanup();
-                return false;
-            }
-            automatic = false;
-            continue;
-        }
-        if (*answer == ExistsAnswer::Rename) {
-            m_host.question_sound();
-            auto renamed = m_host.ask_new_file_name(name);
-            if (!renamed) {
-                m_host.write_report("User did not select new filename...file skipped.", true);
-                AbortEncodeCleanup();
-                return false;
-            }
-            m_host.write_report("User selected output filename: " + *renamed, true);
-            if (m_settings.all_in_one)
-                m_settings.all_in_one_name = *renamed;
-            else
-                m_state.output_name = *renamed;
-            continue;
-        }
-        m_host.write_report(quoted(name) + " skipped.", true);
-        if (*answer == ExistsAnswer::Cancel) {
-            m_state.input_path = name;
-            AbortEncodeCleanup();
-            m_host.send_suite_command(24, 3);
-            return false;
-        }
-        AbortEncodeCleanup();
-        return false;
-    }
-
-    if (!open_output_file(path, continuing))
-        return false;
-    if (!m_settings.all_in_one && !m_settings.email_mode)
-        m_host.write_report("Encoding File: " + path, true);
-    return true;
-}
-
-bool EncodeJob::open_output_file(const std::string& path, bool continuing)
-{
-    auto file = m_host.open_output(path, continuing ? OpenMode::Append : OpenMode::Create);
-    if (!file) {
-        fail(908, warning("ERROR VME0908: Can't access encode output file.", 1));
-        AbortEncodeCleanup();
-        return false;
-    }
-    m_output_path = path;
-    m_first_of_all_in_one = m_settings.all_in_one && !continuing;
-    if (continuing) {
-        m_continued_size = file->size();
-        m_removed_tail.clear();
-        if (m_settings.headers && m_settings.header_type == 1) {
-            // Reopen over the "--" that closes the last boundary line, so
-            // that line becomes the delimiter of the next body part; only
-            // when the file really ends so.
-            const std::string closing = "--" + std::string(line_end_bytes(m_out.line_end()));
-            auto tail = file->read_tail(static_cast<std::uint32_t>(closing.size()));
-            if (tail && *tail == closing && file->truncate(*m_continued_size - closing.size())) {
-                m_removed_tail = closing;
-                m_multipart_open = true;
-            }
-        }
-    }
-    m_output_file = std::move(file);
-    m_out.set_sink(m_output_file.get());
-    if (!m_removed_tail.empty())
-        m_out.PutLineEnd(false);
-    return true;
-}
-
 void EncodeJob::PutOutputLine(std::string_view text, bool to_report)
 {
     m_out.PutOutputLine(text);
@@ -544,7 +293,7 @@ void EncodeJob::InterruptEncode()
         m_state.input_path.c_str());
     m_state.done_text = text;
     m_host.write_report("<<<" + m_state.done_text + ">>>", true);
-    m_host.write_report(dashes, true);
+    m_host.write_report(dashes(), true);
     m_state.set_last_error(909);
     AbortEncodeCleanup();
     m_state.update_title = "Velmora";
@@ -553,7 +302,7 @@ void EncodeJob::InterruptEncode()
 
 void EncodeJob::EncodeSummary()
 {
-    m_host.write_report(m_settings.all_in_one ? "==" : dashes, true);
+    m_host.write_report(m_settings.all_in_one ? "==" : dashes(), true);
     if (m_state.aborted)
         m_state.done_text = "File encode unsuccessful...";
     else if (m_settings.email_mode)
@@ -566,116 +315,6 @@ void EncodeJob::EncodeSummary()
         m_state.done_text = m_state.input_path + " encoded into " + std::to_string(m_part) + " file(s)...";
     m_state.update_title = "Velmora";
     m_host.post_engine_update();
-}
-
-bool EncodeJob::WriteMimeHeaders(std::uint32_t part, std::uint32_t total)
-{
-    const bool new_message = !m_settings.all_in_one || m_state.all_in_one_start;
-    if (part == 1) {
-        if (new_message) {
-            MessageHead head;
-            head.email_mode = m_settings.email_mode;
-            head.code_type = static_cast<std::uint16_t>(m_settings.code_type);
-            if (m_settings.all_in_one)
-                head.subject_name = m_settings.email_mode ? "multiple files" : m_settings.all_in_one_name;
-            else
-                head.subject_name = lower(m_state.internal_name);
-            head.message_stamp = MakeMessageIdStamp(m_host.now(), m_host.tick_count());
-            head.part = part;
-            head.total = total;
-            if (total > 1) {
-                m_state.partial_id = MakeMessageIdStamp(m_host.now(), m_host.tick_count());
-                head.partial_id = m_state.partial_id;
-            }
-            write_header_lines(mime_message_head(head));
-        }
-        // An all-in-one output is a multipart message even when the
-        // descriptive text was cancelled: the next file continues it.
-        const bool described = m_settings.description && RunDescTextDialog(true);
-        if (!described && m_settings.all_in_one && m_state.all_in_one_start) {
-            m_state.boundary = MakeMessageIdStamp(m_host.now(), m_host.tick_count());
-            write_header_lines(mime_multipart_head(m_state.boundary));
-            m_multipart_open = true;
-        }
-        auto type = m_host.choose_content_type(m_state.internal_name);
-        if (!type) {
-            m_host.write_report("Encode operation cancelled by User...", true);
-            AbortEncodeCleanup();
-            return false;
-        }
-        if (m_settings.descriptive_name && !m_settings.repairing) {
-            if (auto name = m_host.ask_descriptive_name(m_state.internal_name))
-                m_state.internal_name = name->substr(0, 63);
-        }
-        FileHeaders file;
-        file.pending = "Content-Type: " + *type + ";";
-        file.name = m_state.internal_name;
-        file.code_type = static_cast<std::uint16_t>(m_settings.code_type);
-        if (m_settings.dos_attributes)
-            file.attribute_tag = m_attribute_tag.empty() ? std::string("[a]") : m_attribute_tag;
-        write_header_lines(mime_file_headers(file));
-    } else {
-        write_header_lines(mime_later_part_head(m_settings.email_mode, MakeMessageIdStamp(m_host.now(), m_host.tick_count()),
-            m_state.partial_id, part, total));
-    }
-    PutOutputLine("");
-    return !m_state.aborted;
-}
-
-bool EncodeJob::RunDescTextDialog(bool mime_mode)
-{
-    auto lines = m_host.ask_description();
-    if (!lines)
-        return false;
-    if (!mime_mode) {
-        write_wrapped_text(*lines);
-        return true;
-    }
-    const bool new_message = !m_settings.all_in_one || m_state.all_in_one_start;
-    if (new_message) {
-        m_state.boundary = MakeMessageIdStamp(m_host.now(), m_host.tick_count());
-        write_header_lines(mime_multipart_head(m_state.boundary));
-        m_multipart_open = true;
-    }
-    PutOutputLine("Content-Type: text/plain; charset=us-ascii", true);
-    PutOutputLine("");
-    write_wrapped_text(*lines);
-    PutOutputLine("--" + header_safe(m_state.boundary));
-    return true;
-}
-
-void EncodeJob::write_wrapped_text(const std::vector<std::string>& lines)
-{
-    constexpr std::size_t width = 76;
-    std::string buffer;
-    for (const auto& line : lines) {
-        buffer += header_safe(line);
-        bool cut = false;
-        while (buffer.size() >= width) {
-            // The last blank among characters 2 to 76 ends the line, and stays at its end.
-            std::size_t at = width;
-            for (std::size_t i = width; i >= 2; --i) {
-                if (buffer[i - 1] == ' ') {
-                    at = i;
-                    break;
-                }
-            }
-            PutOutputLine(std::string_view(buffer).substr(0, at));
-            buffer.erase(0, at);
-            cut = true;
-        }
-        if (cut && !buffer.empty()) {
-            buffer += ' ';
-        } else {
-            PutOutputLine(buffer);
-            buffer.clear();
-        }
-    }
-    if (!buffer.empty()) {
-        buffer.pop_back();
-        PutOutputLine(buffer);
-    }
-    PutOutputLine("");
 }
 
 std::uint32_t encode_file(JobSettings settings, EncodeState& state, EncodeHost& host, bool to_clipboard,

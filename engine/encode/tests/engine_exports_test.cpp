@@ -37,6 +37,8 @@ public:
     bool post_message(HWND window, UINT message, WPARAM, LPARAM) override
     {
         posts.emplace_back(window, message);
+        if (message == 1074)
+            block_ready = true;
         return true;
     }
     LRESULT send_message(HWND, UINT message, WPARAM wparam, LPARAM lparam) override
@@ -49,6 +51,15 @@ public:
         ++pumps;
         if (stop_at_pump && pumps == stop_at_pump)
             VMESTOPENCODE();
+        if (block_ready) {
+            // The owner's answer to WM_ENCODEBUFREADY.
+            block_ready = false;
+            std::vector<unsigned char> block(16384);
+            std::uint16_t count = 0;
+            VMEGETENCODEBUF(block.data(), &count);
+            taken.append(reinterpret_cast<const char*>(block.data()), count);
+            ++blocks;
+        }
     }
     void set_application_handle(HWND) override {}
     int message_box(HWND, const std::string& text, const std::string&, UINT) override
@@ -80,6 +91,9 @@ public:
     int pumps { 0 };
     int stop_at_pump { 0 };
     int box_answer { 1 };
+    bool block_ready { false };
+    std::string taken;
+    int blocks { 0 };
 
 private:
     std::unique_ptr<PlatformPort> m_real;
@@ -182,6 +196,21 @@ TEST_F(EncodeExports, StopPressedWhileTheJobPumps)
     char title[256] {};
     EXPECT_EQ(VMEGETUPDATEINFO(title), -1);
     EXPECT_STREQ(title, "Velmora");
+}
+
+TEST_F(EncodeExports, EncodeToBufferHandsTheOwnerWholeBlocks)
+{
+    write("data.bin", std::string(60000, 'b'));
+    VMESETENCFILETYPE(2);
+    ASSERT_EQ(VMEENCODEFILE(0, dos("data.bin").c_str()), 0);
+    const std::string expected = read_file(m_dir / "data.uue");
+    std::filesystem::remove(m_dir / "data.uue");
+
+    EXPECT_EQ(VMEENCODETOBUF(dos("data.bin").c_str(), 0), 0);
+    EXPECT_EQ(m_port->taken, expected);
+    EXPECT_EQ(m_port->blocks, static_cast<int>((expected.size() + 16383) / 16384));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "data.uue"));
+    EXPECT_STREQ(VMEGETDONETEXT(), "data.bin encoded into Data Buffer...");
 }
 
 TEST_F(EncodeExports, CancelForAnExistingOutputQuitsTheBatch)
