@@ -261,6 +261,14 @@ TEST_F(Messages, QueueOrderFiltersQuitAndTaskMessages)
 
     EXPECT_FALSE(PostMessage(a, WM_USER, 0, 0));
     EXPECT_FALSE(PostAppMessage(0x7777, WM_USER, 0, 0));
+
+    // A full queue refuses the post instead of growing without end.
+    int posted = 0;
+    while (PostMessage(b, WM_USER, 0, 0) && posted < 100000)
+        ++posted;
+    EXPECT_EQ(posted, 8192);
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE | PM_NOYIELD)) { }
+    EXPECT_TRUE(PostMessage(b, WM_USER, 0, 0));
 }
 
 // ---- Timers ----

@@ -318,6 +318,22 @@ TEST_F(Windows, FocusAndActivation)
     EXPECT_EQ(SetFocus(0), GetFocus() ? GetFocus() : 0);
 }
 
+TEST_F(Windows, PointerTokensInLParamGoStaleInsteadOfPointingElsewhere)
+{
+    EXPECT_EQ(win::lparam_from(nullptr), 0);
+    EXPECT_EQ(win::pointer_from<char>(0), nullptr);
+    std::vector<int> values(70000);
+    const LPARAM first = win::lparam_from(&values[0]);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(win::lparam_from(&values[0]), first) << "the same pointer keeps its token";
+    EXPECT_EQ(win::pointer_from<int>(first), &values[0]);
+    for (std::size_t i = 1; i < values.size(); ++i)
+        win::lparam_from(&values[i]);
+    EXPECT_EQ(win::pointer_from<int>(first), nullptr) << "its slot was reused";
+    EXPECT_EQ(win::pointer_from<int>(0x7FFF1234), nullptr);
+    EXPECT_EQ(win::pointer_from<int>(-5), nullptr);
+}
+
 TEST_F(Windows, RegisteredMessagesAndDialogItems)
 {
     const UINT one = RegisterWindowMessage("VelmoraCommand");

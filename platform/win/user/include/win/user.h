@@ -11,6 +11,10 @@
 //
 // Failure values follow the platform: 0 / FALSE for handles and flags,
 // -1 where the platform documents it (menu queries, LB_ERR, CB_ERR).
+//
+// When a task ends, its windows, timers, hooks and loose menus go with it;
+// its windows are then freed without calling their procedures, since the
+// task's code and objects are gone.
 #pragma once
 
 #include <win/display.h>
@@ -169,6 +173,13 @@ HWND GetActiveWindow();
 UINT RegisterWindowMessage(LPCSTR name);
 
 // ---- Messages ----
+// SendMessage to a window of another task hands the call to that task, which
+// carries it out when it next waits for messages; meanwhile the sender
+// carries out what is sent to it. Outside a task (the event thread) the
+// window procedure is called directly. PeekMessage without PM_NOYIELD lets
+// every other task that has messages waiting run once before it answers
+// that there is none. WH_GETMESSAGE hooks see each message GetMessage or
+// PeekMessage(PM_REMOVE) hands out, and may change it.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -263,8 +274,11 @@ BOOL drop_files(HWND hwnd, const std::vector<std::string>& files, POINT point = 
 
 // The fd watcher of the desktop's event thread (for the sockets layer).
 // The callback runs on the event thread with the baton held, whenever
-// poll() reports one of `events` on the fd. Watches must be removed before
-// the desktop ends (when their task ends).
+// poll() reports one of `events` on the fd. Watching is level-triggered: a
+// callback that leaves the condition in place (unread data) is called again,
+// so it consumes it or turns the events off with change_fd_events(id, 0)
+// until it wants the next one. A closed fd (POLLNVAL) is turned off.
+// Watches must be removed before the desktop ends (when their task ends).
 using FdWatchId = unsigned;
 FdWatchId watch_fd(int fd, short events, std::function<void(int fd, short revents)> callback);
 void change_fd_events(FdWatchId id, short events);
