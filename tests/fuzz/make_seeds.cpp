@@ -1,9 +1,11 @@
 // Writes the seed corpus of the fuzz targets: small valid inputs made by the
 // suite's own encoders. Usage: make_seeds CORPUS_DIR
+#include <codecs/base64.h>
 #include <codecs/binhex.h>
 #include <codecs/boo.h>
 #include <codecs/btoa.h>
 #include <codecs/scramble.h>
+#include <codecs/uu.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,14 @@ int main(int argc, char** argv)
         put(root / "fuzz_btoa_decoder", id + "-40", codecs::btoa::EncodeFile(codecs::btoa::Version::V40, sample, "seed.bin"));
         put(root / "fuzz_btoa_decoder", id + "-52", codecs::btoa::EncodeFile(codecs::btoa::Version::V52, sample, "seed.bin"));
         put(root / "fuzz_boo_decoder", id, codecs::boo::EncodeFile("SEED.BIN", sample));
+        const std::string uu = codecs::uu::EncodeLines(sample).value_or("");
+        put(root / "fuzz_uu_line_decoder", id, uu);
+        const std::string b64 = codecs::base64::EncodeText(sample).value_or("");
+        put(root / "fuzz_base64_decoder", id, b64);
+        put(root / "fuzz_decode_readers", id + "-uu", "From: someone\r\nSubject: seed\r\n\r\nbegin 644 seed.bin\r\n" + uu + "`\r\nend\r\nsum -r/size 12345/300\r\n");
+        put(root / "fuzz_decode_readers", id + "-mime",
+            "Content-Type: application/octet-stream; name=\"seed.bin\"\r\nContent-Transfer-Encoding: base64\r\n"
+            "Content-Disposition: attachment; filename=\"seed.bin\"\r\n\r\n" + b64 + "\r\n");
     }
     for (const char* line : { "text/plain .txt", "application/octet-stream", "PK\x03\x04 .zip" }) {
         const auto scrambled = codecs::scramble::ScrambleLine(line, 17);

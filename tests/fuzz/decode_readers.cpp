@@ -1,0 +1,45 @@
+// The decoder's readers of outside text: format auto-detection in both
+// modes, the line and word readers over the block store, header values,
+// attribute tags and the signature table.
+#include "fuzz_support.h"
+
+#include <decode/auto_detect.h>
+#include <decode/input_block_store.h>
+#include <decode/signature_table.h>
+#include <decode/text_reader.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace vme::decode;
+    const auto text = fuzz::text_of(data, size);
+    const std::string user_table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-=";
+    for (int mode : { kCodeAuto1, kCodeAuto2 }) {
+        AutoDetector detector(mode, user_table);
+        const std::size_t block = 1 + (size % 300);
+        for (std::size_t at = 0; at < size; at += block)
+            if (!detector.scan_block(text.substr(at, block)))
+                break;
+        const int result = detector.result();
+        fuzz::require(result >= 0 && result <= kCodeAuto2);
+    }
+
+    InputBlockStore store;
+    // Short blocks, as a data-buffer owner may hand them.
+    const std::size_t piece = 1 + (size % 17);
+    for (std::size_t at = 0; at < size; at += piece)
+        store.append_block(data + at, std::min(piece, size - at));
+    for (int guard = 0; guard < 100000; ++guard) {
+        const auto line = read_word_line(store, 255, (guard & 1) != 0);
+        (void)line;
+        if (!store.advance())
+            break;
+        (void)read_header_value(store, 255);
+        (void)skip_line_breaks(store);
+    }
+    std::string words(text.substr(0, 600));
+    for (int i = 0; i < 20 && !words.empty(); ++i)
+        (void)param_value(take_word(words, 255), 255);
+    (void)parse_attribute_tags(text.substr(0, 16));
+    (void)parse_signature_table(text);
+    return 0;
+}
