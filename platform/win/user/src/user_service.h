@@ -125,6 +125,7 @@ public:
     // Windows
     Window* window(HWND hwnd) const;
     HWND add_window(std::unique_ptr<Window> window);
+    std::size_t window_count() const { return m_windows.size(); }
     std::unique_ptr<Window> take_window(HWND hwnd);
     HWND desktop_window() const { return m_desktop_window; }
     std::vector<HWND>& siblings_of(Window& w); // the Z-order list w sits in
@@ -152,6 +153,8 @@ public:
 
     HandleTable<Drop> drops;
     ClipboardState clipboard;
+
+    std::optional<UINT> free_resources; // set by tests
 
     std::unique_ptr<DisplayDriver> driver;
     std::optional<AnswerScript> script;

@@ -251,6 +251,15 @@ BOOL IsZoomed(HWND hwnd)
     return (w && (w->style & WS_MAXIMIZE)) ? TRUE_ : FALSE_;
 }
 
+BOOL OpenIcon(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return FALSE_;
+    if (IsIconic(hwnd))
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+    return TRUE_;
+}
+
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL)
 {
     return SetWindowPos(hwnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -413,6 +422,24 @@ int GetSystemMetrics(int index)
         return 0;
     }
 }
+
+UINT GetFreeSystemResources(UINT)
+{
+    auto& user = service();
+    if (user.free_resources)
+        return *user.free_resources;
+    // Windows and menus share the handle space the way the platform's
+    // resource heaps were shared: the fuller the tables, the less is free.
+    constexpr std::size_t kCapacity = 65534;
+    const std::size_t used = user.window_count() + user.menus.size();
+    return static_cast<UINT>(100 - std::min<std::size_t>(100, used * 100 / kCapacity));
+}
+
+namespace win {
+
+void set_free_system_resources(std::optional<UINT> percent) { service().free_resources = percent; }
+
+} // namespace win
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
 {

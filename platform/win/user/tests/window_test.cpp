@@ -255,6 +255,12 @@ TEST_F(Windows, TextStatesAndGeometry)
     EXPECT_TRUE(IsIconic(w));
     ShowWindow(w, SW_RESTORE);
     EXPECT_FALSE(IsIconic(w));
+    ShowWindow(w, SW_MINIMIZE);
+    EXPECT_TRUE(OpenIcon(w));
+    EXPECT_FALSE(IsIconic(w));
+    RECT restored;
+    GetWindowRect(w, &restored);
+    EXPECT_EQ(restored.right - restored.left, 300) << "the size before minimising comes back";
     EXPECT_FALSE(EnableWindow(w, FALSE_));
     EXPECT_FALSE(IsWindowEnabled(w));
     EXPECT_TRUE(EnableWindow(w, TRUE_)) << "answers whether it was disabled";
@@ -277,6 +283,10 @@ TEST_F(Windows, TextStatesAndGeometry)
     EXPECT_GT(client.right, 380);
     ShowWindow(w, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(child)) << "a child of a hidden window is not visible";
+    EXPECT_GT(GetFreeSystemResources(GFSR_SYSTEMRESOURCES), 90u);
+    win::set_free_system_resources(7);
+    EXPECT_EQ(GetFreeSystemResources(GFSR_USERRESOURCES), 7u);
+    win::set_free_system_resources(std::nullopt);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
 }

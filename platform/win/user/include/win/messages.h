@@ -242,6 +242,11 @@ inline constexpr int GWW_ID = -12;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
 
+// GetFreeSystemResources
+inline constexpr UINT GFSR_SYSTEMRESOURCES = 0;
+inline constexpr UINT GFSR_GDIRESOURCES = 1;
+inline constexpr UINT GFSR_USERRESOURCES = 2;
+
 // PeekMessage
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;

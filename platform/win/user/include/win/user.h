@@ -22,6 +22,7 @@
 #include <win/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ BOOL ShowWindow(HWND hwnd, int command);    // returns TRUE when it was visible 
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+BOOL OpenIcon(HWND hwnd); // restores a minimised window
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -137,6 +139,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 int GetSystemMetrics(int index);
+// Per cent of the system's window, menu and drawing resources still free.
+UINT GetFreeSystemResources(UINT which);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 
@@ -271,6 +275,10 @@ BOOL type_text(HWND hwnd, const std::string& text);
 // Drops files on a window (or its nearest ancestor that accepts files):
 // posts WM_DROPFILES with an HDROP. FALSE when no window accepts them.
 BOOL drop_files(HWND hwnd, const std::vector<std::string>& files, POINT point = {});
+
+// Makes GetFreeSystemResources answer `percent` (tests of low-resource
+// warnings); std::nullopt returns to the real figure.
+void set_free_system_resources(std::optional<UINT> percent);
 
 // The fd watcher of the desktop's event thread (for the sockets layer).
 // The callback runs on the event thread with the baton held, whenever
