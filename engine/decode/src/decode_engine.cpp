@@ -211,6 +211,11 @@ int DecodeEngine::log_decodes(int operation)
     return old;
 }
 
+int DecodeEngine::file_percent() const
+{
+    return m_session ? m_session->file_percent() : 0;
+}
+
 void DecodeEngine::close_up_shop()
 {
     if (m_session) {

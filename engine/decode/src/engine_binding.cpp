@@ -3,6 +3,8 @@
 // DOS file layer. Linked into VMENGINE only.
 #include "engine_binding.h"
 
+#include <decode/decode_services.h>
+
 #include "frame/engine.h"
 #include "services/tell_user.h"
 
@@ -230,13 +232,57 @@ void EngineDecodeHost::send_suite_command(int code, int lparam)
 
 std::optional<std::string> EngineDecodeHost::ask_file_name(std::string_view name)
 {
-    // The file-name form comes with the engine's dialogs; until then the
-    // header name stands, which the name check has passed or refused.
+    if (auto& ask = decode_services().ask_file_name)
+        return ask(std::string(name));
     return std::string(name);
+}
+
+int EngineDecodeHost::ask_file_exists(std::string_view text)
+{
+    if (auto& ask = decode_services().ask_file_exists)
+        return ask(std::string(text));
+    UserMessage m { std::string(text) + "\r\n\r\nYes: overwrite   No: skip the file   Cancel: quit", "Velmora - Output File",
+        kMbYesNoCancel | kMbIconQuestion, kMbIconQuestion, kSoundQuestion, kIdNo, kLevelHigh };
+    switch (tell_user(m, 0)) {
+    case kIdYes: return kExistsOverwrite;
+    case kIdCancel: return kExistsCancel;
+    default: return kExistsSkip;
+    }
+}
+
+std::optional<std::string> EngineDecodeHost::ask_directory(std::string_view caption, std::string_view start)
+{
+    if (auto& choose = decode_services().choose_directory)
+        return choose(std::string(caption), std::string(start));
+    return std::nullopt;
+}
+
+std::optional<std::string> EngineDecodeHost::ask_next_file(std::string_view directory)
+{
+    if (auto& ask = decode_services().ask_next_file)
+        return ask(std::string(directory));
+    return std::nullopt;
+}
+
+std::optional<std::string> EngineDecodeHost::clipboard_text()
+{
+    if (auto& text = decode_services().clipboard_text)
+        return text();
+    return std::nullopt;
+}
+
+void EngineDecodeHost::put_on_clipboard(std::string_view text)
+{
+    if (auto& put = decode_services().put_on_clipboard)
+        put(std::string(text));
 }
 
 void EngineDecodeHost::create_repair_script(std::string_view output_path, std::uint32_t offset, int code_type)
 {
+    if (auto& create = decode_services().create_repair_script) {
+        create(std::string(output_path), offset, code_type);
+        return;
+    }
     if (&VMECREATEREPAIRSCRIPT != nullptr)
         VMECREATEREPAIRSCRIPT(std::string(output_path).c_str(), static_cast<std::int32_t>(offset),
             static_cast<std::int16_t>(code_type));

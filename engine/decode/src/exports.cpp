@@ -1,6 +1,8 @@
 // The engine's decode job exports and the decode log control.
 #include "engine_binding.h"
 
+#include <decode/decode_services.h>
+
 #include "frame/c_strings.h"
 #include "frame/engine.h"
 
@@ -21,6 +23,15 @@ namespace {
     DecodeEngine& decoder()
     {
         static DecodeEngine instance(host());
+        static const bool decoders_bound = [] {
+            for (int type = kCodeBase64; type <= kCodeBoo; ++type)
+                instance.set_format_decoder(type, [type](DecodeSession& session) {
+                    if (auto& run = decode_services().run_decoder)
+                        run(type, session);
+                });
+            return true;
+        }();
+        (void)decoders_bound;
         return instance;
     }
 
@@ -63,6 +74,18 @@ namespace {
     }
 
     void decode_cleanup() { decoder().close_up_shop(); }
+
+} // namespace
+
+DecodeServices& decode_services()
+{
+    static DecodeServices services;
+    return services;
+}
+
+DecodeEngine& library_decode_engine() { return decoder(); }
+
+namespace {
 
     // Binds the decode unit into the engine when the library is loaded.
     const bool bound = [] {

@@ -106,6 +106,8 @@ public:
     const std::string& input_display_name() const { return m_input_display; }
     const std::string& output_name() const { return m_last_output; }
     bool data_buffer_mode() const { return m_buffer_mode; }
+    // The running pass's file percentage (0 between jobs).
+    int file_percent() const;
 
     DecodeHost& host() { return m_host; }
 
