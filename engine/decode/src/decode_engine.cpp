@@ -114,7 +114,8 @@ std::uint32_t DecodeEngine::decode_file(bool from_clipboard, std::string_view in
     m_types = 0;
     m_result.record(0);
     m_done_text = "Process not completed...";
-    m_last_output.clear();
+    if (!m_repairing)
+        m_last_output.clear();
     m_decoding = true;
 
     if ((m_settings.code_type & 0xFF) > 8)
@@ -209,6 +210,23 @@ int DecodeEngine::log_decodes(int operation)
     default: break;
     }
     return old;
+}
+
+void DecodeEngine::begin_repair(std::unique_ptr<OutputFile> file, std::string output_path, std::string internal_name)
+{
+    m_repairing = true;
+    m_repair_file = std::move(file);
+    m_repair_path = std::move(output_path);
+    m_repair_name = std::move(internal_name);
+    m_last_output = m_repair_path;
+}
+
+void DecodeEngine::end_repair()
+{
+    m_repairing = false;
+    m_repair_file.reset();
+    m_repair_path.clear();
+    m_repair_name.clear();
 }
 
 int DecodeEngine::file_percent() const

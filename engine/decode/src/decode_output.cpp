@@ -220,8 +220,46 @@ DecodeSession::ExistingChoice DecodeSession::decide_existing(std::string& name)
     }
 }
 
+bool DecodeSession::accept_repair_name()
+{
+    if (lower_ascii(strip_name_quotes(m_header_name)) == lower_ascii(m_engine.m_repair_name))
+        return true;
+    UserMessage ask { "ERROR VME0501: Script internal filenames do not match. Abort Script?", "Velmora",
+        kMbYesNo | kMbIconQuestion, kMbIconQuestion, kSoundQuestion, kIdYes, kLevelMedium };
+    if (tell(ask, false) != kIdYes)
+        return true;
+    record(501);
+    m_input_ready = false;
+    close_abort();
+    return false;
+}
+
 bool DecodeSession::open_output()
 {
+    if (repairing()) {
+        // The repair unit opened the damaged file at the repair offset; the
+        // decoded bytes overwrite it from there.
+        if (!m_engine.m_repair_file) {
+            record(411);
+            tell_and_report(warning("ERROR VME0411: Can't access decode output file!", kLevelMedium));
+            close_abort();
+            m_input_ready = false;
+            return false;
+        }
+        m_output = std::move(m_engine.m_repair_file);
+        m_output_path = m_engine.m_repair_path;
+        m_complete = false;
+        m_fill = 0;
+        m_input_ready = true;
+        m_engine.m_last_output = m_output_path;
+        if (settings().log_decodes)
+            m_engine.m_log.add(m_output_path);
+        m_part = split_part_number(m_bare_name, m_extension, settings().sort_by_extension != 0);
+        m_display_name = lower_ascii(m_bare_name + m_extension);
+        m_engine.m_input_display = m_display_name;
+        post_update();
+        return true;
+    }
     std::string name = m_header_name;
     for (;;) {
         m_output_dir = lower_ascii(choose_directory());
@@ -282,7 +320,7 @@ bool DecodeSession::flush_output(bool show_error)
 
 void DecodeSession::mark_repair_point()
 {
-    if (m_repair_marked)
+    if (m_repair_marked || repairing())
         return;
     m_repair_marked = true;
     m_repair_offset = m_output ? m_output->size() : 0;

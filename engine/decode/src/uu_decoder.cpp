@@ -300,7 +300,7 @@ UuDecoder::Search UuDecoder::find_begin(bool repeated)
             s.report(tags->report);
         }
     }
-    if (!s.decide_output_name(0))
+    if (s.repairing() ? !s.accept_repair_name() : !s.decide_output_name(0))
         return Search::Abandoned;
     next_line();
     analyse_line_length();

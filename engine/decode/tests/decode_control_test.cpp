@@ -455,3 +455,42 @@ namespace {
 
 } // namespace
 } // namespace vme::decode
+
+namespace vme::decode {
+namespace {
+
+    TEST(Repair, DecodedBytesGoIntoTheDamagedFileFromTheRepairOffset)
+    {
+        std::string data = test::pattern_bytes(5000);
+        test::DecodeFixture f;
+        f.engine.settings().code_type = kCodeUue;
+        std::string damaged = data.substr(0, 3000) + std::string(2000, '\0');
+        f.files().put("c:\\out\\data.bin", damaged);
+        f.files().put("c:\\in\\resent.uue", test::encode_file(data.substr(3000)));
+        auto file = f.files().open_existing("c:\\out\\data.bin");
+        ASSERT_TRUE(file->seek(3000));
+        f.engine.begin_repair(std::move(file), "c:\\out\\data.bin", "data.bin");
+        EXPECT_EQ(f.decode("c:\\in\\resent.uue"), 0u);
+        f.engine.end_repair();
+        EXPECT_TRUE(f.files().data("c:\\out\\data.bin") == data);
+        EXPECT_EQ(f.last_out, "c:\\out\\data.bin");
+        EXPECT_FALSE(f.files().has("c:\\in\\data.bin"));
+    }
+
+    TEST(Repair, AnotherInternalNameEndsTheScript)
+    {
+        test::DecodeFixture f;
+        f.engine.settings().code_type = kCodeUue;
+        f.files().put("c:\\out\\data.bin", "old");
+        test::EncodeOptions o;
+        o.name = "other.bin";
+        f.files().put("c:\\in\\resent.uue", test::encode_file("new", o));
+        f.engine.begin_repair(f.files().open_existing("c:\\out\\data.bin"), "c:\\out\\data.bin", "data.bin");
+        EXPECT_EQ(test::word_error(f.decode("c:\\in\\resent.uue")), 501);
+        f.engine.end_repair();
+        EXPECT_EQ(f.files().data("c:\\out\\data.bin"), "old");
+        EXPECT_FALSE(f.files().has("c:\\in\\other.bin"));
+    }
+
+} // namespace
+} // namespace vme::decode

@@ -123,6 +123,8 @@ public:
         m_files[key(path)] = Entry {};
         return std::make_unique<Writer>(*this, path);
     }
+    // An existing file opened for writing without cutting it.
+    std::unique_ptr<OutputFile> open_existing(const std::string& path) { return std::make_unique<Writer>(*this, path); }
     bool file_exists(const std::string& path) override { return has(path); }
     bool directory_exists(const std::string& dir) override
     {

@@ -106,6 +106,13 @@ public:
     const std::string& input_display_name() const { return m_input_display; }
     const std::string& output_name() const { return m_last_output; }
     bool data_buffer_mode() const { return m_buffer_mode; }
+    // A repair: the next job writes its decoded bytes into `file`, which is
+    // open and positioned at the repair offset, for the encoded file whose
+    // internal name is `internal_name`.
+    void begin_repair(std::unique_ptr<OutputFile> file, std::string output_path, std::string internal_name);
+    void end_repair();
+    bool repairing() const { return m_repairing; }
+
     // The running pass's file percentage (0 between jobs).
     int file_percent() const;
 
@@ -139,6 +146,11 @@ private:
     bool m_buffer_delivered { false };
     std::unique_ptr<unsigned char[]> m_buffer_block;
     std::size_t m_buffer_count { 0 };
+
+    bool m_repairing { false };
+    std::unique_ptr<OutputFile> m_repair_file;
+    std::string m_repair_path;
+    std::string m_repair_name;
 
     std::unique_ptr<DecodeSession> m_session; // the pass now running
     std::array<FormatDecoder, 7> m_decoders {};

@@ -61,6 +61,10 @@ public:
     void set_attributes(int attributes) { m_attributes = attributes; }
     // False when the name was declined (the file is then abandoned).
     bool decide_output_name(int mode);
+    // While a repair runs: false when the header name is not the repaired
+    // file's and the user lets the script end.
+    bool accept_repair_name();
+    bool repairing() const { return m_engine.m_repairing; }
     bool open_output();
     bool output_open() const { return m_output != nullptr; }
     bool flush_output(bool show_error);
