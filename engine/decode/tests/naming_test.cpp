@@ -133,3 +133,69 @@ namespace {
 
 } // namespace
 } // namespace vme::decode
+
+#include "decode_fixture.h"
+#include "memory_source.h"
+#include "reference_encoder.h"
+
+namespace vme::decode {
+namespace {
+
+    std::string base64_of(std::string_view data)
+    {
+        static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        for (std::size_t i = 0; i + 2 < data.size(); i += 3) {
+            unsigned v = (static_cast<unsigned char>(data[i]) << 16) | (static_cast<unsigned char>(data[i + 1]) << 8)
+                | static_cast<unsigned char>(data[i + 2]);
+            for (int k = 3; k >= 0; --k)
+                out.push_back(t[(v >> (6 * k)) & 63]);
+        }
+        return out;
+    }
+
+    TEST(Signatures, ShippedTableNamesEncodedFilesByTheirLeadingBytes)
+    {
+        std::vector<SignatureGroup> groups = parse_signature_table(build_signature_table(default_signature_groups()));
+        ASSERT_EQ(groups.size(), default_signature_groups().size());
+        struct Case {
+            std::string head;
+            const char* extension;
+        };
+        const Case cases[] = {
+            { std::string("PK\x03\x04\x14\x00", 6), ".zip" },
+            { "GIF89a", ".gif" },
+            { std::string("\x89PNG\r\n\x1a\n", 8), ".png" },
+            { "%PDF-1.4", ".pdf" },
+            { std::string("RIFF\x10\x20\x30\x00WAVEfmt ", 16), ".wav" },
+            { std::string("RIFF\x99\x88\x77\x00" "AVI LIST", 16), ".avi" },
+            { std::string("\x12\x34-lh5-", 7), ".lzh" },
+            { "MZ\x90", ".exe" },
+            { "plain text file", ".dat" },
+        };
+        for (const Case& c : cases) {
+            std::string data = c.head + test::pattern_bytes(200);
+            for (int type : { kCodeUue, kCodeXxe }) {
+                test::EncodeOptions o = type == kCodeXxe ? test::xx_options() : test::EncodeOptions {};
+                std::vector<std::string> lines = test::split_lines(test::encode_file(data, o), "\r\n");
+                EXPECT_EQ(detect_file_type(groups, type, lines[1]).extension, c.extension) << c.head << " " << type;
+            }
+            EXPECT_EQ(detect_file_type(groups, kCodeBase64, base64_of(data)).extension, c.extension) << c.head;
+        }
+    }
+
+    TEST(Signatures, NamelessFileIsNamedByItsType)
+    {
+        test::DecodeFixture f;
+        f.files().put("c:\\velmora\\vmedcsig.dat", build_signature_table(default_signature_groups()));
+        test::EncodeOptions o;
+        o.name = "";
+        std::string text = test::encode_file("GIF89a" + test::pattern_bytes(500), o);
+        f.files().put("c:\\in\\post.uue", text);
+        f.decode("c:\\in\\post.uue");
+        EXPECT_EQ(f.last_out, "c:\\in\\post.gif");
+        EXPECT_TRUE(f.host.reported("Detected File Type: GIF Image"));
+    }
+
+} // namespace
+} // namespace vme::decode

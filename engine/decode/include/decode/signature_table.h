@@ -38,6 +38,11 @@ std::string build_signature_table(const std::vector<SignatureGroup>& groups);
 // The type of data whose first words are `text`, for a decode code type.
 FileType detect_file_type(const std::vector<SignatureGroup>& groups, int code_type, std::string_view text);
 
+// The table the engine ships: common file types by their leading bytes,
+// each pattern made from the bytes' encoded form ("|" where a character
+// depends on bytes that vary).
+std::vector<SignatureGroup> default_signature_groups();
+
 // The data-file line routine: a key character, then each character shifted
 // by the previous one (codes 32 to 126).
 std::string scramble_line(std::string_view line, unsigned key);
