@@ -107,29 +107,40 @@ void EventLoop::kill_timers_of_task(HTASK task)
 
 bool EventLoop::take_pending(HTASK task, HWND filter, bool remove, Timer* out, const std::function<bool(HWND)>& accepts)
 {
-    std::lock_guard lock(m_mutex);
-    const auto now = Clock::now();
-    for (auto& t : m_timers) {
-        if (t.task != task)
-            continue;
-        // A timer that came due counts even when the event thread has not had
-        // the baton to mark it (the task never waited meanwhile).
-        if (!t.pending && t.due <= now) {
-            t.pending = true;
-            t.due = now + std::chrono::milliseconds(t.elapse);
+    bool found = false;
+    bool came_due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto now = Clock::now();
+        for (auto& t : m_timers) {
+            if (t.task != task)
+                continue;
+            // A timer that came due counts even when the event thread has not
+            // had the baton to mark it (the task never waited meanwhile).
+            if (!t.pending && t.due <= now) {
+                t.pending = true;
+                t.due = now + std::chrono::milliseconds(t.elapse);
+                came_due = true;
+            }
+            if (found || !t.pending)
+                continue;
+            if (filter != 0 && !accepts(t.hwnd))
+                continue;
+            *out = t;
+            found = true;
+            if (remove) {
+                t.pending = false;
+                wake_locked(); // the timer counts again
+            }
         }
-        if (!t.pending)
-            continue;
-        if (filter != 0 && !accepts(t.hwnd))
-            continue;
-        *out = t;
-        if (remove) {
-            t.pending = false;
-            wake_locked(); // the timer counts again
-        }
-        return true;
     }
-    return false;
+    // Marked here rather than by the event thread, which only wakes for the
+    // timers it marks itself: the owner must hear of it (another task may be
+    // asking whether it has something to do).
+    if (came_due)
+        if (auto* t = m_desktop.find_task(task))
+            m_desktop.scheduler().wake(*t);
+    return found;
 }
 
 TIMERPROC EventLoop::timer_proc(HWND hwnd, UINT id, HTASK task)

@@ -544,3 +544,43 @@ TEST_F(Messages, OnePumpLetsAWaitingReceiverHandleThePost)
 }
 
 } // namespace
+
+namespace {
+
+int g_ticks_of_b = 0;
+LRESULT ticking_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER)
+        ++g_ticks_of_b;
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A timer that came due while the host kept the baton makes its task
+// ready; the host's pump lets it run at once rather than after a timeout.
+TEST_F(Messages, ATimerThatCameDueWhileAnotherTaskRanIsHandledOnTheNextPump)
+{
+    AdoptedTask host(desk, "HOST");
+    g_ticks_of_b = 0;
+    register_class("Ticking", ticking_proc);
+    desk.start_task("B", {}, [](Task&) {
+        const HWND b = make_window("Ticking", "B");
+        SetTimer(b, 1, 20, nullptr);
+        return message_loop();
+    });
+    ASSERT_TRUE(pump_until([] { return FindWindow("Ticking", "B") != 0; }));
+    for (int round = 0; round < 3; ++round) {
+        const int before = g_ticks_of_b;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40)); // busy: nobody else runs
+        const auto start = std::chrono::steady_clock::now();
+        MSG msg;
+        PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(g_ticks_of_b, before + 1) << "one WM_TIMER, handled during the pump";
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+    }
+    DestroyWindow(FindWindow("Ticking", "B"));
+}
+
+} // namespace
