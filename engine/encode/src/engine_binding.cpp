@@ -11,6 +11,10 @@
 #include <win/profile.h>
 #include <win/ticks.h>
 
+#if VME_ENCODE_FORMS
+#include "forms/encode_forms.h"
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -373,7 +377,11 @@ std::optional<std::vector<std::string>> EngineEncodeHost::ask_description()
 {
     if (auto& ask = encode_services().ask_description)
         return ask();
+#if VME_ENCODE_FORMS
+    return run_desc_text_form(m_engine.frame.owner);
+#else
     return std::nullopt;
+#endif
 }
 
 std::optional<std::string> EngineEncodeHost::choose_content_type(const std::string& name)
@@ -561,7 +569,11 @@ void EngineReportIo::show_viewer_window(const std::string& path)
         show(path);
         return;
     }
+#if VME_ENCODE_FORMS
+    run_report_viewer(m_engine.frame.owner, path, *this);
+#else
     reports().VMEVIEWNOW(path, 1);
+#endif
 }
 
 } // namespace vme::encode
