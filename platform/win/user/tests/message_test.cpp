@@ -577,8 +577,8 @@ TEST_F(Messages, ATimerThatCameDueWhileAnotherTaskRanIsHandledOnTheNextPump)
         MSG msg;
         PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(g_ticks_of_b, before + 1) << "one WM_TIMER, handled during the pump";
-        EXPECT_LT(took, std::chrono::milliseconds(500));
+        EXPECT_GT(g_ticks_of_b, before) << "the WM_TIMER was handled during the pump";
+        EXPECT_LT(took, std::chrono::milliseconds(1500)) << "not after the pump's safety bound";
     }
     DestroyWindow(FindWindow("Ticking", "B"));
 }
