@@ -85,6 +85,15 @@ void TForm::SetVisible(bool visible)
     }
 }
 
+void TForm::SetModalResult(TModalResult result)
+{
+    m_modal_result = result;
+    // The loop may be waiting for a message: a click sent from another
+    // task leaves none behind.
+    if (m_modal && result != mrNone && HandleAllocated())
+        PostMessage(Handle(), WM_NULL, 0, 0);
+}
+
 bool TForm::CloseQuery()
 {
     bool canClose = true;
@@ -96,7 +105,7 @@ bool TForm::CloseQuery()
 void TForm::Close()
 {
     if (m_modal) {
-        m_modal_result = mrCancel;
+        SetModalResult(mrCancel);
         return;
     }
     if (!CloseQuery())

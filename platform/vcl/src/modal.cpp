@@ -278,15 +278,25 @@ void TForm::AnswerHeadless(int attempt)
             return;
         }
     }
-    for (const auto& [name, value] : answer.fields) {
-        TComponent* field = FindComponent(name);
-        if (!field || !field_value(*field)) {
-            std::fprintf(stderr, "form %s: no field %s to set\n", request.name.c_str(), name.c_str());
-            continue;
+    // The answered fields are set in the form's order of its components.
+    std::vector<std::string> unused;
+    for (const auto& field : answer.fields)
+        unused.push_back(field.first);
+    for_each_component(*this, [&](TComponent& c) {
+        if (c.Name().empty() || !field_value(c))
+            return;
+        for (auto it = unused.begin(); it != unused.end(); ++it) {
+            if (!SameText(*it, c.Name()))
+                continue;
+            const std::string& value = answer.fields.at(*it);
+            if (!set_field(c, value))
+                std::fprintf(stderr, "form %s: field %s cannot take \"%s\"\n", request.name.c_str(), it->c_str(), value.c_str());
+            unused.erase(it);
+            break;
         }
-        if (!set_field(*field, value))
-            std::fprintf(stderr, "form %s: field %s cannot take \"%s\"\n", request.name.c_str(), name.c_str(), value.c_str());
-    }
+    });
+    for (const auto& name : unused)
+        std::fprintf(stderr, "form %s: no field %s to set\n", request.name.c_str(), name.c_str());
     if (!HandleAllocated())
         return;
 

@@ -5,12 +5,13 @@
 
 using namespace vcl;
 using vcl_test::DesktopTest;
+using VclObjects = DesktopTest;
 
 namespace {
 
-class Events : public DesktopTest {
+class VclEvents : public DesktopTest {
 protected:
-    Events()
+    VclEvents()
     {
         form.SetName("TestForm");
         edit.OnChange = logs("edit.change");
@@ -40,7 +41,7 @@ protected:
     TButton& ok = Make<TButton>(form, "OKBtn");
 };
 
-TEST_F(Events, SettingPropertiesFiresWhatItAlwaysFired)
+TEST_F(VclEvents, SettingPropertiesFiresWhatItAlwaysFired)
 {
     struct Case {
         const char* what;
@@ -76,7 +77,7 @@ TEST_F(Events, SettingPropertiesFiresWhatItAlwaysFired)
     EXPECT_EQ(combo.Text(), "BASE64");
 }
 
-TEST_F(Events, APersonsInputFiresTheEventsThroughTheWindows)
+TEST_F(VclEvents, APersonsInputFiresTheEventsThroughTheWindows)
 {
     edit.SetText("old");
     form.Show();
@@ -117,7 +118,7 @@ TEST_F(Events, APersonsInputFiresTheEventsThroughTheWindows)
     EXPECT_TRUE(check.Checked());
 }
 
-TEST_F(Events, ComponentsAreFoundByNameIgnoringCase)
+TEST_F(VclEvents, ComponentsAreFoundByNameIgnoringCase)
 {
     auto& panel = Make<TPanel>(form, "TextPanel");
     auto& inner = Make<TLabel>(panel, "PanelLabel");
@@ -153,7 +154,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-TEST_F(DesktopTest, OwnedComponentsGoWithTheirOwnerNewestFirst)
+TEST_F(VclObjects, OwnedComponentsGoWithTheirOwnerNewestFirst)
 {
     HWND form_window = 0;
     HWND button_window = 0;
@@ -184,7 +185,7 @@ TEST_F(DesktopTest, OwnedComponentsGoWithTheirOwnerNewestFirst)
     EXPECT_FALSE(IsWindow(group_button));
 }
 
-TEST_F(Events, StringListsOfTheControlsKeepTheirItemsInTheWindow)
+TEST_F(VclEvents, StringListsOfTheControlsKeepTheirItemsInTheWindow)
 {
     list.Items().Insert(0, "zero");
     list.Items().Delete(2);
@@ -211,7 +212,7 @@ TEST_F(Events, StringListsOfTheControlsKeepTheirItemsInTheWindow)
     EXPECT_EQ(SendMessage(group.ButtonHandle(3), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
-TEST_F(DesktopTest, GaugeKeepsItsProgressInsideItsRange)
+TEST_F(VclObjects, GaugeKeepsItsProgressInsideItsRange)
 {
     TForm form;
     auto& gauge = Make<TGauge>(form, "Progress");

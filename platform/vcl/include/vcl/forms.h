@@ -42,7 +42,8 @@ public:
 
     TModalResult ShowModal();
     TModalResult ModalResult() const { return m_modal_result; }
-    void SetModalResult(TModalResult result) { m_modal_result = result; }
+    // A result while the form is modal ends its loop (after the close query).
+    void SetModalResult(TModalResult result);
     bool Modal() const { return m_modal; }
 
     // Asks OnCloseQuery, then OnClose; hides the form (a modal form ends
