@@ -1,0 +1,281 @@
+// The logic of the main window TVelmoraWin: its state, its looks, the
+// progress display, the toggles, the command channel, the job lists and
+// the batch driver, the command text of a start and the close rules. The
+// window itself is a thin layer (MainWindowPort) that applies what this
+// class decides, so that all of it runs in tests against a recording
+// engine and a recording port.
+#pragma once
+
+#include <velmora/engine_api.h>
+#include <velmora/messages.h>
+#include <velmora/settings.h>
+
+#include <win/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+enum class JobKind : std::uint16_t {
+    Encode = 0,
+    Decode = 1,
+    ByExtension = 2,
+    Script = 3,
+};
+
+struct JobEntry {
+    std::string name;
+    std::uint16_t code_type { 0 };
+    std::uint16_t kind { 0 };
+    bool operator==(const JobEntry&) const = default;
+};
+using JobEntries = std::vector<JobEntry>;
+
+// The three looks of the window.
+enum class MenuBar {
+    Main,     // MAIN_MENU, idle
+    StopQuit, // STOP_QUIT, busy
+    Idle,     // IDLE_MENU with a waiting or hooked text
+};
+
+struct WindowLook {
+    MenuBar menu { MenuBar::Main };
+    bool buttons_enabled { true };   // every speed button but Stop and Quit
+    bool stop_quit_enabled { false };
+    std::string idle_caption;        // nm_Idle's caption in the Idle look
+    bool operator==(const WindowLook&) const = default;
+};
+
+// What the progress display shows after a WM_ENGINEUPDATE.
+struct ProgressView {
+    std::string input_file;
+    std::string output_file;
+    std::uint16_t file_percent { 0 };
+    std::uint16_t job_percent { 0 };
+};
+
+// The marks of the three toggles (menu items and on/off buttons).
+// Command ids of the Stop and Quit menu items.
+inline constexpr WPARAM kStopItemId = 301;
+inline constexpr WPARAM kQuitItemId = 302;
+
+struct ToggleMarks {
+    bool auto_email { false };
+    bool tandrel_first { false };
+    bool prompt_drag_drop { false };
+    bool operator==(const ToggleMarks&) const = default;
+};
+
+// What the window and the platform do for the logic.
+class MainWindowPort {
+public:
+    virtual ~MainWindowPort() = default;
+
+    virtual HWND window() = 0;
+    virtual void pump_messages() = 0;
+    virtual void post_message(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void accept_drops(bool accept) = 0;
+    virtual void apply_look(const WindowLook& look) = 0;
+    virtual void set_hint(const std::string& text) = 0;
+    virtual void set_title(const std::string& text) = 0;
+    virtual void show_progress(const ProgressView& view) = 0;
+    virtual void show_toggle_marks(const ToggleMarks& marks) = 0;
+    virtual bool is_minimized() = 0;
+    virtual void minimize() = 0;
+    virtual void hide() = 0;
+    virtual void message_beep(UINT type) = 0;
+    virtual void bring_to_top(HWND window) = 0;
+
+    // Job-done notice; true when View Report File was chosen.
+    virtual bool show_done(bool with_report) = 0;
+    // All-in-one name prompt; true on OK (the engine then has the name).
+    virtual bool ask_all_one_name() = 0;
+    // Drag-and-drop prompt; true on OK (it may have changed the settings).
+    virtual bool ask_drag_drop_options() = 0;
+    // Codes 3 and 4: has the hooked program copy its selection (or all of
+    // its text) to the clipboard.
+    virtual void copy_from_hooked_program(WPARAM code, LPARAM lParam) = 0;
+
+    // Starts a program; the WinExec result (below 32: failure).
+    virtual UINT start_program(const std::string& command_line, int show) = 0;
+    // Opens a file with the shell's open action in its own directory.
+    virtual void shell_open(const std::string& path) = 0;
+    virtual bool file_exists(const std::string& path) = 0;
+    virtual void delete_file(const std::string& path) = 0;
+    // Lines of a text file (a list file); nullopt when it cannot be opened.
+    virtual std::optional<std::vector<std::string>> read_lines(const std::string& path) = 0;
+
+    // Hands a job list to the file-sort companion: its JobList handle, 0 on failure.
+    virtual HGLOBAL make_shared_list(const JobEntries& entries) = 0;
+    virtual void free_shared_list(HGLOBAL handle) = 0;
+
+    // The parts of the suite that live elsewhere (script, tools, forms, help,
+    // hooking); the window carries out what it can.
+    virtual void run_feature(SuiteCommand command, LPARAM lParam) = 0;
+    virtual void close_window() = 0;
+    virtual void quit() = 0; // WM_QUIT to this program
+};
+
+class MainCore {
+public:
+    MainCore(Engine& engine, MainWindowPort& port, SettingsFile settings);
+
+    // ---- state ----
+    struct State {
+        bool encoding { false };
+        bool decoding { false };
+        bool quit_encode { false };
+        bool quit_decode { false };
+        bool file_manager_mode { false };
+        bool sub_task_active { false };
+        bool all_in_one_started { false };
+        bool script_running { false };
+        bool last_file { false };
+        bool startup_incomplete { false };
+        std::uint16_t total_job_percent { 0 };
+        bool hook_command_active { false };
+        bool floating_menu_mode { false };
+        bool hooked { false };
+        HWND hooked_window { 0 };
+        bool inserting { false };
+        bool clipboard_mode { false };
+        bool encode_report_open { false };
+        bool decode_report_open { false };
+        bool multi_encode { false };
+        bool multi_decode { false };
+        // A batch has been queued (WM_RUNBATCH or WM_RUNSORTER posted) and
+        // has not ended yet.
+        bool batch_pending { false };
+        std::string encode_input { "*.*" };
+        std::string decode_input { "*.*" };
+        std::string current_file;
+        JobEntries current_list;
+    };
+    State& state() { return m_state; }
+    const State& state() const { return m_state; }
+    OptionMirrors& mirrors() { return m_mirrors; }
+    DecodeExtensionTable& extensions() { return m_extensions; }
+    const SettingsFile& settings() const { return m_settings; }
+    std::string spool_directory() const;
+
+    void apply_configuration();
+    void set_use_double_hooks(std::function<void(bool)> use) { m_use_double_hooks = std::move(use); }
+
+    // ---- looks (Part of the main window) ----
+    bool busy_guard_enter();
+    void busy_guard_leave(WPARAM wParam = 0);
+    void show_job_ui();
+    void show_sub_task_ui(const std::string& text);
+    void show_hooked_ui();
+    void idle_ui();
+    void update_toggle_marks();
+    // WM_ENGINEUPDATE; wParam is the menu item whose hint stays.
+    void engine_update(WPARAM wParam = 0);
+    static std::string status_text(int update_code);
+
+    // ---- toggles and commands ----
+    void set_email_on_encode();
+    void set_tandrel_first();
+    void toggle_prompt_drag_drop();
+    void stop_processing();
+    void quit_all();
+
+    // WM_SUITECOMMAND; codes 42 to 44 come with the list their block held
+    // (nullopt when it could not be read).
+    void suite_command(WPARAM code, LPARAM lParam, std::optional<JobEntries> received_list = std::nullopt);
+
+    // ---- command text ----
+    // Acts on a command text of this start or a forwarded one. A text that
+    // arrives while a batch is queued or runs waits until it has ended.
+    void process_command_text(const std::string& text);
+    // WM_SECONDINSTANCE with the block's text.
+    void second_instance(const std::string& text);
+    std::size_t waiting_command_texts() const { return m_waiting_texts.size(); }
+
+    // ---- job sources and the batch ----
+    bool build_job_list(JobKind kind);
+    void run_batch(WPARAM& wParam);
+    void run_sorter();
+    void sorter_done(std::optional<JobEntries> entries);
+    void run_job_list(JobKind kind, JobEntries entries);
+    void drop_files(const std::vector<std::string>& names);
+    void encode_one(WPARAM& wParam);
+    void decode_one(WPARAM& wParam);
+    void scan_decoded_files();
+    void enable_mail_spooling();
+    void queue_to_daemon(WPARAM wParam);
+
+    // ---- close rules ----
+    // FormCloseQuery: true when the window may close. The caption of the
+    // first item of the current menu bar tells which sub-task runs.
+    bool close_query(const std::string& first_menu_caption);
+    void close_accepted();
+    bool script_abort_requested() const { return m_script_abort; }
+
+private:
+    int tell(const std::string& text, UINT style, int sound, int default_answer, int level, const std::string& caption = "Velmora");
+    void done_sound();
+    void end_of_batch(WPARAM& wParam, bool processed);
+    void batch_failed();
+    bool rebuild(const JobEntries& work, JobKind kind, JobEntries& into);
+    bool is_decode_entry(const JobEntry& entry);
+    bool open_decode_report();
+    bool open_encode_report();
+    void write_report_lines(const std::vector<std::string>& lines);
+    void post_batch(bool sorter_allowed);
+    void finish_batch();
+    void run_waiting_text();
+    bool read_list_file(const std::string& text);
+    void reset();
+    void decode_from_hooked_program(WPARAM code, LPARAM lParam);
+
+    Engine& m_engine;
+    MainWindowPort& m_port;
+    SettingsFile m_settings;
+    State m_state;
+    OptionMirrors m_mirrors;
+    DecodeExtensionTable m_extensions;
+    std::function<void(bool)> m_use_double_hooks;
+    std::deque<std::string> m_waiting_texts;
+    bool m_script_abort { false };
+};
+
+// ---- The command channel ----
+
+enum class CommandVerdict {
+    Ignore, // not accepted: dropped without a sound
+    Beep,   // accepted but not a known code
+    Carry,  // carried out
+};
+CommandVerdict judge_command(WPARAM code, LPARAM lParam, bool hooked);
+bool is_known_command(WPARAM code);
+
+// ---- The command text of a start ----
+
+enum class CommandTextKind {
+    Empty,
+    FileManagerStart, // "Velmora_Engine_Extension"
+    HelpKeyStart,     // "Velmora_Help_Key"
+    ListFile,         // "@name"
+    FileNames,
+};
+
+struct CommandText {
+    CommandTextKind kind { CommandTextKind::Empty };
+    std::string list_file;
+    std::vector<std::string> names;
+};
+CommandText parse_command_text(const std::string& text);
+
+// Whether a start's parameters ask a running instance to reset.
+bool is_reset_request(const std::vector<std::string>& parameters);
+
+// The command text with every file name made absolute by `absolute` (the
+// caller's directory), so that it means the same in another task.
+std::string absolute_command_text(const std::string& text, const std::function<std::string(const std::string&)>& absolute);
+
+} // namespace velmora

@@ -1,0 +1,268 @@
+#include <velmora/main_core.h>
+
+#include <win/messages.h>
+
+namespace velmora {
+
+namespace {
+
+bool is_absolute_dos_path(const std::string& name)
+{
+    return (name.size() >= 3 && name[1] == ':' && name[2] == '\\') || (!name.empty() && name[0] == '\\');
+}
+
+std::string directory_of(const std::string& path)
+{
+    const auto cut = path.find_last_of("\\:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The sections a reset erases; [Join/Split] and [HelpFile] stay.
+constexpr const char* kResetSections[] = { "Encode", "Decode", "Velmora", "Tandrel", "ZIP/UNZIP", "Hook App", "Multimedia",
+    "E-Mail/Post", "TCP/IP", "Virus Scanner" };
+
+} // namespace
+
+// ---- Command texts ----
+
+void MainCore::process_command_text(const std::string& text)
+{
+    if (m_state.batch_pending || m_state.encoding || m_state.decoding) {
+        // A running batch is never replaced: this text waits for its end.
+        m_waiting_texts.push_back(text);
+        return;
+    }
+    if (busy_guard_enter()) {
+        m_waiting_texts.push_back(text);
+        return;
+    }
+    const CommandText parsed = parse_command_text(text);
+    switch (parsed.kind) {
+    case CommandTextKind::Empty:
+        busy_guard_leave();
+        return;
+    case CommandTextKind::FileManagerStart:
+        m_port.minimize();
+        m_state.hooked = true;
+        busy_guard_leave();
+        return;
+    case CommandTextKind::HelpKeyStart:
+        m_port.minimize();
+        busy_guard_leave();
+        return;
+    case CommandTextKind::ListFile:
+        if (!read_list_file(parsed.list_file))
+            busy_guard_leave();
+        return;
+    case CommandTextKind::FileNames:
+        break;
+    }
+    const auto code_type = static_cast<std::uint16_t>(m_engine.set(EngineFlag::EncCodeType, -1));
+    JobEntries entries;
+    for (const auto& name : parsed.names) {
+        if (name.size() > 255) {
+            busy_guard_leave();
+            return;
+        }
+        entries.push_back({ name, code_type, static_cast<std::uint16_t>(JobKind::ByExtension) });
+    }
+    m_state.current_list = std::move(entries);
+    post_batch(true);
+}
+
+bool MainCore::read_list_file(const std::string& list_file)
+{
+    const auto lines = m_port.read_lines(list_file);
+    if (!lines) {
+        tell("ERROR VMD1617: Unable to open List File...", MB_ICONEXCLAMATION, 7, 0, 2);
+        return false;
+    }
+    const auto code_type = static_cast<std::uint16_t>(m_engine.set(EngineFlag::EncCodeType, -1));
+    // Names in the list that have no directory are taken beside the list.
+    const std::string base = directory_of(list_file);
+    JobEntries entries;
+    for (const auto& line : *lines) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        std::string name = line.substr(first, line.find_first_of(" \t\r", first) - first);
+        if (!is_absolute_dos_path(name))
+            name = base + name;
+        if (name.size() > 255)
+            return false;
+        entries.push_back({ name, code_type, static_cast<std::uint16_t>(JobKind::ByExtension) });
+    }
+    if (entries.empty())
+        return false;
+    m_state.current_list = std::move(entries);
+    post_batch(true);
+    return true;
+}
+
+void MainCore::second_instance(const std::string& text)
+{
+    m_state.total_job_percent = 0;
+    // The running instance keeps its settings file: a leading directory
+    // word of a forwarded text is not a file to process.
+    CommandText parsed = parse_command_text(text);
+    std::string rest = text;
+    if (parsed.kind == CommandTextKind::FileNames && !parsed.names.front().empty() && parsed.names.front().back() == '\\') {
+        parsed.names.erase(parsed.names.begin());
+        std::vector<std::string> words(parsed.names.begin(), parsed.names.end());
+        rest.clear();
+        for (const auto& word : words) {
+            if (!rest.empty())
+                rest += ' ';
+            rest += word.find_first_of(" \"") == std::string::npos ? word : "\"" + word + "\"";
+        }
+    }
+    if (!rest.empty())
+        process_command_text(rest);
+}
+
+void MainCore::run_waiting_text()
+{
+    while (!m_waiting_texts.empty() && !m_state.batch_pending && !m_state.encoding && !m_state.decoding) {
+        const std::string text = m_waiting_texts.front();
+        m_waiting_texts.pop_front();
+        process_command_text(text);
+    }
+}
+
+// ---- WM_SUITECOMMAND ----
+
+void MainCore::suite_command(WPARAM code, LPARAM lParam, std::optional<JobEntries> received_list)
+{
+    switch (judge_command(code, lParam, m_state.hooked)) {
+    case CommandVerdict::Ignore:
+        return;
+    case CommandVerdict::Beep:
+        m_port.message_beep(MB_ICONEXCLAMATION);
+        return;
+    case CommandVerdict::Carry:
+        break;
+    }
+    const auto command = static_cast<SuiteCommand>(code);
+    switch (command) {
+    case SuiteCommand::EncodeInsert:
+        if (m_engine.set(EngineFlag::EncAllOneFile, -1) == 1) {
+            tell("ERROR VMD1637: You cannot have the \"All in One File\" option set if you are Inserting encoded documents...",
+                MB_ICONEXCLAMATION, 7, 0, 2);
+            return;
+        }
+        if (m_state.hook_command_active)
+            return;
+        m_port.run_feature(command, lParam);
+        return;
+    case SuiteCommand::DecodeSelection:
+    case SuiteCommand::DecodeAllText:
+        decode_from_hooked_program(code, lParam);
+        return;
+    case SuiteCommand::Minimize:
+        m_port.minimize();
+        return;
+    case SuiteCommand::MinimizeAndHide:
+        m_port.minimize();
+        m_port.hide();
+        return;
+    case SuiteCommand::ToggleAutoEMail:
+        set_email_on_encode();
+        m_port.run_feature(SuiteCommand::UpdateHookMarks, lParam);
+        return;
+    case SuiteCommand::ToggleTandrelFirst:
+        set_tandrel_first();
+        m_port.run_feature(SuiteCommand::UpdateHookMarks, lParam);
+        return;
+    case SuiteCommand::Exit:
+        m_port.close_window();
+        return;
+    case SuiteCommand::Stop:
+        stop_processing();
+        return;
+    case SuiteCommand::Quit:
+        quit_all();
+        return;
+    case SuiteCommand::FileManagerEncode:
+    case SuiteCommand::FileManagerDecode:
+    case SuiteCommand::FileManagerByExtension:
+        if (received_list)
+            run_job_list(static_cast<JobKind>(code - static_cast<WPARAM>(SuiteCommand::FileManagerEncode)), std::move(*received_list));
+        return;
+    case SuiteCommand::HostGone:
+        m_port.pump_messages();
+        if (m_state.hook_command_active) {
+            suite_command(static_cast<WPARAM>(SuiteCommand::Unhook), kTrustedSender);
+            m_port.post_message(WM_SUITECOMMAND, static_cast<WPARAM>(SuiteCommand::Exit), kTrustedSender);
+        } else {
+            m_port.quit();
+        }
+        return;
+    case SuiteCommand::Reset:
+        reset();
+        return;
+    default:
+        m_port.run_feature(command, lParam);
+        return;
+    }
+}
+
+void MainCore::decode_from_hooked_program(WPARAM code, LPARAM lParam)
+{
+    if (busy_guard_enter())
+        return;
+    m_state.inserting = true;
+    const bool tandrel_first = m_mirrors.tandrel_first;
+    m_mirrors.tandrel_first = false;
+    const std::int32_t memory = m_engine.set_memory_mode(-1, -1);
+    const auto memory_size = static_cast<std::int16_t>((static_cast<std::uint32_t>(memory) >> 16) & 0xFFFF);
+    m_engine.set_memory_mode(0, memory_size);
+    m_port.copy_from_hooked_program(code, lParam);
+    m_state.clipboard_mode = true;
+    if (m_settings.read_flag("Velmora", "CreateReportFile") && !m_state.decode_report_open)
+        open_decode_report();
+    m_port.accept_drops(false);
+    show_job_ui();
+    m_state.decode_input.clear();
+    WPARAM result = 0;
+    decode_one(result);
+    m_state.inserting = false;
+    m_state.clipboard_mode = false;
+    m_settings.erase_key("Velmora", "DecodeReport");
+    m_state.decode_report_open = false;
+    m_engine.close_report_files();
+    m_state.quit_decode = false;
+    idle_ui();
+    engine_update();
+    busy_guard_leave();
+    m_mirrors.tandrel_first = tandrel_first;
+    m_engine.set_memory_mode(static_cast<std::int16_t>(memory & 0xFFFF), memory_size);
+}
+
+void MainCore::reset()
+{
+    m_engine.set(EngineFlag::InteractLevel, 2);
+    m_mirrors.interaction_level = 2;
+    m_state.all_in_one_started = false;
+    m_engine.set_ao_flag();
+    if (m_state.encoding) {
+        m_state.quit_encode = true;
+        m_engine.stop_encode();
+        m_engine.close_up_shop(true);
+    }
+    if (m_state.decoding) {
+        m_state.quit_decode = true;
+        m_engine.quit_decode();
+        m_engine.close_up_shop(false);
+    }
+    m_port.pump_messages();
+    if (m_state.hooked)
+        m_port.run_feature(SuiteCommand::Unhook, kTrustedSender);
+    if (tell("Do you want to RESET Velmora to the default configuration?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, 9, IDNO, 2) == IDYES)
+        for (const char* section : kResetSections)
+            m_settings.erase_section(section);
+    idle_ui();
+    tell("Velmora will now shutdown to complete the RESET operation.", MB_ICONINFORMATION, 0, 0, 2);
+    m_port.quit();
+}
+
+} // namespace velmora

@@ -1,0 +1,102 @@
+#include <velmora/settings.h>
+
+#include <common/utility.h>
+#include <win/profile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace velmora {
+
+namespace {
+
+std::int32_t number_of(const char* text)
+{
+    std::int32_t value = 0;
+    if (!text)
+        return 0;
+    const std::string_view view(text);
+    std::from_chars(view.data(), view.data() + view.size(), value);
+    return value;
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const char* table_default(const char* section, const char* key)
+{
+    const SettingKey* entry = find_setting(section, key);
+    return entry && entry->default_value ? entry->default_value : "";
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(std::string path, std::string home_directory)
+    : m_path(std::move(path))
+    , m_home(std::move(home_directory))
+{
+}
+
+std::int32_t SettingsFile::read_int(const char* section, const char* key) const
+{
+    return read_int(section, key, number_of(table_default(section, key)));
+}
+
+std::int32_t SettingsFile::read_int(const char* section, const char* key, std::int32_t fallback) const
+{
+    return common::ReadIniInt(section, key, fallback, m_path.c_str());
+}
+
+bool SettingsFile::read_flag(const char* section, const char* key) const
+{
+    return read_int(section, key) != 0;
+}
+
+std::string SettingsFile::read_text(const char* section, const char* key) const
+{
+    return read_text(section, key, table_default(section, key));
+}
+
+std::string SettingsFile::read_text(const char* section, const char* key, const std::string& fallback) const
+{
+    char buffer[256] = {};
+    GetPrivateProfileString(section, key, fallback.c_str(), buffer, sizeof buffer, m_path.c_str());
+    return buffer;
+}
+
+std::string SettingsFile::read_dir(const char* section, const char* key) const
+{
+    return lower(read_text(section, key, m_home));
+}
+
+bool SettingsFile::has_key(const char* section, const char* key) const
+{
+    static constexpr const char* kMissing = "\x01\x02missing";
+    return read_text(section, key, kMissing) != kMissing;
+}
+
+void SettingsFile::write(const char* section, const char* key, const std::string& value) const
+{
+    WritePrivateProfileString(section, key, value.c_str(), m_path.c_str());
+}
+
+void SettingsFile::write_int(const char* section, const char* key, std::int32_t value) const
+{
+    write(section, key, std::to_string(value));
+}
+
+void SettingsFile::erase_key(const char* section, const char* key) const
+{
+    WritePrivateProfileString(section, key, nullptr, m_path.c_str());
+}
+
+void SettingsFile::erase_section(const char* section) const
+{
+    WritePrivateProfileString(section, nullptr, nullptr, m_path.c_str());
+}
+
+} // namespace velmora
