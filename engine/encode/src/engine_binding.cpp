@@ -455,6 +455,8 @@ bool EngineEncodeHost::run_hook_auto_script(const std::string& input, std::uint3
 void EngineEncodeHost::delete_hook_script_data()
 {
     const std::string& ini = m_engine.frame.ini_path;
+    if (ini.empty())
+        return;
     const std::string file = m_engine.platform().profile_string("Hook App", "HookScriptData", "", ini);
     if (!file.empty())
         DeleteFile(file.c_str());
@@ -545,11 +547,15 @@ std::string EngineReportIo::ini_string(const std::string& section, const std::st
 
 void EngineReportIo::write_ini(const std::string& section, const std::string& key, const std::string& value)
 {
+    if (m_engine.frame.ini_path.empty())
+        return;
     WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), m_engine.frame.ini_path.c_str());
 }
 
 void EngineReportIo::delete_ini(const std::string& section, const std::string& key)
 {
+    if (m_engine.frame.ini_path.empty())
+        return;
     WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, m_engine.frame.ini_path.c_str());
 }
 

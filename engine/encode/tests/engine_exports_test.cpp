@@ -213,6 +213,23 @@ TEST_F(EncodeExports, EncodeToBufferHandsTheOwnerWholeBlocks)
     EXPECT_STREQ(VMEGETDONETEXT(), "data.bin encoded into Data Buffer...");
 }
 
+TEST_F(EncodeExports, AllInOneMimeOutputIsContinuedOnDisk)
+{
+    write("a.bin", "first");
+    write("b.bin", "second");
+    VMESETENCHEADERTYPE(1);
+    VMESETENCALLONEFILE(1);
+    VMESETENCAOFLAG();
+    ASSERT_EQ(VMEENCODEFILE(0, dos("a.bin").c_str()), 0);
+    ASSERT_EQ(VMEENCODEFILE(0, dos("b.bin").c_str()), 0);
+    const std::string text = read_file(m_dir / "allfiles.uue");
+    const auto boundary_at = text.find("boundary=\"") + 10;
+    const std::string boundary = text.substr(boundary_at, text.find('"', boundary_at) - boundary_at);
+    EXPECT_EQ(text.substr(text.size() - boundary.size() - 6), "--" + boundary + "--\r\n");
+    EXPECT_NE(text.find("--" + boundary + "\r\nContent-Type: application/octet-stream; name=\"b.bin\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("--" + boundary + "--"), text.rfind("--" + boundary + "--"));
+}
+
 TEST_F(EncodeExports, CancelForAnExistingOutputQuitsTheBatch)
 {
     write("data.bin", "abc");
