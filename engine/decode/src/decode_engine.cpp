@@ -122,6 +122,7 @@ std::uint32_t DecodeEngine::decode_file(bool from_clipboard, std::string_view in
         m_settings.code_type = kCodeAuto1;
     code_set_add(m_types, m_settings.code_type);
     const std::int16_t saved_type = m_settings.code_type;
+    m_job_code_type = saved_type;
     const std::uint8_t saved_dump = m_settings.dump_option;
     m_settings.dump_option = 0;
     std::string input(input_file);

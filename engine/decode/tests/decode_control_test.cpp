@@ -494,3 +494,122 @@ namespace {
 
 } // namespace
 } // namespace vme::decode
+
+namespace vme::decode {
+namespace {
+
+    std::string join_lines(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        return text;
+    }
+
+    TEST(Damage, WrongLineChecksumIsReportedOnceAndAnalysisStops)
+    {
+        std::string data = test::pattern_bytes(9000);
+        test::EncodeOptions o;
+        o.line_checksums = true;
+        std::vector<std::string> lines = test::split_lines(test::encode_file(data, o), "\r\n");
+        for (std::size_t i : { 50u, 60u }) {
+            char& check = lines[i].back();
+            check = check == '!' ? '"' : '!';
+        }
+        test::DecodeFixture f;
+        f.engine.settings().code_type = kCodeUue;
+        f.files().put("c:\\in\\c.uue", join_lines(lines));
+        std::uint32_t result = f.decode("c:\\in\\c.uue");
+        EXPECT_EQ(test::word_error(result), 503);
+        EXPECT_EQ(test::word_warning(result), 501);
+        EXPECT_TRUE(f.files().data("c:\\in\\data.bin") == data);
+        EXPECT_EQ(std::count_if(f.host.report.begin(), f.host.report.end(),
+                      [](const std::string& l) { return l.rfind("ERROR VME0503", 0) == 0; }),
+            1);
+        EXPECT_TRUE(f.host.reported("Line which may have caused an Error: "));
+    }
+
+    TEST(Framing, IncludedTableIsUsedUnderAutoDetectionOnly)
+    {
+        const std::string table = "ZYXWVUTSRQPONMLKJIHGFEDCBA9876543210zyxwvutsrqponmlkjihgfedcba()";
+        std::string data = test::pattern_bytes(3000);
+        test::EncodeOptions o;
+        o.table = table + "(";
+        o.uu_blank_as_grave = false;
+        o.include_table = true;
+        std::string text = test::encode_file(data, o);
+        for (int type : { kCodeAuto1, kCodeUue }) {
+            test::DecodeFixture f;
+            f.engine.settings().code_type = static_cast<std::int16_t>(type);
+            f.files().put("c:\\in\\t.usr", text);
+            f.decode("c:\\in\\t.usr");
+            bool decoded = f.files().has("c:\\in\\data.bin") && f.files().data("c:\\in\\data.bin") == data;
+            EXPECT_EQ(decoded, type == kCodeAuto1) << type;
+        }
+    }
+
+    TEST(Framing, ModeWordThatIsNoNumberBecomesPartOfTheName)
+    {
+        test::DecodeFixture f;
+        test::EncodeOptions o;
+        o.mode = "rw-r--r--";
+        o.name = "x.bin";
+        f.files().put("c:\\in\\m.uue", test::encode_file("mode test", o));
+        std::uint32_t result = f.decode("c:\\in\\m.uue");
+        EXPECT_EQ(test::word_error(result), 500);
+        EXPECT_EQ(f.last_out, "c:\\in\\rw-r--r-.bin");
+        EXPECT_EQ(f.files().data("c:\\in\\rw-r--r-.bin"), "mode test");
+        EXPECT_TRUE(f.host.reported("Velmora default bypass of Mode value."));
+    }
+
+    TEST(Framing, NewBeginBeforeEndClosesTheFirstFile)
+    {
+        std::string first = test::pattern_bytes(4000);
+        test::EncodeOptions o1;
+        o1.name = "one.bin";
+        std::vector<std::string> lines = test::split_lines(test::encode_file(first, o1), "\r\n");
+        lines.resize(lines.size() - 4); // the short line, "`", "end" and "sum" lost
+        test::EncodeOptions o2;
+        o2.name = "two.bin";
+        std::string second = test::pattern_bytes(2500);
+        test::DecodeFixture f;
+        f.engine.settings().code_type = kCodeUue;
+        f.files().put("c:\\in\\two.uue", join_lines(lines) + test::encode_file(second, o2));
+        std::uint32_t result = f.decode("c:\\in\\two.uue");
+        EXPECT_EQ(test::word_error(result), 502);
+        EXPECT_EQ(f.files().data("c:\\in\\one.bin"), first.substr(0, (first.size() / 45) * 45));
+        EXPECT_TRUE(f.files().data("c:\\in\\two.bin") == second);
+        EXPECT_EQ(f.engine.done_text(), "File(s) may not have decoded correctly!");
+    }
+
+    TEST(Framing, NothingToDecodeWithAFixedCodeType)
+    {
+        test::DecodeFixture f;
+        f.engine.settings().code_type = kCodeUue;
+        f.files().put("c:\\in\\n.txt", "no encoded data here\r\n");
+        std::uint32_t result = f.decode("c:\\in\\n.txt");
+        EXPECT_EQ(test::word_warning(result), 502);
+        EXPECT_TRUE(f.host.reported("File decode unsuccessful..."));
+        EXPECT_EQ(f.last_out, "");
+    }
+
+    TEST(Framing, SeveralFilesInOneInput)
+    {
+        test::EncodeOptions a;
+        a.name = "a.bin";
+        test::EncodeOptions b;
+        b.name = "b.bin";
+        b.line_end = "\n";
+        test::DecodeFixture f;
+        f.engine.settings().log_decodes = 1;
+        f.files().put("c:\\in\\ab.txt", "Two files:\r\n" + test::encode_file("first file", a) + "\r\nand\r\n"
+                + test::encode_file(test::pattern_bytes(7000), b) + "-- \r\nsig\r\n");
+        EXPECT_EQ(f.decode("c:\\in\\ab.txt"), 0u);
+        EXPECT_EQ(f.files().data("c:\\in\\a.bin"), "first file");
+        EXPECT_TRUE(f.files().data("c:\\in\\b.bin") == test::pattern_bytes(7000));
+        EXPECT_EQ(f.engine.log().file_text(), "c:\\in\\a.bin *\r\nc:\\in\\b.bin *\r\n");
+        EXPECT_EQ(f.last_out, "c:\\in\\b.bin");
+    }
+
+} // namespace
+} // namespace vme::decode

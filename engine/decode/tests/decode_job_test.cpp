@@ -89,9 +89,11 @@ namespace {
                                                                 << " vs " << data.size();
         EXPECT_EQ(word_error(result), 0);
         // Line checksums and EMBL letters make the first line long: the
-        // analysis notice is the one warning.
-        bool long_lines = c.format == Format::UuChecksums || c.format == Format::Embl;
-        EXPECT_EQ(word_warning(result), long_lines && c.size >= 43 ? 501 : 0);
+        // analysis notice is the one warning. With a fixed code type the
+        // line must outgrow the set line length; under auto-detection (EMBL)
+        // the first line's own length counts.
+        bool long_first_line = (c.format == Format::UuChecksums && c.size >= 43) || (c.format == Format::Embl && c.size >= 1);
+        EXPECT_EQ(word_warning(result), long_first_line ? 501 : 0);
         EXPECT_EQ(f.last_out, "c:\\in\\data.bin");
         EXPECT_EQ(f.engine.done_text(), "File(s) decoded ok...");
         ASSERT_EQ(f.engine.log().entries().size(), 1u);

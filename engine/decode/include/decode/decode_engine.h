@@ -136,6 +136,7 @@ private:
     std::string m_last_output;
     std::string m_input_display;
     CodeTypeSet m_types { 0 };
+    int m_job_code_type { kCodeAuto1 }; // the code type the job was asked for
     bool m_decoding { false };
     bool m_stop { false };
     bool m_quit { false };

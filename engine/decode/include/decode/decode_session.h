@@ -32,7 +32,8 @@ public:
     InputBlockStore& input() { return m_store; }
     int code_type() const { return m_code_type; }
     InputKind kind() const { return m_kind; }
-    bool auto_mode() const { return settings().code_type == kCodeAuto1 || settings().code_type == kCodeAuto2; }
+    // The job asked for Auto-1 or Auto-2 (each pass runs as its own type).
+    bool auto_mode() const { return m_engine.m_job_code_type == kCodeAuto1 || m_engine.m_job_code_type == kCodeAuto2; }
 
     // Messages: the sound always, the box when the level allows it, the
     // report line when asked.
