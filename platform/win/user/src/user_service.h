@@ -210,6 +210,21 @@ void window_changed(HWND hwnd);
 // The built-in control classes.
 void register_control_classes(UserService& user);
 
+// The headless screen and the frame parts of a window.
+inline constexpr int kScreenWidth = 1024;
+inline constexpr int kScreenHeight = 768;
+inline constexpr int kCaption = 20;
+inline constexpr int kMenuBar = 18;
+inline constexpr int kFrame = 4;
+
+bool is_top_level(const Window& w);
+// Sends WM_SIZE with the client size.
+void send_size(HWND hwnd, WPARAM kind);
+// Moves a window within its sibling list, keeping topmost windows first.
+void place_in_z_order(UserService& user, Window& w, HWND insertAfter);
+// Shows or hides (WM_SHOWWINDOW), dropping focus and activation from a hidden window.
+void set_visible(HWND hwnd, bool visible);
+
 // Window geometry: the client area's origin inside the window and its size.
 POINT client_origin(const Window& w);
 RECT client_rect(const Window& w);
