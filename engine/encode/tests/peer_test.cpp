@@ -77,14 +77,17 @@ TEST(EncodePeers, UudeviewReadsXxAndThreePartUu)
         std::int16_t code_type;
         std::size_t size;
         std::vector<std::string> files;
+        std::int16_t header_type { 0 };
     };
     const std::vector<Case> cases = {
         { "XX", 1, 50000, { "data.xxe" } },
         { "three-part UU", 0, 100000, { "data1.uue", "data2.uue", "data3.uue" } },
+        { "three-part UU as MIME message/partial", 0, 100000, { "data1.uue", "data2.uue", "data3.uue" }, 1 },
     };
     for (const auto& c : cases) {
         FakeHost host;
         host.settings.code_type = c.code_type;
+        host.settings.header_type = c.header_type;
         if (c.files.size() > 1) {
             host.settings.single_file = false;
             host.settings.bytes_per_file = 50000;
