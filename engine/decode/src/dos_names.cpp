@@ -28,7 +28,9 @@ std::optional<std::string> checked_extension(std::string_view extension)
     for (unsigned char c : body)
         if (!is_dos_name_char(c))
             return std::nullopt;
-    return "." + std::string(body);
+    std::string checked(1, '.');
+    checked.append(body);
+    return checked;
 }
 
 bool is_valid_file_name(std::string_view name)

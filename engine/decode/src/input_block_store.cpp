@@ -126,6 +126,20 @@ void InputBlockStore::poke(unsigned char byte)
         m_blocks[m_block].data[m_offset] = byte;
 }
 
+std::span<const unsigned char> InputBlockStore::rest_of_block() const
+{
+    if (m_blocks.empty())
+        return {};
+    const Block& block = m_blocks[m_block];
+    return { block.data.get() + m_offset, block.valid - m_offset };
+}
+
+void InputBlockStore::skip_in_block(std::size_t count)
+{
+    if (!m_blocks.empty())
+        m_offset = std::min(m_offset + count, m_blocks[m_block].valid - 1);
+}
+
 InputPosition InputBlockStore::position() const
 {
     if (m_blocks.empty())

@@ -91,14 +91,20 @@ UuDecoder::Line UuDecoder::read_line()
     if (m_input.empty() || m_input.end_of_input())
         return line;
     for (;;) {
-        unsigned char c = m_input.current();
-        if (is_line_break(c)) {
+        std::span<const unsigned char> rest = m_input.rest_of_block();
+        std::size_t n = 0;
+        while (n < rest.size() && !is_line_break(rest[n]))
+            ++n;
+        if (line.text.size() < kMaxLine)
+            line.text.append(reinterpret_cast<const char*>(rest.data()), std::min(n, kMaxLine - line.text.size()));
+        line.length += n;
+        if (n < rest.size()) {
+            m_input.skip_in_block(n);
             line.has_break = true;
             return line;
         }
-        if (line.text.size() < kMaxLine)
-            line.text.push_back(static_cast<char>(c));
-        ++line.length;
+        // The block ends inside the line: on to the next one.
+        m_input.skip_in_block(rest.size() - 1);
         if (!m_input.advance())
             return line;
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vme::decode {
@@ -69,6 +70,12 @@ public:
     unsigned char current() const;
     // Overwrites the byte under the cursor (the decoders' end marks).
     void poke(unsigned char byte);
+
+    // The valid bytes from the cursor to the end of its block, and a move
+    // inside them (count below the span's size), for readers that scan
+    // whole stretches.
+    std::span<const unsigned char> rest_of_block() const;
+    void skip_in_block(std::size_t count);
 
     // One byte on. At the last byte of the input: sets the end-of-input flag
     // and returns false, the cursor staying on that byte.
