@@ -236,9 +236,13 @@ TEST_F(VclObjects, GaugeKeepsItsProgressInsideItsRange)
         EXPECT_EQ(gauge.Progress(), c.progress) << c.set;
         EXPECT_EQ(gauge.PercentDone(), c.percent) << c.set;
     }
-    gauge.SetMaxValue(5); // below MinValue 0? no: the range stays valid
+    // A bound that would empty the range is refused.
+    gauge.SetMinValue(0);
+    gauge.SetMaxValue(5);
     gauge.SetMinValue(7);
-    EXPECT_LT(gauge.MinValue(), gauge.MaxValue());
+    gauge.SetMaxValue(-1);
+    EXPECT_EQ(gauge.MinValue(), 0);
+    EXPECT_EQ(gauge.MaxValue(), 5);
 }
 
 } // namespace
