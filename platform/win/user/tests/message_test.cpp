@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -581,6 +582,48 @@ TEST_F(Messages, ATimerThatCameDueWhileAnotherTaskRanIsHandledOnTheNextPump)
         EXPECT_LT(took, std::chrono::milliseconds(1500)) << "not after the pump's safety bound";
     }
     DestroyWindow(FindWindow("Ticking", "B"));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<HWND>* g_reached = nullptr;
+LRESULT broadcast_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 40 && g_reached)
+        g_reached->push_back(hwnd);
+    if (message == WM_DESTROY && Task::current()->module() == "B")
+        PostQuitMessage(0); // B's window closing ends B
+
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A broadcast reaches every top-level window of every task, and no child.
+TEST_F(Messages, BroadcastsReachEveryTopLevelWindow)
+{
+    AdoptedTask host(desk, "HOST");
+    std::vector<HWND> reached;
+    register_class("Broadcast", broadcast_proc);
+    desk.start_task("B", {}, [](Task&) {
+        make_window("Broadcast", "B");
+        return message_loop();
+    });
+    ASSERT_TRUE(pump_until([] { return FindWindow("Broadcast", "B") != 0; }));
+    const HWND b = FindWindow("Broadcast", "B");
+    const HWND mine = make_window("Broadcast", "mine");
+    make_window("Broadcast", "child", WS_CHILD, mine, 1);
+    g_reached = &reached;
+    SendMessage(HWND_BROADCAST, WM_USER + 40, 0, 0);
+    std::sort(reached.begin(), reached.end());
+    std::vector<HWND> want { b, mine };
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(reached, want);
+    reached.clear();
+    EXPECT_TRUE(PostMessage(HWND_BROADCAST, WM_USER + 40, 0, 0));
+    EXPECT_TRUE(pump_until([&] { return reached.size() == 2; }));
+    g_reached = nullptr;
+    DestroyWindow(b);
 }
 
 } // namespace
