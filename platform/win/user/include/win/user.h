@@ -100,6 +100,10 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc);
 int GetClassName(HWND hwnd, LPSTR buffer, int maxCount);
 
 // ---- Windows ----
+// menuOrId is a top-level window's menu bar or a child's control identifier.
+// DestroyWindow destroys the owned windows first, then sends WM_DESTROY to the
+// window while its children still exist, destroys the children, and ends
+// with WM_NCDESTROY; the handle then names nothing for a long while.
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
     HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -313,6 +317,8 @@ HWND GetOpenClipboardWindow();
 UINT RegisterClipboardFormat(LPCSTR name);
 
 // ---- Dropped files ----
+// An HDROP comes from the user layer's own table (not global memory) and
+// lives until DragFinish or the end of the receiving task.
 void DragAcceptFiles(HWND hwnd, BOOL accept);
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size); // index 0xFFFF: the count
 BOOL DragQueryPoint(HDROP drop, POINT* point);
