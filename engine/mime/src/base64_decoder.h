@@ -1,0 +1,87 @@
+// The decoder of code type 3: MIME 1.0 messages (method 0) or raw Base64
+// with the engine's "base64 file" and "section" lines (method 1).
+#pragma once
+
+#include <decode/decode_session.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vme::mime {
+
+class Base64Decoder {
+public:
+    explicit Base64Decoder(decode::DecodeSession& session);
+    void run();
+
+private:
+    enum class Search { Found, Abandoned, NotFound, Quit };
+    enum class BodyEnd { Padded, BodyLine, InputEnd, Illegal, Stopped, Quit, WriteFailed };
+    enum class Next { Found, NotFound, Failed, Quit };
+
+    // The header state of one header block (a message or a body part).
+    struct Block {
+        bool base64 { false };
+        bool content_type { false };
+        bool name_known { false };
+        bool disposition_name { false };
+        bool empty_after { false };   // an empty line followed the last header
+    };
+
+    bool raw() const { return m_method == 1; }
+    bool is_code(unsigned char c) const { return m_values[c] >= 0 && m_values[c] <= 64; }
+
+    // Lines.
+    bool next_line();
+    std::string peek_first_word();
+    bool at_body_end();
+    bool read_header_name(std::string& name);
+
+    // Finding a message and its body.
+    Search find_start(bool repeated);
+    void header_line(const std::string& upper_name, const std::string& name);
+    void content_type_header(std::string value);
+    void disposition_header(std::string value);
+    void section_line();
+    bool skip_past_empty_line();
+
+    // The body.
+    BodyEnd decode_body();
+    void emit_group(int count);
+    void finish_partial_group();
+    void illegal_character(decode::InputPosition line_start);
+
+    // Continued parts.
+    bool continue_parts();
+    Next continue_search(bool warn_if_nothing);
+    Next continue_mime_line();
+    Next continue_raw_line();
+    bool parse_partial(const std::string& value, std::string& id, std::uint32_t& number, std::uint32_t& total);
+
+    decode::DecodeSession& m_session;
+    decode::InputBlockStore& m_input;
+    int m_method { 0 };
+    std::array<std::int8_t, 256> m_values {};
+
+    // Pass state.
+    bool m_mime_version { false };
+    bool m_multipart { false };
+    Block m_block {};
+
+    // Partial messages and section lines.
+    bool m_partial { false };
+    std::string m_id;
+    std::uint32_t m_part { 1 };
+    std::uint32_t m_total { 1 };
+
+    // Body state.
+    std::array<int, 4> m_group {};
+    int m_count { 0 };
+    std::uint32_t m_lines { 0 };
+    bool m_step_done { false };
+    std::size_t m_line_fill { 0 };
+    bool m_blank_before { false };
+};
+
+} // namespace vme::mime

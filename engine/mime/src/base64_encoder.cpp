@@ -1,0 +1,333 @@
+// The Base64 encoder of code type 3: raw Base64 lines, optionally between
+// standard section lines, or a MIME 1.0 message split into message/partial
+// parts.
+#include "mime/mime.h"
+
+#include <codecs/base64.h>
+#include <encode/encode_job.h>
+#include <encode/layout.h>
+#include <encode/part_names.h>
+#include <encode/part_plan.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+namespace vme::mime {
+
+namespace {
+
+    using namespace vme::encode;
+
+    constexpr std::uint16_t kStandardLine = 76;
+
+    std::string lower(std::string_view text)
+    {
+        std::string out(text);
+        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return out;
+    }
+
+    struct SplitPath {
+        std::string dir, name, ext;
+    };
+
+    SplitPath split_path(const std::string& path)
+    {
+        SplitPath parts;
+        auto start = path.find_last_of('\\');
+        if (start == std::string::npos)
+            start = path.find_last_of(':');
+        const std::size_t name_at = start == std::string::npos ? 0 : start + 1;
+        parts.dir = path.substr(0, name_at);
+        const std::string file = path.substr(name_at);
+        const auto dot = file.find_last_of('.');
+        parts.name = dot == std::string::npos ? file : file.substr(0, dot);
+        parts.ext = dot == std::string::npos ? std::string() : file.substr(dot);
+        return parts;
+    }
+
+    // Lines hold whole groups of four characters.
+    std::uint16_t usable_line_length(std::uint16_t length)
+    {
+        const unsigned whole = length / 4u * 4u;
+        return static_cast<std::uint16_t>(std::clamp(whole, 4u, 84u));
+    }
+
+    codecs::base64::LineEnd codec_line_end(LineEnd end)
+    {
+        switch (end) {
+        case LineEnd::Cr:
+            return codecs::base64::LineEnd::Cr;
+        case LineEnd::Lf:
+            return codecs::base64::LineEnd::Lf;
+        case LineEnd::CrLf:
+            break;
+        }
+        return codecs::base64::LineEnd::CrLf;
+    }
+
+    Message memory_fault()
+    {
+        return Message { "ERROR VME0705: Memory Allocation Fault...operation cancelled.", "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 };
+    }
+
+    class Base64Encoder {
+    public:
+        explicit Base64Encoder(EncodeJob& job)
+            : m_job(job)
+            , m_s(job.settings())
+            , m_state(job.state())
+            , m_host(job.host())
+        {
+        }
+
+        void run();
+
+    private:
+        bool mime() const { return m_s.headers && m_s.header_type == 1; }
+        bool standard() const { return m_s.headers && m_s.header_type != 1; }
+        bool start_part();
+        bool boundary();
+        void give_up_start();
+
+        EncodeJob& m_job;
+        JobSettings& m_s;
+        EncodeState& m_state;
+        EncodeHost& m_host;
+        std::uint16_t m_line_length { kStandardLine };
+        std::string m_base_name;
+        std::uint32_t m_lines_in_part { 0 };
+    };
+
+    void Base64Encoder::run()
+    {
+        // Base64 output never carries EMBL letters.
+        m_s.embl = false;
+        m_line_length = m_s.custom_line ? usable_line_length(m_s.line_length) : kStandardLine;
+        if (m_s.all_in_one || m_s.data_buffer_mode)
+            m_s.single_file = true;
+
+        codecs::base64::EncodeOptions options;
+        options.chars_per_line = m_line_length;
+        options.line_end = codec_line_end(m_job.out().line_end());
+        auto coder = codecs::base64::Encoder::Create(options);
+        if (!coder) {
+            m_job.fail(705, memory_fault());
+            m_job.AbortEncodeCleanup();
+            m_job.EncodeSummary();
+            return;
+        }
+
+        const LineEnd end = m_job.out().line_end();
+        const auto end_bytes = static_cast<std::uint32_t>(line_end_bytes(end).size());
+        // A full line is written when the group after it is coded, three bytes on.
+        const LineShape shape { m_line_length / 4u * 3u, m_line_length + end_bytes, 3 };
+        const auto planner = [&](std::uint64_t size) {
+            const PartPlan plan = plan_parts({ static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX)), shape,
+                m_s.bytes_per_file, m_s.single_file });
+            EstimateInput estimate { size, m_line_length, m_s.bytes_per_file, m_s.file_type, m_s.single_file, m_s.headers,
+                m_s.header_type };
+            return std::make_pair(plan, base64_estimate(estimate));
+        };
+        if (!m_job.input_check({ 7 }, planner, true)) {
+            m_job.EncodeSummary();
+            return;
+        }
+
+        const std::uint32_t total = m_job.total_parts();
+        m_host.write_report(std::string("Code Type: BASE64 ") + (mime() ? "- MIME 1.0 Conformant" : "- Raw"), true);
+        m_host.write_report("Text File Type: " + std::string(file_type_name(end)), true);
+        if (m_s.dos_attributes)
+            m_host.write_report("Including DOS attribute bits.", true);
+        if (total > 1 && !m_s.single_file && m_s.number_by_extension)
+            m_host.write_report("Numbering files by extension.", true);
+        if (m_s.custom_line && m_line_length != kStandardLine)
+            m_host.write_report("Using NON-STANDARD BASE64 line length.", true);
+
+        const SplitPath input = split_path(m_state.input_path);
+        m_job.set_input_directory(input.dir);
+        m_state.input_path = input.name + input.ext;
+        if (m_job.to_clipboard())
+            m_state.output_name = "To Clipboard";
+        else if (m_s.data_buffer_mode)
+            m_state.output_name = "To Data Buffer";
+        else if (m_s.all_in_one)
+            m_state.output_name = split_path(m_s.all_in_one_name).name;
+        else
+            m_state.output_name = input.name;
+        m_base_name = m_state.output_name;
+
+        if (!start_part()) {
+            give_up_start();
+            return;
+        }
+
+        constexpr std::size_t scratch_lines = 256;
+        const std::size_t line_size = coder->full_line_size();
+        std::vector<char> scratch(std::max(scratch_lines * line_size, coder->finish_capacity()));
+        InputBlocks& in = *m_job.input();
+        const PartPlan plan = m_job.plan();
+        while (!in.at_end()) {
+            const auto span = in.available();
+            std::size_t offset = 0;
+            while (offset < span.size()) {
+                std::size_t lines = scratch_lines;
+                const bool closes = plan.closes_after_full_lines(m_job.part());
+                if (closes)
+                    lines = std::min<std::size_t>(lines, plan.lines_per_part - m_lines_in_part);
+                const auto done = coder->encode(span.subspan(offset), std::span<char>(scratch.data(), lines * line_size));
+                m_job.out().put_counted(std::string_view(scratch.data(), done.written));
+                offset += done.consumed;
+                m_lines_in_part += static_cast<std::uint32_t>(done.lines);
+                if (closes && m_lines_in_part == plan.lines_per_part && !boundary())
+                    return;
+            }
+            switch (m_job.take(static_cast<std::uint32_t>(span.size()))) {
+            case EncodeJob::Taken::Going:
+                break;
+            case EncodeJob::Taken::Interrupted:
+                return;
+            case EncodeJob::Taken::Failed:
+                m_job.EncodeSummary();
+                return;
+            }
+        }
+        if (m_job.aborted()) {
+            m_job.EncodeSummary();
+            return;
+        }
+
+        const std::size_t tail = coder->finish(std::span<char>(scratch.data(), scratch.size()));
+        m_job.out().put_counted(std::string_view(scratch.data(), tail));
+        if (m_s.headers) {
+            m_job.PutOutputLine("");
+            if (mime()) {
+                if (m_job.multipart_open())
+                    m_job.PutOutputLine(mime_closing_boundary(m_state.boundary));
+            } else {
+                m_job.PutOutputLine(WriteSectionLine(m_job.part(), total, m_state.input_path));
+            }
+        }
+        if (!m_job.close_part(true)) {
+            m_job.EncodeSummary();
+            return;
+        }
+        m_job.free_input();
+        if (!m_s.all_in_one)
+            m_host.write_report("Total Number Encoded Files: " + std::to_string(m_job.part()), true);
+        m_job.EncodeSummary();
+    }
+
+    // A part that could not be started (its output refused, the content type cancelled).
+    void Base64Encoder::give_up_start()
+    {
+        if (!m_job.aborted())
+            m_job.AbortEncodeCleanup();
+        m_host.write_report("File encode unsuccessful...", true);
+        m_host.write_report("===", true);
+        m_state.done_text = "File encode unsuccessful...";
+        m_state.update_title = "Velmora";
+        m_host.post_engine_update();
+    }
+
+    bool Base64Encoder::boundary()
+    {
+        if (standard()) {
+            m_job.PutOutputLine("");
+            m_job.PutOutputLine(WriteSectionLine(m_job.part(), m_job.total_parts(), m_state.input_path));
+        }
+        if (!m_job.close_part(false)) {
+            m_job.EncodeSummary();
+            return false;
+        }
+        m_job.set_part(m_job.part() + 1);
+        m_lines_in_part = 0;
+        if (!start_part()) {
+            give_up_start();
+            return false;
+        }
+        return true;
+    }
+
+    bool Base64Encoder::start_part()
+    {
+        m_job.out().reset_part_byte_count();
+        const std::uint32_t part = m_job.part();
+        const std::uint32_t total = m_job.total_parts();
+        if (!m_job.to_clipboard() && !m_s.data_buffer_mode) {
+            PartNameRequest request;
+            request.base_name = m_base_name;
+            const std::string configured = lower(m_s.extension);
+            request.extension = configured == "default" ? std::string(".b64") : configured;
+            request.part = part;
+            request.total = total;
+            if (m_s.single_file || total <= 1)
+                request.naming = PartNaming::Single;
+            else if (m_s.number_by_extension)
+                request.naming = PartNaming::NumberInExtension;
+            else
+                request.naming = PartNaming::NumberInName;
+            m_state.output_name = part_file_name(request);
+            if (!m_job.OpenEncodeOutput(false))
+                return false;
+        }
+
+        if (mime()) {
+            if (part == 1)
+                m_state.internal_name = m_state.input_path;
+            if (!m_job.WriteMimeHeaders(part, total))
+                return false;
+        } else if (standard()) {
+            if (part == 1 && m_s.description)
+                m_job.RunDescTextDialog(false);
+            m_job.PutOutputLine(WriteSectionLine(part, total, m_state.input_path));
+            m_job.PutOutputLine("");
+            if (part == 1) {
+                std::string name = m_state.input_path;
+                if (m_s.descriptive_name && !m_s.repairing)
+                    name = m_host.ask_descriptive_name(name).value_or(name).substr(0, 63);
+                std::string line = "base64 file " + header_safe(name);
+                if (m_s.dos_attributes)
+                    line += " " + m_job.attribute_tag();
+                m_job.PutOutputLine(line);
+            }
+        }
+        m_state.all_in_one_start = false;
+        return !m_job.aborted();
+    }
+
+} // namespace
+
+std::uint64_t base64_estimate(const EstimateInput& in)
+{
+    const std::uint64_t s = in.size;
+    const std::uint64_t l = std::max<std::uint32_t>(in.line_length, 1);
+    std::uint64_t e = (s + 2) * 4 / 3;
+    const std::uint64_t n = (e + l - 1) / l;
+    e += n;
+    if (in.file_type == 0)
+        e += n;
+    const std::uint64_t w = in.file_type == 0 ? l + 2 : l + 1;
+    const std::uint64_t k = std::max<std::uint64_t>((in.bytes_per_file + w - 1) / w * w, 1);
+    const std::uint64_t total = in.single_file ? 1 : std::max<std::uint64_t>((e + k - 1) / k, 1);
+    const std::uint64_t h = total * (in.headers && in.header_type == 1 ? 233 : in.headers ? 120 : 4);
+    const double sd = static_cast<double>(s);
+    auto result = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(h) + sd * 4 / 3 + sd / 15));
+    if (in.file_type == 1 || in.file_type == 2)
+        result -= (result + static_cast<std::int64_t>(l) - 1) / static_cast<std::int64_t>(l);
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(result, 0));
+}
+
+void encode_base64(encode::EncodeJob& job)
+{
+    Base64Encoder(job).run();
+}
+
+std::pair<int, std::function<void(encode::EncodeJob&)>> base64_encoder_entry()
+{
+    return { kCodeBase64, encode_base64 };
+}
+
+} // namespace vme::mime

@@ -1,0 +1,220 @@
+#include "mime_fixture.h"
+
+#include <codecs/base64.h>
+
+#include <gtest/gtest.h>
+
+using namespace mime_test;
+
+namespace {
+
+std::string b64(const std::string& bytes)
+{
+    return *codecs::base64::EncodeText(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        { 76, codecs::base64::LineEnd::CrLf });
+}
+
+std::string mime_message(const std::string& name, const std::string& body, const std::string& extra = "")
+{
+    return "MIME-Version: 1.0\r\nContent-Type: application/octet-stream; name=\"" + name +
+        "\"\r\nContent-Transfer-Encoding: base64\r\n" + extra + "\r\n" + body;
+}
+
+} // namespace
+
+TEST(Base64Decoder, BodyEndsAndDamage)
+{
+    const std::string data = sample(300); // a multiple of 3: no pad
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string expected;
+        std::uint16_t error;
+    };
+    const std::string footer = "\r\nTo unsubscribe write to list at example dot org\r\n";
+    const std::vector<Case> cases {
+        { "one byte", "QQ==\r\n", "A", 0 },
+        { "two bytes", "QUI=\r\n", "AB", 0 },
+        { "cut after QQ", "QQ", "A", 205 },
+        { "cut after QUI", "QUI", "AB", 205 },
+        { "boundary ends the body", "QUJD\r\n--xyz--\r\n", "ABC", 0 },
+        { "text after the pad is not decoded", "QQ==" + footer, "A", 0 },
+        { "the next message after the pad", "QUI=\r\n\r\nFrom someone else\r\nQUJD\r\n", "AB", 0 },
+        { "an asterisk drops its line only", b64(data.substr(0, 114)) + "QUJD*QUJD\r\n", data.substr(0, 114), 203 },
+        { "a footer after unpadded data keeps every byte", b64(data) + "\r\n-------\r\nList footer!\r\n", data, 0 },
+        { "an illegal line after unpadded data keeps every byte", b64(data) + "List footer!\r\n", data, 203 },
+        { "blanks and tabs inside the body", "QU JD\tRE VG\r\n", "ABCDEF", 0 },
+    };
+    for (const auto& c : cases) {
+        DosDisk disk;
+        std::filesystem::create_directories(disk.local("c:\\in\\"));
+        Decoder dec(disk, 0);
+        const auto result = dec.decode(disk.put("c:\\in\\mail.txt", mime_message("a.zip", c.body)));
+        EXPECT_EQ(error_of(result), c.error) << c.what;
+        ASSERT_TRUE(disk.has("c:\\in\\a.zip")) << c.what;
+        EXPECT_EQ(disk.get("c:\\in\\a.zip"), c.expected) << c.what;
+        if (c.error == 203) {
+            EXPECT_TRUE(dec.host.reported("ERROR VME0203: Illegal character at line # ")) << c.what;
+        }
+        if (c.error == 205) {
+            EXPECT_TRUE(dec.host.reported("ERROR VME0205: Premature EOF at line # 1 of file \"mail.txt\"")) << c.what;
+        }
+    }
+}
+
+TEST(Base64Decoder, DataLinesThatLookLikeHeadersAreData)
+{
+    // Bytes whose Base64 lines begin with "M" and "c": neither is a header line.
+    const std::string data = std::string("1") + sample(200, 3);
+    const std::string more = std::string("s") + sample(50, 4);
+    for (const std::string& bytes : { data, more }) {
+        DosDisk disk;
+        Decoder dec(disk, 0);
+        const std::string body = b64(bytes);
+        ASSERT_TRUE(body[0] == 'M' || body[0] == 'c');
+        // No empty line before the body and the data line follows the headers directly.
+        const std::string text = "Content-Type: application/octet-stream; name=x.bin\r\nContent-Transfer-Encoding: base64\r\n"
+                                 "MIME-Version: 1.0\r\n\r\n" + body;
+        EXPECT_EQ(error_of(dec.decode(disk.put("c:\\in\\m.txt", text))), 0u);
+        EXPECT_EQ(disk.get("c:\\in\\x.bin"), bytes);
+    }
+}
+
+TEST(Base64Decoder, HeaderVariants)
+{
+    const std::string body = b64("hello world");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string file;
+        std::uint16_t warning;
+        int attributes;
+    };
+    const std::vector<Case> cases {
+        { "name from the content type",
+            "MIME-Version: 1.0\r\nContent-Type: application/octet-stream; name=\"a.zip\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + body
+                + "\r\n--xyz--\r\n",
+            "a.zip", 0, 32 },
+        { "disposition before the content type wins",
+            "MIME-Version: 1.0\r\nContent-Disposition: attachment; filename=\"b.zip\"\r\nContent-Type: application/octet-stream; "
+            "name=\"a.zip\"\r\nContent-Transfer-Encoding: BASE64\r\n\r\n" + body,
+            "b.zip", 0, 32 },
+        { "folded parameters and attributes",
+            "Mime-Version: 1.0\r\ncontent-type: application/octet-stream;\r\n     name=\"x.exe\"\r\ncontent-transfer-encoding: "
+            "Base64\r\nContent-Disposition: attachment; filename=x.exe;\r\n     x-dos-attributes=[rh]\r\n\r\n" + body,
+            "x.exe", 0, 3 },
+        { "MIME version 1.1", "MIME-Version: 1.1\r\nContent-Type: text/plain; name=v.txt\r\nContent-Transfer-Encoding: base64\r\n\r\n" + body,
+            "v.txt", 200, 32 },
+        { "no MIME version", "Content-Type: text/plain; name=w.txt\r\nContent-Transfer-Encoding: base64\r\n\r\n" + body, "w.txt", 202,
+            32 },
+    };
+    for (const auto& c : cases) {
+        DosDisk disk;
+        Decoder dec(disk, 0);
+        const auto result = dec.decode(disk.put("c:\\in\\msg.txt", c.text));
+        EXPECT_EQ(error_of(result), 0u) << c.what;
+        EXPECT_EQ(warning_of(result), c.warning) << c.what;
+        EXPECT_EQ(disk.get("c:\\in\\" + c.file), "hello world") << c.what;
+        EXPECT_EQ(dec.host.m_files.attributes("c:\\in\\" + c.file), c.attributes) << c.what;
+    }
+}
+
+TEST(Base64Decoder, EachAttachmentHasItsOwnHeaders)
+{
+    // The second body part names no file and the third is not Base64: neither inherits from the first.
+    const std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\npreamble\r\n"
+                             "--b1\r\nContent-Type: application/octet-stream; name=\"first.bin\"\r\n"
+                             "Content-Transfer-Encoding: base64\r\n\r\n" + b64("first") + "\r\n"
+                             "--b1\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                             + b64("second") + "\r\n"
+                             "--b1\r\nContent-Type: text/plain; name=\"third.txt\"\r\n\r\nPlain words, not Base64.\r\n"
+                             "--b1--\r\n";
+    DosDisk disk;
+    Decoder dec(disk, 0);
+    const auto result = dec.decode(disk.put("c:\\in\\post.msg", text));
+    EXPECT_EQ(error_of(result), 0u);
+    EXPECT_EQ(disk.get("c:\\in\\first.bin"), "first");
+    // The unnamed one gets a name of its own (the input's base name), not "first.bin".
+    EXPECT_EQ(disk.get("c:\\in\\post.dat"), "second");
+    EXPECT_FALSE(disk.has("c:\\in\\third.txt"));
+}
+
+TEST(Base64Decoder, PartialMessagesInPartOrder)
+{
+    const std::string data = sample(3 * 570);
+    auto part = [&](int number, const std::string& id, const std::string& chunk, bool first) {
+        std::string text = "Message-ID: <p" + std::to_string(number) + "@x>\r\nMIME-Version: 1.0\r\nContent-Type: message/partial;\r\n"
+                           "     id=\"" + id + "\";\r\n     number=" + std::to_string(number) + "; total=3\r\n\r\n";
+        if (first)
+            text += "Content-Type: application/octet-stream; name=\"whole.bin\"\r\nContent-Transfer-Encoding: Base64\r\n\r\n";
+        return text + b64(chunk);
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> numbers;    // part numbers held by msg1, msg2, msg3
+        std::vector<std::string> ids;
+        std::uint16_t error;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases {
+        { "in order", { 1, 2, 3 }, { "abc", "abc", "abc" }, 0, data.size() },
+        { "part 3 after part 1", { 1, 3, 2 }, { "abc", "abc", "abc" }, 202, 570 },
+        { "another message's part", { 1, 2, 3 }, { "abc", "zzz", "abc" }, 202, 570 },
+    };
+    for (const auto& c : cases) {
+        DosDisk disk;
+        Decoder dec(disk, 0);
+        for (int f = 0; f < 3; ++f) {
+            const int n = c.numbers[static_cast<std::size_t>(f)];
+            disk.put("c:\\in\\msg" + std::to_string(f + 1) + ".b64",
+                part(n, c.ids[static_cast<std::size_t>(f)], data.substr(static_cast<std::size_t>(n - 1) * 570, 570), n == 1));
+        }
+        const auto result = dec.decode("c:\\in\\msg1.b64");
+        EXPECT_EQ(error_of(result), c.error) << c.what;
+        EXPECT_EQ(disk.get("c:\\in\\whole.bin"), data.substr(0, c.bytes)) << c.what;
+    }
+}
+
+TEST(Base64Decoder, RawSectionsInPartOrder)
+{
+    const std::string data = sample(3 * 570);
+    auto part = [&](int number, const std::string& name, bool first) {
+        const std::string section = "section " + std::to_string(number) + "/3   file " + name + "   [ Velmora 2.7.3 ]\r\n";
+        std::string text = section + "\r\n";
+        if (first)
+            text += "base64 file " + name + "\r\n";
+        return text + b64(data.substr(static_cast<std::size_t>(number - 1) * 570, 570)) + "\r\n" + section;
+    };
+    struct Case {
+        const char* what;
+        std::string second;
+        std::uint16_t error;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases {
+        { "section 2/3 after 1/3", part(2, "x.gif", false), 0, data.size() },
+        { "section 3/3 of another file", part(3, "y.gif", false), 202, 570 },
+        { "a new base64 file", "base64 file z.gif\r\n" + b64("zzz"), 202, 570 },
+    };
+    for (const auto& c : cases) {
+        DosDisk disk;
+        Decoder dec(disk, 1);
+        disk.put("c:\\in\\x1.b64", part(1, "x.gif", true));
+        disk.put("c:\\in\\x2.b64", c.second);
+        disk.put("c:\\in\\x3.b64", part(3, "x.gif", false));
+        const auto result = dec.decode("c:\\in\\x1.b64");
+        EXPECT_EQ(error_of(result), c.error) << c.what;
+        EXPECT_EQ(disk.get("c:\\in\\x.gif"), data.substr(0, c.bytes)) << c.what;
+    }
+}
+
+TEST(Base64Decoder, NothingToDecode)
+{
+    for (int method : { 0, 1 }) {
+        DosDisk disk;
+        Decoder dec(disk, method);
+        const auto result = dec.decode(disk.put("c:\\in\\note.txt", "-- just a note --\r\n"));
+        EXPECT_EQ(warning_of(result), 201u) << method;
+        EXPECT_TRUE(dec.host.reported("WARNING VME0201: Nothing to Decode!")) << method;
+    }
+}
