@@ -199,6 +199,8 @@ void EngineDecodeHost::publish()
         return;
     m_engine.job.decode_input_display = m_running->input_display_name();
     m_engine.job.output_name = m_running->output_name();
+    // The state code reads 7 + the type of the pass now running.
+    m_engine.settings.decode.code_type = static_cast<std::int16_t>(m_running->current_code_type());
 }
 
 void EngineDecodeHost::pump_messages()

@@ -57,6 +57,7 @@ namespace {
         g_running = nullptr;
         d.set_data_buffer_mode(false);
         store_changed_settings(e, d.settings());
+        e.settings.decode.code_type = d.settings().code_type; // the caller's type again
         if (e.decode_log)
             *e.decode_log = d.log().entries();
         e.job.result.set_last_error(0);
