@@ -218,3 +218,31 @@ TEST(Base64Decoder, NothingToDecode)
         EXPECT_TRUE(dec.host.reported("WARNING VME0201: Nothing to Decode!")) << method;
     }
 }
+
+TEST(Base64Decoder, NamesFromHeadersStayInTheOutputDirectory)
+{
+    const std::vector<std::string> names { "..\\..\\evil.exe", "c:\\windows\\evil.exe", "/etc/evil.exe", "a\\evil.exe" };
+    for (const auto& name : names) {
+        DosDisk disk;
+        Decoder dec(disk, 0);
+        dec.decode(disk.put("c:\\in\\deep\\m.txt", mime_message(name, b64("payload"))));
+        std::vector<std::filesystem::path> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(disk.temp.path()))
+            if (entry.is_regular_file() && entry.path().filename() != "m.txt")
+                written.push_back(entry.path());
+        ASSERT_EQ(written.size(), 1u) << name;
+        EXPECT_EQ(written[0].parent_path(), disk.local("c:\\in\\deep\\x").parent_path()) << name;
+        EXPECT_EQ(read_file(written[0]), "payload") << name;
+    }
+}
+
+TEST(Base64Decoder, AutoDetectionHandsMimeToThisPass)
+{
+    DosDisk disk;
+    Decoder dec(disk, 1);
+    dec.engine.settings().code_type = 7;
+    const auto result = dec.decode(disk.put("c:\\in\\auto.txt", "Subject: file\r\n" + mime_message("auto.bin", b64("detected"))));
+    EXPECT_EQ(error_of(result), 0u);
+    EXPECT_EQ(disk.get("c:\\in\\auto.bin"), "detected");
+    EXPECT_EQ(dec.engine.settings().base64_method, 0) << "a MIME marker selects the MIME method";
+}

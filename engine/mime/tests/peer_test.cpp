@@ -149,3 +149,39 @@ TEST(Base64Peers, UudeviewDecodesTheEngineMessage)
     ASSERT_TRUE(peer.started);
     EXPECT_TRUE(disk.get("c:\\got\\uud.bin") == data);
 }
+
+TEST(Base64Peers, PeersReadMultipartAndPartialOutput)
+{
+    NEED("munpack");
+    NEED("uudeview");
+    // A multipart message with a descriptive text part.
+    {
+        DosDisk disk;
+        Encoder enc(disk);
+        enc.settings.headers = true;
+        enc.settings.header_type = 1;
+        enc.settings.file_type = 0;
+        enc.settings.description = true;
+        enc.host.description = std::vector<std::string> { "A file for you." };
+        const std::string data = sample(9000, 41);
+        ASSERT_EQ(enc.encode(disk.put("c:\\in\\desc.bin", data)), 0u);
+        std::filesystem::create_directories(disk.local("c:\\got\\"));
+        const PeerResult peer = run_peer({ "munpack", "-q", "-C", disk.local("c:\\got\\").string(), disk.local("c:\\in\\desc.b64").string() },
+            disk.temp.path());
+        ASSERT_EQ(peer.exit_code, 0);
+        EXPECT_TRUE(disk.get("c:\\got\\desc.bin") == data);
+    }
+    // message/partial parts handed to uudeview as they are.
+    {
+        DosDisk disk;
+        const std::string data = sample(90000, 43);
+        mime_encode(disk, "split.bin", data, 30000);
+        std::vector<std::string> argv { "uudeview", "-i", "-q", "-o", "-p", disk.local("c:\\got\\").string() };
+        for (int p = 1; disk.has("c:\\in\\split.00" + std::to_string(p)); ++p)
+            argv.push_back(disk.local("c:\\in\\split.00" + std::to_string(p)).string());
+        ASSERT_GT(argv.size(), 7u);
+        std::filesystem::create_directories(disk.local("c:\\got\\"));
+        ASSERT_TRUE(run_peer(argv, disk.temp.path()).started);
+        EXPECT_TRUE(disk.get("c:\\got\\split.bin") == data);
+    }
+}

@@ -139,3 +139,32 @@ TEST(Base64RoundTrip, StopDuringDecodeEndsTheFile)
     EXPECT_LT(disk.get("c:\\out\\s.bin").size(), data.size());
     EXPECT_EQ(dec.engine.done_text(), "File(s) may not have decoded correctly!");
 }
+
+TEST(Base64RoundTrip, AllInOneMessageWithDescription)
+{
+    // Two files and a descriptive text in one multipart message; each file keeps its own name.
+    DosDisk disk;
+    std::filesystem::create_directories(disk.local("c:\\out\\"));
+    Encoder enc(disk);
+    enc.settings.headers = true;
+    enc.settings.header_type = 1;
+    enc.settings.all_in_one = true;
+    enc.settings.all_in_one_name = "both.b64";
+    enc.settings.description = true;
+    enc.host.description = std::vector<std::string> { "Two files follow." };
+    const std::string a = sample(5000, 1), b = sample(7001, 2);
+    ASSERT_EQ(enc.encode(disk.put("c:\\in\\first.bin", a)), 0u);
+    enc.settings.description = false;
+    ASSERT_EQ(enc.encode(disk.put("c:\\in\\second.bin", b)), 0u);
+    const auto lines = lines_of(disk.get("c:\\in\\both.b64"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 2), "--");
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 2), "--");
+
+    Decoder dec(disk, 0);
+    dec.engine.settings().dir_option = 2;
+    dec.engine.settings().set_directory = "c:\\out\\";
+    EXPECT_EQ(dec.decode("c:\\in\\both.b64"), 0u);
+    EXPECT_TRUE(disk.get("c:\\out\\first.bin") == a);
+    EXPECT_TRUE(disk.get("c:\\out\\second.bin") == b);
+}
