@@ -5,6 +5,8 @@
 
 #include <desktop/desktop.h>
 
+#include <stdexcept>
+
 namespace vcl {
 
 namespace {
@@ -44,6 +46,8 @@ struct ApplicationCleanup {
 TApplication& Application()
 {
     auto* task = desktop::Task::current();
+    if (!task)
+        throw std::logic_error("the application object exists only inside a task");
     auto& slot = task->local<ApplicationSlot>();
     if (!slot.application) {
         desktop::Desktop::current()->service<ApplicationCleanup>();
@@ -129,11 +133,26 @@ bool TApplication::ProcessMessage()
 
 void TApplication::Dispatch(const MSG& msg)
 {
-    // Enter and Escape on a control of a form press its buttons: no
-    // character follows them.
-    const bool dialog_key = msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) && FindControl(msg.hwnd);
-    if (!dialog_key)
-        TranslateMessage(&msg);
+    // Enter and Escape on a control of a form press its buttons (the
+    // control's own procedure sees them first); no character follows them.
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+        if (FindControl(msg.hwnd)) {
+            auto& reg = detail::registry();
+            reg.dialog_key_taken = false;
+            DispatchMessage(&msg);
+            if (!reg.dialog_key_taken)
+                TranslateMessage(&msg); // a memo's line end
+            return;
+        }
+        // A window inside a control (a radio group's button): its form decides.
+        for (HWND up = GetParent(msg.hwnd); up; up = GetParent(up))
+            if (auto* control = FindControl(up)) {
+                if (auto* form = control->ParentForm(); form && form->DialogKey(msg.hwnd, msg.wParam))
+                    return;
+                break;
+            }
+    }
+    TranslateMessage(&msg);
     DispatchMessage(&msg);
 }
 

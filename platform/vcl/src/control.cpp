@@ -141,8 +141,10 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         // Enter and Escape go to the form: the default and cancel buttons.
         if (key == VK_RETURN || key == VK_ESCAPE)
-            if (auto* form = ParentForm(); form && form->DialogKey(m_handle, key))
+            if (auto* form = ParentForm(); form && form->DialogKey(m_handle, key)) {
+                detail::registry().dialog_key_taken = true;
                 return 0;
+            }
     }
     return DefaultProc(message, wParam, lParam);
 }

@@ -76,8 +76,13 @@ void TForm::SetVisible(bool visible)
         TWinControl::SetVisible(true);
         if (HandleAllocated())
             SetActiveWindow(Handle());
-        if (m_active_control && m_active_control->HandleAllocated())
-            ::SetFocus(m_active_control->Handle());
+        // The focus goes to the active control, else the first tab stop,
+        // unless OnShow placed it on the form already.
+        const HWND focus = GetFocus();
+        const bool inside = focus && HandleAllocated() && IsChild(Handle(), focus);
+        TControl* target = m_active_control ? m_active_control : FirstTabStop();
+        if (target && target->HandleAllocated() && !inside)
+            ::SetFocus(target->Handle());
     } else {
         if (OnHide)
             OnHide(*this);
@@ -90,7 +95,7 @@ void TForm::SetModalResult(TModalResult result)
     m_modal_result = result;
     // The loop may be waiting for a message: a click sent from another
     // task leaves none behind.
-    if (m_modal && result != mrNone && HandleAllocated())
+    if (m_waiting && result != mrNone && HandleAllocated())
         PostMessage(Handle(), WM_NULL, 0, 0);
 }
 
@@ -157,6 +162,18 @@ void TForm::Release()
 {
     if (HandleAllocated())
         PostMessage(Handle(), release_message(), 0, 0);
+}
+
+TControl* TForm::FirstTabStop() const
+{
+    TControl* found = nullptr;
+    for_each_component(*this, [&](TComponent& c) {
+        auto* control = dynamic_cast<TControl*>(&c);
+        if (!found && control && control->HandleAllocated() && control->Enabled() && control->Visible()
+            && (GetWindowLong(control->Handle(), GWL_STYLE) & WS_TABSTOP))
+            found = control;
+    });
+    return found;
 }
 
 TButton* TForm::DefaultButton() const

@@ -223,7 +223,9 @@ TModalResult TForm::RunModalLoop()
         }
         if (m_modal_result == mrNone) {
             if (!headless) {
+                m_waiting = true;
                 WaitMessage();
+                m_waiting = false;
                 continue;
             }
             if (attempt >= kMaxAnswers) {
@@ -256,7 +258,7 @@ void TForm::AnswerHeadless(int attempt)
             return;
         if (auto value = field_value(c))
             request.fields.emplace_back(c.Name(), *value);
-        if (auto* b = dynamic_cast<TButton*>(&c)) {
+        if (auto* b = dynamic_cast<TButton*>(&c); b && b->Visible()) {
             buttons.push_back(b);
             request.buttons.push_back(b->Name());
         }
@@ -289,7 +291,9 @@ void TForm::AnswerHeadless(int attempt)
             if (!SameText(*it, c.Name()))
                 continue;
             const std::string& value = answer.fields.at(*it);
-            if (!set_field(c, value))
+            if (auto* control = dynamic_cast<TControl*>(&c); control && !control->Enabled())
+                std::fprintf(stderr, "form %s: field %s is disabled\n", request.name.c_str(), it->c_str());
+            else if (!set_field(c, value))
                 std::fprintf(stderr, "form %s: field %s cannot take \"%s\"\n", request.name.c_str(), it->c_str(), value.c_str());
             unused.erase(it);
             break;
@@ -311,7 +315,7 @@ void TForm::AnswerHeadless(int attempt)
     for (auto* b : buttons)
         if (!pressed && named != mrNone && b->ModalResult() == named)
             pressed = b;
-    if (pressed && pressed->Enabled()) {
+    if (pressed && pressed->Enabled() && pressed->Visible()) {
         pressed->Click();
         return;
     }

@@ -27,6 +27,7 @@ protected:
         group.Items().Assign({ "&Encode", "&Decode", "E&xtension Based" });
         group.OnClick = logs("group.click");
         ok.OnClick = logs("ok.click");
+        typed_combo.OnChange = logs("typed.change");
     }
 
     TForm form { nullptr, "TTestForm" };
@@ -39,6 +40,7 @@ protected:
     TComboBox& combo = Make<TComboBox>(form, "CodeType", TComboBoxStyle::DropDownList);
     TRadioGroup& group = Make<TRadioGroup>(form, "DropTo");
     TButton& ok = Make<TButton>(form, "OKBtn");
+    TComboBox& typed_combo = Make<TComboBox>(form, "FontName");
 };
 
 TEST_F(VclEvents, SettingPropertiesFiresWhatItAlwaysFired)
@@ -62,6 +64,8 @@ TEST_F(VclEvents, SettingPropertiesFiresWhatItAlwaysFired)
         { "combo ItemIndex", [&] { combo.SetItemIndex(1); }, {} },
         { "group ItemIndex", [&] { group.SetItemIndex(1); }, {} },
         { "combo Text chooses its item", [&] { combo.SetText("BASE64"); }, { "combo.change" } },
+        { "drop-down combo Text", [&] { typed_combo.SetText("Helv"); }, { "typed.change" } },
+        { "same drop-down combo Text", [&] { typed_combo.SetText("Helv"); }, {} },
     };
     for (const auto& c : cases) {
         log.clear();
@@ -116,6 +120,53 @@ TEST_F(VclEvents, APersonsInputFiresTheEventsThroughTheWindows)
     EXPECT_FALSE(person.Click("ZipFirst"));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(check.Checked());
+}
+
+TEST_F(VclEvents, KeysAndTheCloseBoxOfAFormShownWithoutShowModal)
+{
+    auto& cancel = Make<TButton>(form, "CancelBtn");
+    cancel.SetCancel(true);
+    cancel.OnClick = logs("cancel.click");
+    ok.SetDefault(true);
+    form.OnCloseQuery = [&](TObject&, bool& canClose) {
+        log.push_back("query");
+        canClose = true;
+    };
+    form.Show();
+    EXPECT_EQ(GetFocus(), edit.Handle()) << "the first tab stop takes the focus";
+    FormDriver person(form);
+    struct Case {
+        const char* what;
+        WPARAM key;
+        const char* on;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        { "Enter in the edit", VK_RETURN, "", { "ok.click" } },
+        { "Escape in the edit", VK_ESCAPE, "NameEdit", { "cancel.click" } },
+        { "Enter on a radio group's button", VK_RETURN, "DropTo", { "ok.click" } },
+        { "Enter on the cancel button", VK_RETURN, "CancelBtn", { "cancel.click" } },
+        { "Enter in a memo is a line end", VK_RETURN, "Notes", { "memo.change" } },
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        if (std::string_view(c.on) == "DropTo") {
+            // The key goes to the group's own radio button window.
+            SetFocus(group.ButtonHandle(0));
+            EXPECT_TRUE(person.PressKey(c.key)) << c.what;
+        } else {
+            EXPECT_TRUE(person.PressKey(c.key, c.on)) << c.what;
+        }
+        EXPECT_EQ(log, c.fired) << c.what;
+    }
+    EXPECT_EQ(form.ModalResult(), mrNone) << "a form that is not modal keeps no result";
+    EXPECT_EQ(edit.Text(), "") << "no character follows a dialog key";
+    EXPECT_NE(memo.Text().find('\n'), std::string::npos) << "the memo took its line end";
+
+    log.clear();
+    EXPECT_TRUE(person.CloseBox());
+    EXPECT_EQ(log, std::vector<std::string> { "query" });
+    EXPECT_FALSE(form.Visible());
 }
 
 TEST_F(VclEvents, ComponentsAreFoundByNameIgnoringCase)

@@ -74,6 +74,18 @@ TEST_F(VclModal, TheAnswerScriptSetsTheFieldsThenPressesItsButton)
     EXPECT_TRUE(shown[0].scripted);
 }
 
+TEST_F(VclModal, TheScriptCannotSetADisabledFieldOrPressAHiddenButton)
+{
+    win::set_answer_script(script("form name=TFILE_RENAME answer=OKBtn field.id_DescName=\"x.uue\" field.LowerCase=1\n"));
+    RenameForm form(log);
+    form.lower.SetEnabled(false);
+    form.ok.SetVisible(false);
+    EXPECT_EQ(form.ShowModal(), mrCancel) << "an answer naming no button it can press closes the form as its close box does";
+    EXPECT_EQ(form.name_edit.Text(), "x.uue");
+    EXPECT_FALSE(form.lower.Checked());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ok click"), 0);
+}
+
 TEST_F(VclModal, WhatTheFormShowsTheScriptIncludesItsFieldsAndButtons)
 {
     // A driver that records the request and answers with the Cancel button's caption.

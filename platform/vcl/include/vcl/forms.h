@@ -89,6 +89,7 @@ private:
     friend class TMenu;
     friend class TMainMenu;
     bool CloseModal();
+    TControl* FirstTabStop() const;
     void AnswerHeadless(int attempt);
     TModalResult RunModalLoop();
 
@@ -100,6 +101,7 @@ private:
     TPosition m_position { TPosition::Designed };
     int m_unanswered { 0 };      // headless tries without a scripted answer
     bool m_forced_close { false };
+    bool m_waiting { false };    // the modal loop waits for a message
     bool m_modal { false };
     bool m_created { false };
     bool m_destroying { false };
