@@ -65,8 +65,10 @@ void DecodeSession::report(std::string_view text, bool new_line)
 bool DecodeSession::name_dialog_loop(std::string& name, int mode, bool after_refusal)
 {
     // The name the user types must pass the same check as a header name,
-    // so no typed path can leave the output directory either.
-    for (;;) {
+    // so no typed path can leave the output directory either. A form that
+    // hands back the refused name unchanged (or keeps refusing) gets an
+    // automatic name instead of being asked forever.
+    for (int attempt = 0;; ++attempt) {
         std::optional<std::string> typed = host().ask_file_name(name);
         if (!typed) {
             report("User did not select new file name...file skipped.");
@@ -77,13 +79,21 @@ bool DecodeSession::name_dialog_loop(std::string& name, int mode, bool after_ref
             close_abort();
             return false;
         }
-        name = lower_ascii(*typed);
-        report("User selected output filename: " + name);
-        if (is_valid_file_name(name))
+        std::string chosen = lower_ascii(*typed);
+        report("User selected output filename: " + chosen);
+        if (is_valid_file_name(chosen)) {
+            name = chosen;
             return true;
+        }
         record(408);
         tell(warning("ERROR VME0408: Illegal DOS input filename."), false);
-        report("\"" + name + "\" is an invalid DOS filename.");
+        report("\"" + chosen + "\" is an invalid DOS filename.");
+        if (chosen == lower_ascii(name) || attempt >= 8) {
+            name = auto_create_name(chosen, lower_ascii(m_bare_name));
+            report("Velmora auto-create filename: \"" + name + "\"");
+            return true;
+        }
+        name = chosen;
     }
 }
 

@@ -613,3 +613,35 @@ namespace {
 
 } // namespace
 } // namespace vme::decode
+
+namespace vme::decode {
+namespace {
+
+    // A file-name form that hands back whatever it is shown.
+    class EchoNameHost : public test::RecordingHost {
+    public:
+        int asked { 0 };
+        std::optional<std::string> ask_file_name(std::string_view name) override
+        {
+            ++asked;
+            return std::string(name);
+        }
+    };
+
+    TEST(OutputNames, AFormThatEchoesARefusedNameEndsWithAnAutomaticName)
+    {
+        EchoNameHost host;
+        DecodeEngine engine(host);
+        engine.settings().interaction_level = 0;
+        test::EncodeOptions o;
+        o.name = "../../x.bin";
+        host.m_files.put("c:\\in\\post.uue", test::encode_file("payload", o));
+        std::string out;
+        engine.decode_file(false, "c:\\in\\post.uue", out);
+        EXPECT_EQ(host.asked, 1);
+        EXPECT_EQ(out, "c:\\in\\______x.bin");
+        EXPECT_EQ(host.m_files.data(out), "payload");
+    }
+
+} // namespace
+} // namespace vme::decode
