@@ -290,6 +290,7 @@ bool DecodeSession::open_output()
     }
     m_header_name = name;
     m_complete = false;
+    m_write_failed = false;
     m_output = files().create(m_output_path);
     if (!m_output) {
         record(411);
@@ -318,6 +319,7 @@ bool DecodeSession::flush_output(bool show_error)
         return true;
     if (m_output->write(m_buffer.data(), count))
         return true;
+    m_write_failed = true;
     if (show_error)
         tell_and_report(error("ERROR VME0412: Error writing to decode output file."));
     record(412);

@@ -239,6 +239,7 @@ UuDecoder::Search UuDecoder::find_begin(bool repeated)
     s.header_name() = std::string(kSearchingName);
     s.post_update();
     m_lines = 0;
+    m_lines_decoded = 0;
     m_data_end = DataEnd::None;
     m_sum = 0;
     m_listed_sum.clear();
@@ -429,7 +430,7 @@ void UuDecoder::decode_file_data()
             compare_sums();
             return;
         }
-        if (m_data_end == DataEnd::Stopped || s.engine().quit_requested())
+        if (m_data_end == DataEnd::Stopped || s.engine().quit_requested() || s.write_failed())
             return;
 
         // The data stopped without "end": look where it goes on, past the

@@ -645,3 +645,23 @@ namespace {
 
 } // namespace
 } // namespace vme::decode
+
+namespace vme::decode {
+namespace {
+
+    TEST(Damage, WriteFailureEndsTheFile)
+    {
+        test::DecodeFixture f;
+        f.engine.settings().code_type = kCodeUue;
+        f.files().put("c:\\in\\w.uue", test::encode_file(test::pattern_bytes(60000)));
+        f.files().fail_writes = true;
+        std::uint32_t result = f.decode("c:\\in\\w.uue");
+        EXPECT_EQ(test::word_error(result), 412);
+        EXPECT_EQ(f.engine.done_text(), "File(s) may not have decoded correctly!");
+        EXPECT_EQ(std::count_if(f.host.report.begin(), f.host.report.end(),
+                      [](const std::string& l) { return l.find("VME0412") != std::string::npos; }),
+            1);
+    }
+
+} // namespace
+} // namespace vme::decode

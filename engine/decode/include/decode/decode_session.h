@@ -69,6 +69,8 @@ public:
     bool open_output();
     bool output_open() const { return m_output != nullptr; }
     bool flush_output(bool show_error);
+    // A write to the output failed: the file cannot go on.
+    bool write_failed() const { return m_write_failed; }
     bool buffer_needs_flush() const { return m_fill >= kOutputFlushMark; }
     void put_byte(unsigned char byte) { m_buffer[m_fill++] = byte; }
     std::size_t fill() const { return m_fill; }
@@ -138,6 +140,7 @@ private:
     std::array<unsigned char, kOutputBufferSize> m_buffer {};
     std::size_t m_fill { 0 };
     bool m_complete { false };
+    bool m_write_failed { false };
     int m_attributes { kAttrArchive };
     bool m_repair_marked { false };
     std::uint64_t m_repair_offset { 0 };
