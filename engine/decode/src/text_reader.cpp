@@ -1,6 +1,5 @@
 #include <decode/text_reader.h>
 
-#include <algorithm>
 
 namespace vme::decode {
 
@@ -21,7 +20,9 @@ int skip_line_breaks(InputBlockStore& input)
         if (!input.advance())
             break;
     }
-    return std::max(crs, lfs);
+    // Text whose line ends went through a second CR LF conversion ends its
+    // lines with CR CR LF: where LFs mark the lines, CRs do not count.
+    return lfs > 0 ? lfs : crs;
 }
 
 Word read_word(InputBlockStore& input, std::size_t max)

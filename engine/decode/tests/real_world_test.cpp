@@ -120,6 +120,17 @@ namespace {
         }
     }
 
+    TEST(RealWorld, LineEndsConvertedTwice)
+    {
+        std::string data = data_of_size(8000);
+        test::EncodeOptions o;
+        o.line_end = "\r\r\n";
+        DecodeFixture f;
+        f.files().put("c:\\in\\post.uue", test::encode_file(data, o));
+        EXPECT_EQ(f.decode("c:\\in\\post.uue"), 0u);
+        EXPECT_TRUE(f.files().data("c:\\in\\data.bin") == data);
+    }
+
     TEST(RealWorld, TrailingBlanksStrippedInTransit)
     {
         std::string data = data_of_size(5000);

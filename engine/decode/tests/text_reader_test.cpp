@@ -38,7 +38,8 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Texts, LineBreaks,
         ::testing::Values(BreakCase { "lf", "abc\nx", 1, 'x' }, BreakCase { "crlf", "abc\r\nx", 1, 'x' },
             BreakCase { "cr", "abc\rx", 1, 'x' }, BreakCase { "empty_line_lf", "a\n\nx", 2, 'x' },
-            BreakCase { "empty_line_crlf", "a\r\n\r\nx", 2, 'x' }, BreakCase { "ctrl_z", "a\x1a\nx", 1, 'x' }),
+            BreakCase { "empty_line_crlf", "a\r\n\r\nx", 2, 'x' }, BreakCase { "ctrl_z", "a\x1a\nx", 1, 'x' },
+            BreakCase { "cr_cr_lf", "a\r\r\nx", 1, 'x' }, BreakCase { "empty_line_cr", "a\r\rx", 2, 'x' }),
         [](const auto& case_info) { return std::string(case_info.param.name); });
 
     TEST(TextReader, WordsStopAtBlanksAndLineEndsAndDropTheExcess)

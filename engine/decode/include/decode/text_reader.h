@@ -24,8 +24,9 @@ constexpr bool is_line_break(unsigned char c)
 }
 
 // Skips to the first CR, LF or Ctrl-Z at or after the cursor, then over
-// every CR, LF and Ctrl-Z. Returns the larger of the CRs and the LFs passed,
-// so a CR LF pair is one line end and 2 or more mean an empty line.
+// every CR, LF and Ctrl-Z. Returns the line ends passed: the LFs, or the CRs
+// where no LF came (Mac text), so CR LF and CR CR LF are one line end and 2
+// or more mean an empty line.
 int skip_line_breaks(InputBlockStore& input);
 
 struct Word {
