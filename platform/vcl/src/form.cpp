@@ -7,10 +7,13 @@ namespace vcl {
 
 namespace {
 
+// Registered in each desktop (the numbers are the desktop's).
 UINT release_message()
 {
-    static const UINT message = RegisterWindowMessage("VclReleaseForm");
-    return message;
+    auto& reg = detail::registry();
+    if (!reg.release_message)
+        reg.release_message = RegisterWindowMessage("VclReleaseForm");
+    return reg.release_message;
 }
 
 template <class Visit>

@@ -28,6 +28,7 @@ struct Registry {
     std::map<UINT, TMenuItem*> commands;
     std::map<HMENU, TMenuItem*> popups;
     UINT next_command { 0x0100 };
+    UINT release_message { 0 };
     bool dialog_key_taken { false }; // the last Enter/Escape pressed a button
     std::map<HWND, std::unique_ptr<UtilityTarget>> utilities;
     bool classes_registered { false };

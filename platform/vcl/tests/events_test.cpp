@@ -169,6 +169,33 @@ TEST_F(VclEvents, KeysAndTheCloseBoxOfAFormShownWithoutShowModal)
     EXPECT_FALSE(form.Visible());
 }
 
+TEST_F(VclEvents, ControlsInsideGroupBoxesAndPanelsReportTheirOwnEvents)
+{
+    auto& options = Make<TGroupBox>(form, "EncodeOps");
+    options.SetCaption("Encode Options:");
+    auto& zip = Make<TCheckBox>(options, "dd_ZIP");
+    zip.OnClick = logs("zip.click");
+    auto& panel = Make<TPanel>(options, "Buttons");
+    auto& close = Make<TBitBtn>(panel, "CloseBtn", TBitBtnKind::Close);
+    close.OnClick = logs("close.click");
+    auto& yes = Make<TBitBtn>(panel, "YesBtn", TBitBtnKind::Yes);
+    list.OnDblClick = logs("list.dblclick");
+    form.OnClose = [&](TObject&, TCloseAction&) { log.push_back("form.close"); };
+    form.Show();
+    FormDriver person(form);
+
+    EXPECT_TRUE(IsChild(options.Handle(), zip.Handle()));
+    EXPECT_TRUE(person.Click("dd_ZIP"));
+    EXPECT_TRUE(zip.Checked());
+    EXPECT_TRUE(person.DoubleClickItem("Files", 2));
+    EXPECT_EQ(yes.Caption(), "&Yes");
+    EXPECT_EQ(yes.ModalResult(), mrYes);
+    EXPECT_TRUE(yes.Default());
+    EXPECT_TRUE(person.Click("CloseBtn"));
+    EXPECT_EQ(log, (std::vector<std::string> { "zip.click", "list.click", "list.dblclick", "close.click", "form.close" }));
+    EXPECT_FALSE(form.Visible()) << "a Close button closes its form";
+}
+
 TEST_F(VclEvents, ComponentsAreFoundByNameIgnoringCase)
 {
     auto& panel = Make<TPanel>(form, "TextPanel");

@@ -50,7 +50,8 @@ public:
     // with mrCancel), or deletes it later for caFree.
     void Close();
     bool CloseQuery();
-    // Deletes the form once the messages now queued are handled.
+    // Deletes the form once the messages now queued are handled (a form
+    // without an owner, which its holder deletes, is only hidden).
     void Release();
     void SetVisible(bool visible) override;
 
