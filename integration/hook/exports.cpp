@@ -1,0 +1,56 @@
+#include "hook_state.h"
+
+#include <vmehook.h>
+#include <vmengine.h>
+
+#include <win/module.h>
+
+#include <cstdio>
+
+VELMORA_EXPORT_TABLE = {
+    { 13, "USEDOUBLEHOOKS" },
+    { 14, "INITHOOKDLL" },
+    { 15, "VMEHOOKCOMPILEINFO" },
+    { 0, nullptr },
+};
+
+namespace vmehook {
+
+HookState& hook_state()
+{
+    static HookState state;
+    return state;
+}
+
+} // namespace vmehook
+
+namespace {
+
+constexpr uint16_t kMajor = 4;
+constexpr uint16_t kMinor = 11;
+constexpr uint16_t kIconStop = 16;
+
+} // namespace
+
+extern "C" int16_t INITHOOKDLL(uint16_t mainWindow, uint16_t minor, uint16_t major)
+{
+    if (major == kMajor && minor == kMinor) {
+        vmehook::hook_state().main_window = mainWindow;
+        return 1;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "ERROR VHK0001: Incompatible VMEHOOK.DLL version!\r\n\r\nRequested version: %u.%02u\r\n\r\nCurrent version: %u.%02u",
+        unsigned(major), unsigned(minor), unsigned(kMajor), unsigned(kMinor));
+    VMETELLUSER(mainWindow, text, "Velmora", kIconStop, kIconStop, 7, 0, 2);
+    return 0;
+}
+
+extern "C" const char* VMEHOOKCOMPILEINFO(void)
+{
+    return "4.1 Revision 1 Build a";
+}
+
+extern "C" void USEDOUBLEHOOKS(int16_t on)
+{
+    vmehook::hook_state().double_hooks = on != 0;
+}

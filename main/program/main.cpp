@@ -1,0 +1,11 @@
+// The velmora command: the first start becomes the desktop, a later one
+// hands its command line to the running VELMORA.
+#include "velmora_window.h"
+
+#include <desktop/host.h>
+
+int main(int argc, char** argv)
+{
+    desktop::register_module("VELMORA", &velmora::VelmoraWinMain);
+    return desktop::desktop_main(argc, argv, "VELMORA");
+}

@@ -1,0 +1,214 @@
+// VELMORA's start: single instance, the settings file, the handshakes, the
+// settings every start writes, the command text, the message loop and the
+// end.
+#include "velmora_window.h"
+
+#include <velmora/settings.h>
+
+#include <common/utility.h>
+#include <desktop/desktop.h>
+#include <win/kernel.h>
+#include <win/module.h>
+
+#include <vmefmext.h>
+#include <vmehook.h>
+#include <vmengine.h>
+#include <vmhlpkey.h>
+
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+// A name as it reads from every directory; a directory keeps its backslash.
+std::string absolute_dos_name(const std::string& name)
+{
+    auto full = kernel::full_dos_path(name);
+    if (!full)
+        return name;
+    std::string path = *full;
+    if (!name.empty() && (name.back() == '\\' || name.back() == '/') && (path.empty() || path.back() != '\\'))
+        path += '\\';
+    return path;
+}
+
+std::string directory_part(const std::string& path)
+{
+    char dir[256] = {}, name[256] = {}, ext[256] = {};
+    VMEFILESPLIT(path.c_str(), dir, name, ext);
+    return with_trailing_backslash(dir);
+}
+
+// A second start: hands its command line (or a reset request) to the
+// running instance and ends.
+int run_second_instance(HWND owner, const std::vector<std::string>& parameters, const std::string& command_text)
+{
+    if (!IsWindow(owner)) {
+        VMETELLUSER(0,
+            "ERROR VMD1603: The Velmora Engine is currently loaded with an invalid Parent Handle. This may be the result of an "
+            "application failure in a previous Velmora session. Velmora initialization aborted. Restarting Windows is STRONGLY "
+            "recommended.",
+            "Velmora", MB_ICONSTOP, MB_ICONHAND, 7, 0, 2);
+        return 0;
+    }
+    if (is_reset_request(parameters)) {
+        PostMessage(owner, WM_SUITECOMMAND, static_cast<WPARAM>(SuiteCommand::Reset), kTrustedSender);
+        return 0;
+    }
+    if (!IsWindowVisible(owner)) {
+        const HWND hooked = running_instance().hooked_window;
+        if (hooked != 0 && IsWindow(hooked)) {
+            if (IsIconic(hooked))
+                ShowWindow(hooked, SW_RESTORE);
+            else
+                BringWindowToTop(hooked);
+        }
+    } else if (IsWindowEnabled(owner)) {
+        BringWindowToTop(owner);
+    }
+    // Names travel absolute: the running instance has a directory of its own.
+    const std::string text = absolute_command_text(command_text, absolute_dos_name);
+    if (IsWindowEnabled(owner) && !text.empty()) {
+        if (text.size() + 1 > kCommandLineBlockSize) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            return 0;
+        }
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kCommandLineBlockSize);
+        if (block == 0)
+            return 0;
+        if (char* bytes = static_cast<char*>(GlobalLock(block))) {
+            std::memcpy(bytes, text.c_str(), text.size() + 1);
+            GlobalUnlock(block);
+            if (PostMessage(owner, WM_SECONDINSTANCE, block, 0))
+                return 0;
+        }
+        GlobalFree(block);
+    } else if (IsIconic(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner)) {
+        ShowWindow(owner, SW_RESTORE);
+    }
+    return 0;
+}
+
+// The settings every start writes.
+void write_start_settings(const SettingsFile& settings)
+{
+    settings.write("Velmora", "HomeDirectory", settings.home_directory());
+    settings.write("E-Mail/Post", "SpoolDir", settings.home_directory() + "~mqueue\\");
+    if (settings.read_text("Velmora", "Version").empty())
+        settings.write("Velmora", "Version", "2.7.3");
+    if (settings.read_int("Velmora", "Warnings", -1) == -1)
+        settings.write("Velmora", "Warnings", "1");
+    settings.write("Decode", "CharReplace", "0");
+}
+
+// Enters the working directory; falls back to the home directory.
+void enter_working_directory(MainCore& core, HWND window)
+{
+    const SettingsFile& settings = core.settings();
+    std::string directory = settings.read_dir("Velmora", "Directory");
+    std::string bare = directory;
+    if (bare.size() > 3 && bare.back() == '\\')
+        bare.pop_back();
+    if (kernel::change_directory(bare) != kernel::DosError::None) {
+        VMETELLUSER(window, "ERROR VMD1604: Invalid Working Directory in VELMORA.INI...using Velmora default!", "Velmora",
+            MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 7, 0, 2);
+        directory = settings.read_text("Velmora", "HomeDirectory", settings.home_directory());
+        std::string home = directory;
+        if (home.size() > 3 && home.back() == '\\')
+            home.pop_back();
+        kernel::change_directory(home);
+        settings.write("Velmora", "Directory", directory);
+    }
+    settings.write("Velmora", "ActiveDirectory", directory);
+}
+
+} // namespace
+
+int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
+{
+    const std::string raw_text = command_line ? command_line : "";
+
+    // Another instance owns the engine: this start is a second instance.
+    const HWND owner = static_cast<HWND>(VMEQUERYDLLOWNER(-1) & 0xFFFF);
+    if (owner != 0)
+        return run_second_instance(owner, win::split_command_line(raw_text), raw_text);
+
+    auto engine = make_vmengine();
+    VelmoraWindow window(instance, *engine);
+    if (!window.window())
+        return 0;
+    DragAcceptFiles(window.window(), TRUE_);
+    VMESETENCAOFLAG();
+
+    char exe[256] = {};
+    GetModuleFileName(instance, exe, sizeof exe);
+    const std::string home = [&] {
+        std::string dir = directory_part(exe);
+        for (auto& c : dir)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return dir;
+    }();
+
+    // Names on the command line mean the caller's directory: made absolute
+    // before the program enters its working directory.
+    const std::string command_text = absolute_command_text(raw_text, absolute_dos_name);
+    SettingsLocationInput where;
+    where.parameters = win::split_command_line(command_text);
+    where.command_text = command_text;
+    where.environment_value = kernel::environment_value("VelmoraINI");
+    where.home_file_value = [&] { return SettingsFile(home + "velmora.ini", home).read_text("Velmora", "VelmoraINI"); };
+    const SettingsLocation location = LocateSettingsFile(where);
+
+    auto& ctx = common::program_context();
+    ctx.settings_path = location.settings_path;
+    ctx.program_directory = home;
+    ctx.main_window = window.window();
+
+    const HWND main = window.window();
+    if (!INITHOOKDLL(main, 11, 4) || !INITFMHOOKDLL(main, 21, 1) || !INITHELPKEY(main, 50, 1, exe))
+        return 0;
+    const std::int32_t init = VMEINITDLL(main, WM_ENGINEUPDATE, 30, 3, location.settings_path.c_str());
+    if (((static_cast<std::uint32_t>(init) >> 16) & 0xFFFF) != 0)
+        return 0;
+
+    // However the program ends (a quit inside a pump unwinds to here), no
+    // queue window of the daemon takes the engine over: release it, so that
+    // the next start in this desktop is a first instance again.
+    struct EngineRelease {
+        HWND main;
+        ~EngineRelease()
+        {
+            VMERESETDLL(main);
+            running_instance() = {};
+        }
+    } release { main };
+    running_instance() = { main, 0 };
+    window.attach(std::make_unique<MainCore>(*engine, window, SettingsFile(location.settings_path, home)));
+    MainCore& core = *window.core();
+    core.set_use_double_hooks([](bool on) { USEDOUBLEHOOKS(on ? 1 : 0); });
+    const SettingsFile& settings = core.settings();
+    write_start_settings(settings);
+    SetWindowPos(main, 0, settings.read_int("Velmora", "WhereX"), settings.read_int("Velmora", "WhereY"), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const bool as_icon = settings.read_flag("Velmora", "StartAsIcon") || show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE;
+    ShowWindow(main, as_icon ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    if (as_icon)
+        VMEICONWINDOW(1);
+    core.apply_configuration();
+    enter_working_directory(core, main);
+    if (core.mirrors().sound_option == 2)
+        VMEMMSOUND(1);
+    if (settings.read_flag("Hook App", "AutoHook"))
+        PostMessage(main, WM_AUTOHOOK, 0, 0);
+    else if (!location.command_text.empty())
+        core.process_command_text(location.command_text);
+
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+} // namespace velmora
