@@ -1,6 +1,7 @@
 #include <desktop/scheduler.h>
 #include <desktop/task.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace desktop {
@@ -49,19 +50,50 @@ void Scheduler::release()
     m_changed.notify_all();
 }
 
+void Scheduler::queue_sleeper(Task& task)
+{
+    // A woken task gets its place in the baton queue at once, so a task
+    // that yields right after waking it lets it run first.
+    if (task.m_sleeping && task.m_ticket == 0) {
+        task.m_ticket = ++m_next_ticket;
+        m_queue.push_back(task.m_ticket);
+    }
+}
+
+bool Scheduler::sleep(std::unique_lock<std::mutex>& lock, Task& self, const std::chrono::steady_clock::time_point* deadline)
+{
+    self.m_sleeping = true;
+    self.m_ticket = 0;
+    m_sleepers.push_back(&self);
+    m_held = false;
+    m_holder = nullptr;
+    m_changed.notify_all();
+    const auto woken_up = [&] { return self.m_ticket != 0; };
+    bool woken = true;
+    if (deadline)
+        woken = m_changed.wait_until(lock, *deadline, woken_up);
+    else
+        m_changed.wait(lock, woken_up);
+    if (!woken)
+        queue_sleeper(self);
+    self.m_sleeping = false;
+    m_sleepers.erase(std::find(m_sleepers.begin(), m_sleepers.end(), &self));
+    const auto ticket = self.m_ticket;
+    self.m_ticket = 0;
+    m_changed.wait(lock, [&] { return !m_held && m_queue.front() == ticket; });
+    m_queue.pop_front();
+    m_held = true;
+    m_holder = &self;
+    return woken;
+}
+
 void Scheduler::wait(Task& self, const std::function<bool()>& ready)
 {
     // No other thread changes platform state while we hold the baton, so a
-    // wake cannot slip in between the check and the release below.
+    // wake cannot slip in between the check and the sleep below.
     while (!ready()) {
         std::unique_lock lock(m_mutex);
-        const auto seen = self.m_wakes;
-        const auto seen_broadcasts = m_broadcasts;
-        m_held = false;
-        m_holder = nullptr;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return self.m_wakes != seen || m_broadcasts != seen_broadcasts; });
-        take_turn(lock, &self, false);
+        sleep(lock, self, nullptr);
     }
 }
 
@@ -70,14 +102,7 @@ bool Scheduler::wait_for(Task& self, const std::function<bool()>& ready, std::ui
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!ready()) {
         std::unique_lock lock(m_mutex);
-        const auto seen = self.m_wakes;
-        const auto seen_broadcasts = m_broadcasts;
-        m_held = false;
-        m_holder = nullptr;
-        m_changed.notify_all();
-        const bool woken = m_changed.wait_until(lock, deadline, [&] { return self.m_wakes != seen || m_broadcasts != seen_broadcasts; });
-        take_turn(lock, &self, false);
-        if (!woken)
+        if (!sleep(lock, self, &deadline))
             return ready();
     }
     return true;
@@ -97,16 +122,17 @@ void Scheduler::yield(Task& self)
 void Scheduler::wake(Task& task)
 {
     std::lock_guard lock(m_mutex);
-    ++task.m_wakes;
+    queue_sleeper(task);
     m_changed.notify_all();
 }
 
 void Scheduler::wake_all()
 {
     // For state that many tasks may be waiting on (a window destroyed, a
-    // task ended): every waiter checks its predicate again.
+    // task ended): every sleeper checks its predicate again.
     std::lock_guard lock(m_mutex);
-    ++m_broadcasts;
+    for (Task* sleeper : m_sleepers)
+        queue_sleeper(*sleeper);
     m_changed.notify_all();
 }
 

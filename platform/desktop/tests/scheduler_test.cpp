@@ -153,3 +153,55 @@ TEST(Scheduler, ListenersMayAddListenersWhileTheyRun)
     EXPECT_EQ(added_calls, 100);
     EXPECT_EQ(shutdown_added, 0);
 }
+
+TEST(Scheduler, AWokenTaskRunsBeforeTheWakerGoesOnAfterAYield)
+{
+    // "Post, let it run once, free": the woken task must get its turn at
+    // once, however late its thread comes back from its sleep.
+    Desktop desk;
+    Mailbox box;
+    int handled = 0;
+    {
+        AdoptedTask host(desk, "HOST");
+        desk.start_task("READER", {}, [&](Task& self) {
+            box.reader = &self;
+            for (int round = 0; round < 200; ++round) {
+                self.desktop().scheduler().wait(self, [&] { return !box.items.empty(); });
+                box.items.clear();
+                ++handled;
+            }
+            return 0;
+        });
+        desk.scheduler().yield(host.task());
+        ASSERT_NE(box.reader, nullptr);
+        for (int round = 1; round <= 200; ++round) {
+            box.items.push_back("x");
+            desk.scheduler().wake(*box.reader);
+            desk.scheduler().yield(host.task());
+            ASSERT_EQ(handled, round);
+        }
+    }
+    desk.join_all();
+}
+
+TEST(Scheduler, WakeAllReachesEverySleeper)
+{
+    Desktop desk;
+    bool go = false;
+    int done = 0;
+    {
+        AdoptedTask host(desk, "HOST");
+        for (int i = 0; i < 4; ++i)
+            desk.start_task("W", {}, [&](Task& self) {
+                self.desktop().scheduler().wait(self, [&] { return go; });
+                ++done;
+                return 0;
+            });
+        desk.scheduler().yield(host.task());
+        go = true;
+        desk.scheduler().wake_all();
+        desk.scheduler().yield(host.task());
+        EXPECT_EQ(done, 4);
+    }
+    desk.join_all();
+}

@@ -7,11 +7,13 @@
 // All platform state is guarded by the baton, not by locks of its own.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace desktop {
 
@@ -51,6 +53,10 @@ public:
 
 private:
     void take_turn(std::unique_lock<std::mutex>& lock, Task* who, bool front);
+    void queue_sleeper(Task& task);
+    // Gives the baton up until woken (or the deadline passes: returns false),
+    // then returns holding it again.
+    bool sleep(std::unique_lock<std::mutex>& lock, Task& self, const std::chrono::steady_clock::time_point* deadline);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -58,7 +64,7 @@ private:
     std::uint64_t m_next_ticket { 0 };
     Task* m_holder { nullptr };
     bool m_held { false };
-    std::uint64_t m_broadcasts { 0 };
+    std::vector<Task*> m_sleepers; // tasks inside a wait
 };
 
 } // namespace desktop

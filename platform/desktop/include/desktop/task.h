@@ -64,7 +64,10 @@ private:
     HTASK m_handle { 0 };
     bool m_ended { false };
     int m_exit_code { 0 };
-    std::uint64_t m_wakes { 0 }; // guarded by the scheduler's mutex
+    // Guarded by the scheduler's mutex: the task sleeps inside a wait, and
+    // the ticket its wake gave it in the baton queue.
+    bool m_sleeping { false };
+    std::uint64_t m_ticket { 0 };
     std::thread m_thread;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_locals;
 };
