@@ -1,0 +1,343 @@
+// Code type 4: BinHex 4.0 texts found by their banner and opening colon;
+// the header record checked, the data fork written and its CRC checked.
+#include "decode_common.h"
+
+#include <mac/mac_passes.h>
+
+#include <codecs/binhex.h>
+
+#include <decode/output_naming.h>
+
+#include <vector>
+
+namespace vme::mac {
+
+using namespace vme::decode;
+using namespace vme::mac::detail;
+namespace bh = codecs::binhex;
+
+namespace {
+
+constexpr std::size_t kChunk = 4096;
+constexpr std::size_t kOutputBudget = 8192;
+constexpr std::string_view kBannerStart = "(THIS FILE MUST BE CONVERTED WITH BINHEX";
+
+class BinHexPass {
+public:
+    explicit BinHexPass(DecodeSession& session)
+        : m_s(session)
+        , m_in(session.input())
+    {
+    }
+    void run();
+
+private:
+    enum class Found { Header, Skipped, NotFound, Quit };
+    enum class DataEnd { Complete, InputEnded, Damaged, Stopped, Quit };
+
+    struct Fed {
+        bh::DecodeResult result;
+        bool exhausted { false };
+    };
+
+    Fed feed(bh::Decoder& decoder, std::vector<std::uint8_t>& out);
+    Found find_start(bool repeated);
+    Found decode_header();
+    bool take_header();
+    DataEnd decode_data();
+    void illegal_character();
+    void check_data_crc();
+
+    DecodeSession& m_s;
+    InputBlockStore& m_in;
+    bh::Decoder m_decoder;
+    std::string m_chunk;
+    std::vector<std::uint8_t> m_bytes;
+    InputPosition m_line_start { 0 };
+};
+
+// Hands the decoder the next characters and puts the cursor after those it used.
+BinHexPass::Fed BinHexPass::feed(bh::Decoder& decoder, std::vector<std::uint8_t>& out)
+{
+    Fed fed;
+    if (m_in.empty() || m_in.end_of_input()) {
+        fed.exhausted = true;
+        return fed;
+    }
+    const InputPosition start = m_in.position();
+    m_chunk.clear();
+    while (m_chunk.size() < kChunk) {
+        m_chunk.push_back(static_cast<char>(m_in.current()));
+        if (!m_in.advance())
+            break;
+    }
+    fed.result = decoder.decode(m_chunk, out, kOutputBudget);
+    const std::size_t used = fed.result.consumed;
+    const auto last_break = std::string_view(m_chunk).substr(0, used).find_last_of("\r\n");
+    if (last_break != std::string_view::npos)
+        m_line_start = start + last_break + 1;
+    if (used < m_chunk.size()) {
+        m_in.seek(start + used);
+        m_in.set_end_of_input(false);
+    }
+    fed.exhausted = used == m_chunk.size() && m_in.end_of_input();
+    return fed;
+}
+
+void BinHexPass::run()
+{
+    DecodeSession& s = m_s;
+    DecodeEngine& engine = s.engine();
+    engine.clear_requests();
+    s.set_input_ready(true);
+    s.set_all_files_ok(true);
+    if (!s.open_input()) {
+        s.set_input_ready(false);
+        s.report("File decode unsuccessful...\r\n===");
+        s.summary();
+        return;
+    }
+    bool repeated = false;
+    for (;;) {
+        const Found found = find_start(repeated);
+        if (found == Found::Quit) {
+            s.quit_job();
+            return;
+        }
+        if (found == Found::NotFound) {
+            if (!repeated) {
+                s.set_input_ready(false);
+                s.report("File decode unsuccessful...\r\n===");
+            }
+            break;
+        }
+        repeated = true;
+        if (found == Found::Header) {
+            const DataEnd end = decode_data();
+            if (end == DataEnd::Quit) {
+                s.quit_job();
+                return;
+            }
+            if (end != DataEnd::Stopped && s.input_ready())
+                check_data_crc();
+            s.close_file();
+            if (s.input_ready()) {
+                s.report("File(s) decoded ok...\r\n===");
+            } else {
+                s.report("File(s) may not have decoded correctly!\r\n===");
+                s.set_all_files_ok(false);
+            }
+            if (end == DataEnd::Stopped)
+                break;
+        }
+        if (engine.quit_requested()) {
+            s.quit_job();
+            return;
+        }
+        if (m_in.empty() || !m_in.has_more())
+            break;
+        m_in.set_end_of_input(false);
+    }
+    s.summary();
+    s.free_input();
+}
+
+BinHexPass::Found BinHexPass::find_start(bool repeated)
+{
+    DecodeSession& s = m_s;
+    m_decoder = bh::Decoder {};
+    m_bytes.clear();
+    s.set_attributes(kAttrArchive);
+    s.header_name() = std::string(kSearchingName);
+    s.post_update();
+    bool banner = false;
+    bool found = false;
+    while (!m_in.empty() && !m_in.end_of_input()) {
+        if (s.engine().quit_requested())
+            return Found::Quit;
+        const unsigned char c = m_in.current();
+        if (c == '(') {
+            const std::string words = read_word_line(m_in, 255, false).text;
+            if (upper(std::string_view(words).substr(0, kBannerStart.size())) == kBannerStart)
+                banner = true;
+        } else if (c == ':' && banner) {
+            found = true;
+            break;
+        } else if (c == 'C' || c == 'c') {
+            const std::string name = read_until_char(m_in, 255, ':');
+            if (upper(name) == "CONTENT-DISPOSITION:") {
+                const std::string value = read_header_value(m_in, 255);
+                if (upper(value).find("X-DOS-ATTRIBUTES") != std::string::npos) {
+                    if (auto tags = parse_attribute_tags(attribute_tag_of(value))) {
+                        s.set_attributes(tags->attributes);
+                        s.report(tags->report);
+                    }
+                }
+            }
+        }
+        if (!next_line(m_in))
+            break;
+    }
+    if (!found) {
+        if (!repeated && !s.auto_mode()) {
+            s.tell(box("WARNING VME0300: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.record(-300);
+            s.set_input_ready(false);
+        }
+        s.close_abort();
+        return Found::NotFound;
+    }
+    // Past the colon: the coded stream starts.
+    m_line_start = m_in.position();
+    m_in.advance();
+    return decode_header();
+}
+
+BinHexPass::Found BinHexPass::decode_header()
+{
+    DecodeSession& s = m_s;
+    for (;;) {
+        const Fed fed = feed(m_decoder, m_bytes);
+        switch (fed.result.status) {
+        case bh::DecodeStatus::HeaderReady:
+            return take_header() ? Found::Header : Found::Skipped;
+        case bh::DecodeStatus::HeaderCrcMismatch: {
+            const bh::Header& header = m_decoder.header();
+            if (s.host().report_open()) {
+                s.report("ERROR VME0301: File header CRCs do not match!");
+                s.report("CRC listed in file: " + std::to_string(header.listed_crc));
+                s.report("CRC calculated by Velmora: " + std::to_string(header.computed_crc));
+            }
+            s.tell(box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
+                       kLevelEvery),
+                false);
+            s.record(301);
+            s.set_input_ready(false);
+            s.close_abort();
+            return Found::Skipped;
+        }
+        case bh::DecodeStatus::IllegalCharacter:
+            illegal_character();
+            s.close_abort();
+            return Found::Skipped;
+        default:
+            break;
+        }
+        if (fed.exhausted) {
+            // The text ended inside the header record: it cannot be checked.
+            s.tell(box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
+                       kLevelEvery),
+                true);
+            s.record(301);
+            s.set_input_ready(false);
+            s.close_abort();
+            return Found::Skipped;
+        }
+    }
+}
+
+bool BinHexPass::take_header()
+{
+    DecodeSession& s = m_s;
+    const bh::Header& header = m_decoder.header();
+    if (s.host().report_open()) {
+        s.report("BinHex Header Information:");
+        s.report("   FileName: " + header.name + " ; Flags: " + std::to_string(header.flags));
+        s.report("   File Type: " + std::string(header.finder.type.begin(), header.finder.type.end()) + " ; Creator: "
+            + std::string(header.finder.creator.begin(), header.finder.creator.end()));
+        s.report("   Data Length: " + std::to_string(header.data_length) + " ; Resource Length: "
+            + std::to_string(header.resource_length));
+    }
+    s.header_name() = lower(header.name);
+    if (s.repairing() ? !s.accept_repair_name() : !s.decide_output_name(0))
+        return false;
+    if (!s.open_output())
+        return false;
+    // Data bytes that followed the header in the same characters.
+    const bool kept = emit(s, m_bytes);
+    m_bytes.clear();
+    if (!kept)
+        s.set_input_ready(false);
+    return true;
+}
+
+BinHexPass::DataEnd BinHexPass::decode_data()
+{
+    DecodeSession& s = m_s;
+    for (;;) {
+        switch (poll_interrupts(s)) {
+        case Interrupt::Quit:
+            return DataEnd::Quit;
+        case Interrupt::Stopped:
+            return DataEnd::Stopped;
+        case Interrupt::None:
+            break;
+        }
+        const Fed fed = feed(m_decoder, m_bytes);
+        const bool kept = emit(s, m_bytes);
+        m_bytes.clear();
+        if (m_decoder.data_written() > 0)
+            s.set_complete();
+        if (!kept)
+            return DataEnd::Damaged;
+        switch (fed.result.status) {
+        case bh::DecodeStatus::DataEnd:
+            s.set_complete();
+            return DataEnd::Complete;
+        case bh::DecodeStatus::IllegalCharacter: {
+            // The damaged line is not written.
+            const auto drop = static_cast<std::size_t>(std::min<std::uint64_t>(fed.result.rollback, s.fill()));
+            s.set_fill(s.fill() - drop);
+            illegal_character();
+            return DataEnd::Damaged;
+        }
+        case bh::DecodeStatus::HeaderReady:
+        case bh::DecodeStatus::HeaderCrcMismatch:
+            return DataEnd::Damaged;
+        default:
+            break;
+        }
+        if (fed.exhausted)
+            return DataEnd::InputEnded;
+    }
+}
+
+void BinHexPass::illegal_character()
+{
+    DecodeSession& s = m_s;
+    if (s.host().report_open())
+        s.report("ERROR VME0300: Illegal character at line # " + where(m_decoder.line(), s));
+    s.record(300);
+    s.set_input_ready(false);
+    s.mark_repair_point();
+    if (s.kind() != InputKind::Clipboard)
+        s.report_bad_line(m_line_start, false);
+}
+
+void BinHexPass::check_data_crc()
+{
+    DecodeSession& s = m_s;
+    if (m_decoder.check_data_crc() == bh::CrcCheck::Ok) {
+        s.report("File CRC ok.");
+        return;
+    }
+    if (s.host().report_open()) {
+        s.report("ERROR VME0305: File data CRCs do not match!");
+        s.report("CRC listed in file: " + std::to_string(m_decoder.listed_data_crc()));
+        s.report("CRC calculated by Velmora: " + std::to_string(m_decoder.computed_data_crc()));
+    }
+    s.tell(box("ERROR VME0305: File data CRCs do not match...check encoded file!", kMbIconError, kSoundError, kLevelEvery),
+        false);
+    s.record(305);
+    s.set_input_ready(false);
+    s.mark_repair_point();
+}
+
+} // namespace
+
+void decode_binhex(DecodeSession& session)
+{
+    BinHexPass(session).run();
+}
+
+} // namespace vme::mac

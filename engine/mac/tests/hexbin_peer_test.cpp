@@ -1,0 +1,121 @@
+// The field's de-binhexer (macutils hexbin) reads what the engine's BinHex
+// job writes: the data fork, and the type and creator the form set.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace mac_test;
+
+std::string find_tool(const char* name)
+{
+    for (const char* dir : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
+        std::string path = std::string(dir) + name;
+        if (access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    return {};
+}
+
+std::string read_all(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class HexbinPeer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_tool = find_tool("hexbin");
+        if (m_tool.empty())
+            GTEST_SKIP() << "hexbin (Debian package macutils) is not installed; scripts/setup.sh installs it";
+        char pattern[] = "/tmp/vme-mac-peer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir);
+    }
+
+    // Runs hexbin from an argument vector in the temporary directory; its exit status.
+    int run(std::vector<std::string> args)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        for (int waited = 0; waited < 1000; ++waited) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            usleep(10000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    std::string m_tool;
+    std::string m_dir;
+};
+
+TEST_F(HexbinPeer, DecodesTheJobsOutputWithTypeAndCreator)
+{
+    Disk disk;
+    EncodeHost host(disk);
+    const std::string data = sample(70000, 11);
+    disk.put("c:\\in\\peerfile", data);
+    auto context = std::make_shared<vme::mac::MacContext>();
+    context->binhex_header_option = [] { return 1; };
+    context->present_form = [](const vme::mac::FormView&) {
+        return vme::mac::FormReply { "OKBtn", std::string("Grapher"), std::string("GRPH"), std::string("Grfx") };
+    };
+    auto settings = plain_settings(4);
+    settings.file_type = 2; // UNIX line ends for the Linux peer
+    ASSERT_EQ(run_encode(host, settings, "c:\\in\\peerfile", context).result, 0u);
+    {
+        std::ofstream out(m_dir + "/peerfile.hqx", std::ios::binary);
+        out << disk.data("c:\\in\\peerfile.hqx");
+    }
+    ASSERT_EQ(run({ m_tool, "-3", "peerfile.hqx" }), 0);
+
+    std::string data_fork, info;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".data"))
+            data_fork = read_all(entry.path());
+        else if (name.ends_with(".info"))
+            info = read_all(entry.path());
+    }
+    EXPECT_TRUE(data_fork == data) << "data fork of " << data_fork.size() << " bytes";
+    // The fork-format info file is a MacBinary header: type and creator at offset 65.
+    ASSERT_GE(info.size(), 73u);
+    EXPECT_EQ(info.substr(65, 4), "GRPH");
+    EXPECT_EQ(info.substr(69, 4), "Grfx");
+}
+
+} // namespace

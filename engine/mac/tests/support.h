@@ -1,0 +1,206 @@
+// Test hosts for whole encode and decode jobs over one in-memory DOS disk,
+// so that what an encode job writes a decode job can read back.
+#pragma once
+
+#include <mac/mac_passes.h>
+
+#include <decode/decode_engine.h>
+#include <decode/decode_host.h>
+#include <encode/encode_host.h>
+#include <encode/encode_job.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mac_test {
+
+// Files by lower-case DOS path.
+struct Disk {
+    struct File {
+        std::string data;
+        int attributes { 32 };
+    };
+    std::map<std::string, File> files;
+    std::set<std::string> dirs { "c:\\", "c:\\in\\", "c:\\out\\", "c:\\temp\\", "c:\\velmora\\" };
+    bool fail_writes { false };
+
+    static std::string key(const std::string& path);
+    bool has(const std::string& path) const { return files.count(key(path)) > 0; }
+    const std::string& data(const std::string& path) const { return files.at(key(path)).data; }
+    void put(const std::string& path, std::string data) { files[key(path)] = File { std::move(data), 32 }; }
+    std::vector<std::string> names_in(const std::string& dir) const;
+};
+
+// Every message shown, and answers by the start of a message's text.
+struct Messages {
+    std::vector<std::string> shown;
+    std::map<std::string, int> answers;
+    int answer(const std::string& text, int fallback) const;
+    bool any(std::string_view part) const;
+};
+
+class EncodeHost final : public vme::encode::EncodeHost {
+public:
+    explicit EncodeHost(Disk& disk)
+        : m_disk(disk)
+    {
+    }
+
+    int tell_user(const vme::encode::Message& message) override;
+    void write_report(std::string_view text, bool new_line) override;
+    bool report_on() override { return true; }
+    void question_sound() override { }
+    std::unique_ptr<vme::encode::InputFile> open_input(const std::string& path) override;
+    bool exists(const std::string& path) override { return m_disk.has(path); }
+    std::optional<std::uint8_t> attributes(const std::string& path) override;
+    bool set_attributes(const std::string& path, std::uint8_t attributes) override;
+    std::unique_ptr<vme::encode::OutputFile> open_output(const std::string& path, vme::encode::OpenMode mode) override;
+    bool append_text(const std::string& path, std::string_view text) override;
+    bool remove_file(const std::string& path) override { return m_disk.files.erase(Disk::key(path)) > 0; }
+    bool directory_ok(std::string& dir) override;
+    std::string current_directory() override { return "c:\\"; }
+    void set_current_directory(const std::string&) override { }
+    std::optional<vme::encode::ExistsAnswer> ask_file_exists(const std::string&) override
+    {
+        return vme::encode::ExistsAnswer::Overwrite;
+    }
+    std::optional<std::string> ask_new_file_name(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ask_descriptive_name(const std::string& name) override;
+    std::optional<std::string> choose_directory(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> ask_description() override { return std::nullopt; }
+    std::optional<std::string> choose_content_type(const std::string&) override;
+    void post_engine_update() override { }
+    void pump_messages() override
+    {
+        if (on_pump)
+            on_pump();
+    }
+    void send_suite_command(std::uint16_t, std::int32_t) override { }
+    void update_hook_percent(const std::string&, std::uint16_t, std::uint16_t) override { }
+    std::unique_ptr<vme::encode::OutputSink> open_clipboard_output(std::uint32_t) override { return nullptr; }
+    bool finish_clipboard_output() override { return false; }
+    void discard_clipboard_output() override { }
+    std::unique_ptr<vme::encode::OutputSink> open_data_buffer_output() override { return nullptr; }
+    bool run_hook_auto_script(const std::string&, std::uint32_t, std::uint32_t, std::uint32_t) override { return true; }
+    void delete_hook_script_data() override { }
+    vme::encode::LocalTime now() override { return { 2026, 12, 21, 11, 30, 5, 120 }; }
+    std::uint32_t tick_count() override { return 4242; }
+    std::string ini_string(const std::string&, const std::string&, const std::string& fallback) override { return fallback; }
+
+    bool reported(std::string_view part) const;
+
+    Messages messages;
+    std::vector<std::string> report;
+    std::optional<std::string> descriptive_name; // the rename form's answer (mode 2)
+    int content_type_questions { 0 };
+    std::function<void()> on_pump;
+
+private:
+    Disk& m_disk;
+    std::string m_partial;
+};
+
+class DecodeFiles final : public vme::decode::DecodeFiles {
+public:
+    explicit DecodeFiles(Disk& disk)
+        : m_disk(disk)
+    {
+    }
+    std::unique_ptr<vme::decode::InputFile> open_read(const std::string& path) override;
+    std::unique_ptr<vme::decode::OutputFile> create(const std::string& path) override;
+    bool file_exists(const std::string& path) override { return m_disk.has(path); }
+    bool directory_exists(const std::string& dir) override;
+    std::optional<int> attributes(const std::string& path) override;
+    bool set_attributes(const std::string& path, int attributes) override;
+    bool remove(const std::string& path) override { return m_disk.files.erase(Disk::key(path)) > 0; }
+    bool rename(const std::string& from, const std::string& to) override;
+    std::optional<std::uint64_t> free_space(const std::string&) override { return ~0ull; }
+    std::optional<std::uint64_t> file_size(const std::string& path) override;
+
+private:
+    Disk& m_disk;
+};
+
+class DecodeHost final : public vme::decode::DecodeHost {
+public:
+    explicit DecodeHost(Disk& disk)
+        : m_files(disk)
+    {
+    }
+    vme::decode::DecodeFiles& files() override { return m_files; }
+    int show_box(const vme::decode::UserMessage& message) override;
+    bool report_open() const override { return true; }
+    void write_report(std::string_view text, bool new_line) override;
+    void pump_messages() override
+    {
+        if (on_pump)
+            on_pump();
+    }
+    std::optional<std::string> clipboard_text() override { return clipboard; }
+    void put_on_clipboard(std::string_view text) override { clipboard = std::string(text); }
+
+    bool reported(std::string_view part) const;
+    int count_reported(std::string_view part) const;
+
+    Messages messages;
+    std::vector<std::string> report;
+    std::optional<std::string> clipboard;
+    std::function<void()> on_pump;
+
+private:
+    DecodeFiles m_files;
+    std::string m_partial;
+};
+
+// Macappfc.dat and its backup on the same disk.
+class DiskDataFiles final : public vme::mac::DataFiles {
+public:
+    explicit DiskDataFiles(Disk& disk)
+        : m_disk(disk)
+    {
+    }
+    std::optional<std::string> read(const std::string& path) override;
+    bool write(const std::string& path, const std::string& bytes) override;
+    bool rename(const std::string& from, const std::string& to) override;
+    bool remove(const std::string& path) override { return m_disk.files.erase(Disk::key(path)) > 0; }
+    bool exists(const std::string& path) override { return m_disk.has(path); }
+
+private:
+    Disk& m_disk;
+};
+
+// The encode settings of a plain job: no headers, output into the input's directory.
+vme::encode::JobSettings plain_settings(int code_type);
+
+// One encode job through the framework with the passes plugged in.
+struct EncodeRun {
+    std::uint32_t result { 0 };
+    vme::encode::EncodeState state;
+};
+EncodeRun run_encode(EncodeHost& host, const vme::encode::JobSettings& settings, const std::string& input,
+    std::shared_ptr<const vme::mac::MacContext> context = nullptr);
+
+// A decode engine with the passes plugged in, at interaction level Low, output into c:\out\.
+struct DecodeRig {
+    explicit DecodeRig(Disk& disk, int code_type);
+    std::uint32_t decode(const std::string& path);
+
+    DecodeHost host;
+    vme::decode::DecodeEngine engine;
+    std::string last_output;
+};
+
+inline std::uint16_t error_of(std::uint32_t result) { return static_cast<std::uint16_t>(result & 0xFFFFu); }
+inline std::uint16_t warning_of(std::uint32_t result) { return static_cast<std::uint16_t>(result >> 16); }
+
+// Bytes of a repeatable pattern that runs, zero runs and 0x90 bytes all occur in.
+std::string sample(std::size_t size, unsigned seed = 1);
+
+} // namespace mac_test
