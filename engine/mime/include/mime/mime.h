@@ -123,6 +123,13 @@ struct ContentTypeRequest {
 std::optional<std::string> ChooseMimeContentType(const ContentTypeRequest& request, const MimeTypeTable& table,
     const ContentTypeForm& form);
 
+// The platform side (built with the DOS file layer and the display driver):
+// vmemime.dat from the engine library's directory (with its backslash; a
+// missing or unreadable file gives an empty table), and TBASE64_TYPE shown
+// through the display driver (OK answers the selected entry).
+MimeTypeTable read_mime_table(const std::string& engine_directory);
+ContentTypeForm display_content_type_form();
+
 // The first bytes of an encode job's input (its loaded blocks), or nothing
 // when none are loaded.
 std::optional<std::span<const std::uint8_t>> content_sample(encode::EncodeJob& job);
