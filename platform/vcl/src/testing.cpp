@@ -2,6 +2,7 @@
 #include "registry.h"
 
 #include <vcl/extctrls.h>
+#include <vcl/tabs.h>
 #include <vcl/testing.h>
 
 namespace vcl {
@@ -68,7 +69,14 @@ bool FormDriver::ChooseItem(std::string_view name, int index)
         done = win::click_list_item(control->Handle(), index) != FALSE_;
     else if (dynamic_cast<TComboBox*>(control))
         done = win::choose_combo_item(control->Handle(), index) != FALSE_;
-    else if (auto* group = dynamic_cast<TRadioGroup*>(control))
+    else if (auto* tabs = dynamic_cast<TTabSet*>(control)) {
+        done = tabs->Enabled() && index >= 0 && index < tabs->Tabs().Count();
+        if (done) {
+            const auto x = static_cast<WORD>(tabs->TabLeft(index) + 2);
+            SendMessage(tabs->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 4));
+            SendMessage(tabs->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, 4));
+        }
+    } else if (auto* group = dynamic_cast<TRadioGroup*>(control))
         done = group->Enabled() && group->ButtonHandle(index) && win::click_button(group->ButtonHandle(index)) != FALSE_;
     Pump();
     return done;

@@ -175,6 +175,29 @@ private:
     bool m_multi_select { false };
 };
 
+// A list box of the files of a directory that match a mask, names in
+// lower case and sorted. Unlike the platform's own, setting the directory
+// leaves the program's current directory alone.
+class TFileListBox : public TListBox {
+public:
+    explicit TFileListBox(TWinControl& parent);
+    const std::string& Directory() const { return m_directory; }
+    // A DOS path; the list is read again.
+    void SetDirectory(std::string directory);
+    const std::string& Mask() const { return m_mask; }
+    void SetMask(std::string mask);
+    // DOS attributes of the files shown besides plain ones (faHidden, ...).
+    int FileType() const { return m_file_type; }
+    void SetFileType(int attributes);
+    // Reads the directory again; false when it cannot be read.
+    bool Update();
+
+private:
+    std::string m_directory;
+    std::string m_mask { "*.*" };
+    int m_file_type { 0 };
+};
+
 enum class TComboBoxStyle { DropDown, Simple, DropDownList };
 
 class TComboBox : public TWinControl {

@@ -23,7 +23,7 @@ public:
     // Types into an edit or memo (replacing its text), or clicks a check box
     // or radio button into the state "1"/"0" asks for.
     bool SetField(std::string_view name, const std::string& value);
-    // Chooses an item of a list box, combo box or radio group.
+    // Chooses an item of a list box, combo box, radio group or tab set.
     bool ChooseItem(std::string_view name, int index);
     bool DoubleClickItem(std::string_view name, int index);
     // Chooses an item of the form's menu bar by captions ("File", "Exit").

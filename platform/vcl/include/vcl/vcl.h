@@ -11,3 +11,4 @@
 #include <vcl/gauges.h>
 #include <vcl/menus.h>
 #include <vcl/stdctrls.h>
+#include <vcl/tabs.h>

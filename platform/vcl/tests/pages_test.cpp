@@ -1,0 +1,89 @@
+// Notebooks with tab sets, and file list boxes.
+#include "vcl_test_support.h"
+
+#include <win/dos.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace vcl;
+using VclPages = vcl_test::DesktopTest;
+
+namespace {
+
+TEST_F(VclPages, ATabSetSwitchesTheNotebooksPages)
+{
+    TForm form(nullptr, "TCONFIGURE");
+    auto& notebook = Make<TNotebook>(form, "VelmoraNotebook");
+    for (const char* caption : { "Encode", "Decode", "Velmora" })
+        Make<TGroupBox>(notebook.AddPage(caption), std::string(caption) + "Config");
+    auto& tabs = Make<TTabSet>(form, "TabSet");
+    tabs.Tabs().Assign(notebook.PageCaptions());
+    tabs.SetTabIndex(0);
+    bool refuse = false;
+    tabs.OnChange = [&](TObject&, int newTab, bool& allow) {
+        log.push_back("change to " + std::to_string(newTab));
+        allow = !refuse;
+    };
+    tabs.OnClick = [&](TObject&) { notebook.SetPageIndex(tabs.TabIndex()); };
+    notebook.OnPageChanged = [&](TObject&) { log.push_back("page " + notebook.ActivePage()); };
+    form.Show();
+    FormDriver person(form);
+
+    EXPECT_EQ(notebook.PageIndex(), 0);
+    EXPECT_TRUE(notebook.Page(0).Visible());
+    EXPECT_FALSE(notebook.Page(1).Visible());
+    EXPECT_TRUE(IsChild(notebook.Page(2).Handle(), form.Find<TGroupBox>("VelmoraConfig")->Handle()));
+
+    EXPECT_TRUE(person.ChooseItem("TabSet", 2));
+    EXPECT_EQ(log, (std::vector<std::string> { "change to 2", "page Velmora" }));
+    EXPECT_TRUE(notebook.Page(2).Visible());
+    EXPECT_FALSE(notebook.Page(0).Visible());
+
+    log.clear();
+    refuse = true;
+    EXPECT_TRUE(person.ChooseItem("TabSet", 1));
+    EXPECT_EQ(log, std::vector<std::string> { "change to 1" });
+    EXPECT_EQ(tabs.TabIndex(), 2) << "a refused change keeps the tab";
+
+    log.clear();
+    refuse = false;
+    tabs.SetTabIndex(0); // in code: asked and clicked as well
+    EXPECT_EQ(log, (std::vector<std::string> { "change to 0", "page Encode" }));
+    notebook.SetActivePage("decode");
+    EXPECT_EQ(notebook.PageIndex(), 1);
+    notebook.SetPageIndex(7);
+    EXPECT_EQ(notebook.PageIndex(), 1);
+    EXPECT_FALSE(person.ChooseItem("TabSet", 5));
+}
+
+TEST_F(VclPages, AFileListBoxListsTheMatchingFilesOfADirectory)
+{
+    char tmpl[] = "/tmp/vcl_files.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    for (const char* name : { "B.UUE", "a.uue", "c.txt" })
+        std::ofstream(dir / name) << "x";
+    std::filesystem::create_directory(dir / "sub.uue");
+    std::string dos = "Z:" + dir.string();
+    for (char& c : dos)
+        if (c == '/')
+            c = '\\';
+
+    TForm form;
+    auto& files = Make<TFileListBox>(form, "cl_DelFiles");
+    files.SetDirectory(dos);
+    EXPECT_EQ(files.Items().ToVector(), (std::vector<std::string> { "a.uue", "b.uue", "c.txt" }));
+    files.SetMask("*.uue");
+    EXPECT_EQ(files.Items().ToVector(), (std::vector<std::string> { "a.uue", "b.uue" })) << "no directories";
+    files.SetMask("*.zip");
+    EXPECT_TRUE(files.Update());
+    EXPECT_EQ(files.Items().Count(), 0);
+    files.SetDirectory(dos + "\\missing");
+    EXPECT_FALSE(files.Update());
+    EXPECT_EQ(files.Items().Count(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
