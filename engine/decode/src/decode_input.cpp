@@ -131,18 +131,25 @@ std::size_t DecodeSession::read_owner_block(unsigned char* dest)
     DecodeEngine& engine = m_engine;
     if (engine.m_stop || engine.m_quit || m_store.end_of_input())
         return 0;
-    if (host().owns_buffer_protocol())
-        return std::min(host().request_buffer_block(dest), kInputBlockSize);
-    engine.m_buffer_delivered = false;
-    host().post_decode_buffer_needed(engine.m_buffer_message);
-    while (!engine.m_buffer_delivered && !engine.m_stop && !engine.m_quit)
-        host().pump_messages();
-    if (!engine.m_buffer_delivered)
-        return 0;
-    engine.m_buffer_delivered = false;
-    std::size_t count = std::min(engine.m_buffer_count, kInputBlockSize);
-    if (count > 0)
-        std::memcpy(dest, engine.m_buffer_block.get(), count);
+    std::size_t count = 0;
+    if (host().owns_buffer_protocol()) {
+        count = std::min(host().request_buffer_block(dest), kInputBlockSize);
+    } else {
+        engine.m_buffer_delivered = false;
+        host().post_decode_buffer_needed(engine.m_buffer_message);
+        while (!engine.m_buffer_delivered && !engine.m_stop && !engine.m_quit)
+            host().pump_messages();
+        if (engine.m_buffer_delivered) {
+            engine.m_buffer_delivered = false;
+            count = std::min(engine.m_buffer_count, kInputBlockSize);
+            if (count > 0)
+                std::memcpy(dest, engine.m_buffer_block.get(), count);
+        }
+    }
+    // A Stop while the owner kept the block ends this input as stopped; a
+    // Quit is left to the decoder, which ends the job.
+    if (engine.m_stop && !engine.m_quit)
+        stop_file();
     return count;
 }
 

@@ -245,6 +245,8 @@ UuDecoder::Search UuDecoder::find_begin(bool repeated)
     m_listed_sum.clear();
     m_checking = false;
     s.set_attributes(kAttrArchive);
+    if (s.engine().quit_requested())
+        return Search::Quit;
     bool found = false;
     while (!m_input.empty() && !m_input.end_of_input()) {
         if (s.engine().quit_requested())

@@ -665,3 +665,27 @@ namespace {
 
 } // namespace
 } // namespace vme::decode
+
+namespace vme::decode {
+namespace {
+
+    TEST(Input, OwnerThatNeverAnswersWaitsUntilStopOrQuit)
+    {
+        for (bool quit : { false, true }) {
+            test::DecodeFixture f;
+            f.engine.settings().code_type = kCodeUue;
+            int pumps = 0;
+            f.host.on_pump = [&] {
+                if (++pumps == 50)
+                    quit ? f.engine.quit() : f.engine.stop();
+            };
+            std::string out;
+            std::uint32_t result = f.engine.decode_from_buffer(out, 0);
+            EXPECT_EQ(pumps, 50);
+            EXPECT_EQ(test::word_error(result), quit ? kJobQuit : kFileStopped);
+            EXPECT_EQ(f.host.buffer_requests, std::vector<unsigned> { kDefaultDecodeBufferMessage });
+        }
+    }
+
+} // namespace
+} // namespace vme::decode

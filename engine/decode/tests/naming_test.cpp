@@ -70,6 +70,8 @@ namespace {
             { "post", ".009", true, "post.00", 9, "post.010" },
             { "post", ".001", false, "post.00", 1, "post.002" }, // no number in the name
             { "report", ".uue", false, "report.uue", 1, "report.uu2" },
+            { "pic1", ".001", true, "pic1.00", 1, "pic1.002" },  // sorted by extension
+            { "pic1", ".001", false, "pic", 1, "pic2.001" },
         };
         for (const Case& c : cases) {
             PartName part = split_part_number(c.name, c.extension, c.by_extension);
