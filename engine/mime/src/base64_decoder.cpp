@@ -599,7 +599,7 @@ bool Base64Decoder::continue_parts()
         s.set_input_ready(true);
         return continue_search(true) == Next::Found;
     };
-    if ((s.part().has_number || clipboard) && m_step_done) {
+    if ((s.part().has_number || clipboard) && m_step_done && s.kind() != InputKind::Buffer) {
         const Next here = continue_search(false);
         if (here == Next::Found)
             return true;
