@@ -200,7 +200,7 @@ TModalResult TForm::ShowModal()
 
 TModalResult TForm::RunModalLoop()
 {
-    const bool headless = dynamic_cast<win::HeadlessDriver*>(&win::display_driver()) != nullptr;
+    const bool headless = m_answers_headless && dynamic_cast<win::HeadlessDriver*>(&win::display_driver()) != nullptr;
     auto& app = Application();
     int attempt = 0;
     for (;;) {

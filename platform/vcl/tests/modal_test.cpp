@@ -291,6 +291,22 @@ TEST_F(VclModal, AModalFormWaitsInTheMessageLoopWhileOtherTasksRun)
     win::set_display_driver(std::make_unique<win::HeadlessDriver>());
 }
 
+TEST_F(VclModal, AFormThatClosesItselfIsWaitedFor)
+{
+    RenameForm form(log);
+    form.SetAnswersHeadless(false);
+    auto& timer = Make<TTimer>(form, "Done");
+    timer.SetInterval(20);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject&) {
+        if (++ticks == 3)
+            form.SetModalResult(mrRetry);
+    };
+    EXPECT_EQ(form.ShowModal(), mrRetry);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(win::shown_events().empty());
+}
+
 TEST_F(VclModal, APostedMessageIsHandledBeforeTheFormAsksForItsAnswer)
 {
     TickForm form(log);

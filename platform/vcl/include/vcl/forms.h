@@ -45,6 +45,10 @@ public:
     // A result while the form is modal ends its loop (after the close query).
     void SetModalResult(TModalResult result);
     bool Modal() const { return m_modal; }
+    // A form that closes itself (on a timer, a reply) turns this off: a
+    // headless desktop then waits for it as a display does, asking no script.
+    bool AnswersHeadless() const { return m_answers_headless; }
+    void SetAnswersHeadless(bool on) { m_answers_headless = on; }
 
     // Asks OnCloseQuery, then OnClose; hides the form (a modal form ends
     // with mrCancel), or deletes it later for caFree.
@@ -103,6 +107,7 @@ private:
     int m_unanswered { 0 };      // headless tries without a scripted answer
     bool m_forced_close { false };
     bool m_waiting { false };    // the modal loop waits for a message
+    bool m_answers_headless { true };
     bool m_modal { false };
     bool m_created { false };
     bool m_destroying { false };
