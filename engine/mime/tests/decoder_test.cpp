@@ -246,3 +246,21 @@ TEST(Base64Decoder, AutoDetectionHandsMimeToThisPass)
     EXPECT_EQ(disk.get("c:\\in\\auto.bin"), "detected");
     EXPECT_EQ(dec.engine.settings().base64_method, 0) << "a MIME marker selects the MIME method";
 }
+
+TEST(Base64Decoder, DataBufferEndingBeforeTheLastPart)
+{
+    DosDisk disk;
+    std::filesystem::create_directories(disk.local("c:\\out\\"));
+    Decoder dec(disk, 0);
+    dec.engine.settings().dir_option = 2;
+    dec.engine.settings().set_directory = "c:\\out\\";
+    dec.host.buffer_blocks = { "MIME-Version: 1.0\r\nContent-Type: message/partial; id=\"q\"; number=1; total=2\r\n\r\n"
+                               "Content-Type: application/octet-stream; name=\"buf.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n",
+        b64("first half!!") };
+    std::string out;
+    const auto result = dec.engine.decode_from_buffer(out, 0);
+    EXPECT_EQ(warning_of(result), 204u);
+    EXPECT_TRUE(dec.host.reported("WARNING VME0204: Encoded data incomplete..."));
+    EXPECT_EQ(disk.get("c:\\out\\buf.bin"), "first half!!");
+    EXPECT_EQ(dec.engine.done_text(), "File(s) may not have decoded correctly!");
+}

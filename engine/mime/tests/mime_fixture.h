@@ -9,6 +9,7 @@
 #include <encode/encode_host.h>
 #include <encode/encode_job.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -178,8 +179,20 @@ public:
             on_pump();
     }
     bool reported(std::string_view text) const;
+    // The owner's data buffer, block by block.
+    bool owns_buffer_protocol() const override { return true; }
+    std::size_t request_buffer_block(unsigned char* dest) override
+    {
+        if (buffer_blocks.empty())
+            return 0;
+        const std::string block = buffer_blocks.front();
+        buffer_blocks.erase(buffer_blocks.begin());
+        std::copy(block.begin(), block.end(), dest);
+        return block.size();
+    }
 
     DecodeFiles m_files;
+    std::vector<std::string> buffer_blocks;
     std::vector<std::string> boxes;
     std::vector<std::string> report;
     std::function<void()> on_pump;
