@@ -77,7 +77,9 @@ struct ComponentDeleter {
 template <class T>
 using Owned = std::unique_ptr<T, ComponentDeleter>;
 
-// Creates a component owned by `owner` (its first constructor argument).
+// Creates a component named `name`. `owner` is the first constructor
+// argument: the owner of a component, or the parent of a control (which
+// then belongs to the parent's form).
 template <class T, class Owner, class... Args>
 T& Make(Owner& owner, std::string name, Args&&... args)
 {
