@@ -268,3 +268,22 @@ TEST(Base64Encoder, EstimateFollowsTheFormula)
     for (const auto& c : cases)
         EXPECT_EQ(vme::mime::base64_estimate(c.input), c.expected) << c.input.size << "/" << c.input.header_type;
 }
+
+TEST(Base64Encoder, StopInTheSecondPartKeepsTheFirst)
+{
+    DosDisk disk;
+    Encoder enc(disk);
+    enc.settings.headers = true;
+    enc.settings.header_type = 1;
+    enc.settings.single_file = false;
+    enc.settings.bytes_per_file = 30000;
+    int pumps = 0;
+    enc.host.on_pump = [&] {
+        if (++pumps == 3)
+            enc.state.stop = true;
+    };
+    EXPECT_EQ(error_of(enc.encode(disk.put("c:\\in\\long.bin", sample(100000)))), 909u);
+    EXPECT_TRUE(disk.has("c:\\in\\long1.b64"));
+    EXPECT_FALSE(disk.has("c:\\in\\long3.b64"));
+    EXPECT_TRUE(enc.host.reported("Velmora Interrupt: "));
+}
