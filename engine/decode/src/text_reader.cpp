@@ -7,9 +7,20 @@ int skip_line_breaks(InputBlockStore& input)
 {
     if (input.empty() || input.end_of_input())
         return 0;
-    while (!is_line_break(input.current()))
+    // To the line end a block stretch at a time.
+    for (;;) {
+        std::span<const unsigned char> rest = input.rest_of_block();
+        std::size_t n = 0;
+        while (n < rest.size() && !is_line_break(rest[n]))
+            ++n;
+        if (n < rest.size()) {
+            input.skip_in_block(n);
+            break;
+        }
+        input.skip_in_block(rest.size() - 1);
         if (!input.advance())
             return 0;
+    }
     int crs = 0;
     int lfs = 0;
     while (is_line_break(input.current())) {

@@ -84,9 +84,13 @@ void UuDecoder::select_table(int type)
 
 // ---------------------------------------------------------------- lines
 
-UuDecoder::Line UuDecoder::read_line()
+UuDecoder::Line& UuDecoder::read_line()
 {
-    Line line;
+    // One line buffer for the whole run keeps its room from line to line.
+    Line& line = m_line;
+    line.text.clear();
+    line.length = 0;
+    line.has_break = false;
     line.start = m_input.position();
     if (m_input.empty() || m_input.end_of_input())
         return line;
@@ -419,7 +423,7 @@ void UuDecoder::decode_file_data()
             if (poll_interrupts())
                 return;
             InputBlockStore::Mark line_mark = m_input.save();
-            Line line = read_line();
+            Line& line = read_line();
             m_input.restore(line_mark);
             if (!line_start(line))
                 continue;

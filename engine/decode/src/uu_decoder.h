@@ -35,7 +35,7 @@ private:
     bool set_table(const std::string& table);
     int value_of(unsigned char c) const { return m_values[c]; }
 
-    Line read_line();
+    Line& read_line();
     bool next_line();
     std::string first_word_of_next_line(int lines_ahead);
     static std::string first_word(const std::string& text);
@@ -74,6 +74,7 @@ private:
     std::uint64_t m_lines_decoded { 0 };
     DataEnd m_data_end { DataEnd::None };
     bool m_blank_before { false };
+    Line m_line;
 };
 
 } // namespace vme::decode

@@ -86,9 +86,7 @@ public:
     void quit() { m_quit = true; }
     bool stop_requested() const { return m_stop; }
     bool quit_requested() const { return m_quit; }
-    void clear_stop() { m_stop = false; }
     void clear_requests() { m_stop = m_quit = false; }
-    void request_quit() { m_quit = true; }
 
     // The log operations: -1 query, 0/1 off/on, 2 empty, 3 save.
     int log_decodes(int operation);
