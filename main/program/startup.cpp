@@ -22,8 +22,9 @@ namespace velmora {
 namespace {
 
 // A name as it reads from every directory; a directory keeps its backslash.
-std::string absolute_dos_name(const std::string& name)
+std::string absolute_dos_name(const std::string& word)
 {
+    const std::string name = win::dos_argument(word);
     auto full = kernel::full_dos_path(name);
     if (!full)
         return name;
@@ -169,7 +170,14 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
     if (!INITHOOKDLL(main, 11, 4) || !INITFMHOOKDLL(main, 21, 1) || !INITHELPKEY(main, 50, 1, exe))
         return 0;
     const std::int32_t init = VMEINITDLL(main, WM_ENGINEUPDATE, 30, 3, location.settings_path.c_str());
-    if (((static_cast<std::uint32_t>(init) >> 16) & 0xFFFF) != 0)
+    const auto init_code = (static_cast<std::uint32_t>(init) >> 16) & 0xFFFF;
+    if (init_code == VME_INIT_ALREADY) {
+        // Another start took the engine in the meantime: hand over to it.
+        const auto running = static_cast<HWND>(VMEQUERYDLLOWNER(-1) & 0xFFFF);
+        if (running != 0 && running != main)
+            return run_second_instance(running, win::split_command_line(raw_text), raw_text);
+    }
+    if (init_code != 0)
         return 0;
 
     // However the program ends (a quit inside a pump unwinds to here), no

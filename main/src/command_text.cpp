@@ -77,9 +77,10 @@ std::string absolute_command_text(const std::string& raw, const std::function<st
         const std::string name = list_file_name(text);
         return name.empty() ? text : "@" + win::join_command_line({ absolute(name) });
     }
+    // A list file may follow a directory word: "@" stays in front of its name.
     std::vector<std::string> words = win::split_command_line(text);
     for (auto& word : words)
-        word = absolute(word);
+        word = word.size() > 1 && word.front() == '@' ? "@" + absolute(word.substr(1)) : absolute(word);
     return win::join_command_line(words);
 }
 

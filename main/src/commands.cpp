@@ -1,6 +1,7 @@
 #include <velmora/main_core.h>
 
 #include <win/messages.h>
+#include <win/module.h>
 
 namespace velmora {
 
@@ -85,7 +86,7 @@ bool MainCore::read_list_file(const std::string& list_file)
         const auto first = line.find_first_not_of(" \t");
         if (first == std::string::npos)
             continue;
-        std::string name = line.substr(first, line.find_first_of(" \t\r", first) - first);
+        std::string name = win::dos_argument(line.substr(first, line.find_first_of(" \t\r", first) - first));
         if (!is_absolute_dos_path(name))
             name = base + name;
         if (name.size() > 255)

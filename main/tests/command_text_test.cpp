@@ -56,6 +56,7 @@ TEST(CommandText, RelativeNamesBecomeAbsoluteBeforeTheyTravel)
     const Case cases[] = {
         { "a.txt Z:\\tmp\\b.bin", "C:\\CALLER\\a.txt Z:\\tmp\\b.bin" },
         { "@list.lst", "@C:\\CALLER\\list.lst" },
+        { "C:\\INI\\ @list.lst", "C:\\INI\\ @C:\\CALLER\\list.lst" },
         { "Velmora_Help_Key", "Velmora_Help_Key" },
         { "\"my file.txt\"", "\"C:\\CALLER\\my file.txt\"" },
         { "", "" },

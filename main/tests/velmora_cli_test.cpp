@@ -1,0 +1,315 @@
+// Black-box runs of the velmora command: each test is a headless desktop of
+// its own (own drive C:, own hand-over socket) on temporary directories.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+std::string dos_path(const fs::path& path, bool directory = false)
+{
+    std::string dos = "Z:" + path.string();
+    for (auto& c : dos)
+        if (c == '/')
+            c = '\\';
+    if (directory && dos.back() != '\\')
+        dos += '\\';
+    return dos;
+}
+
+// One started velmora process.
+class VelmoraProcess {
+public:
+    VelmoraProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& log)
+    {
+        std::vector<std::string> argv_text = { VELMORA_EXE };
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_text)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text = env;
+        std::vector<char*> envp;
+        for (auto& e : env_text)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~VelmoraProcess()
+    {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    VelmoraProcess(const VelmoraProcess&) = delete;
+    VelmoraProcess& operator=(const VelmoraProcess&) = delete;
+
+    // The exit code, or nullopt when it did not end in time (it is then killed).
+    std::optional<int> wait(int timeout_ms = 60000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (m_pid > 0 && !m_status) {
+            int status = 0;
+            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+            if (done == m_pid) {
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+                m_status = -1;
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return m_status;
+    }
+    bool running()
+    {
+        if (m_status)
+            return false;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    pid_t m_pid { -1 };
+    std::optional<int> m_status;
+};
+
+class VelmoraCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "velmora-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        for (const char* dir : { "c", "run", "settings", "in", "encoded", "decoded" })
+            fs::create_directories(m_root / dir);
+        fs::permissions(m_root / "run", fs::perms::owner_all);
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "velmora's output:\n" << read_file(log()) << "\n";
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+
+    fs::path dir(const char* name) const { return m_root / name; }
+    fs::path log() const { return m_root / "velmora.log"; }
+    std::string settings_word() const { return dir("settings").string() + "/"; }
+    fs::path settings_file() const { return dir("settings") / "velmora.ini"; }
+
+    // velmora.ini: quiet, closing when done, outputs in their directories.
+    void write_settings(const std::string& extra = {}, bool close_when_done = true) const
+    {
+        std::string ini = "[Velmora]\nInteractiveMode=2\nSoundEffects=0\nCreateReportFile=0\n";
+        ini += close_when_done ? "CloseWhenDone=1\n" : "CloseWhenDone=0\n";
+        ini += "[Encode]\nDirOption=2\nDirectory=" + dos_path(dir("encoded"), true) + "\n";
+        ini += "[Decode]\nDirOption=2\nDirectory=" + dos_path(dir("decoded"), true) + "\n";
+        write_file(settings_file(), ini + extra);
+    }
+
+    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const
+    {
+        std::vector<std::string> env = { "VELMORA_ROOT=" + dir("c").string(), "XDG_RUNTIME_DIR=" + dir("run").string(),
+            "HOME=" + m_root.string(), "PATH=/usr/bin:/bin" };
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    }
+
+    std::optional<int> velmora(const std::vector<std::string>& args, int timeout_ms = 60000)
+    {
+        VelmoraProcess run(args, environment(), log());
+        return run.wait(timeout_ms);
+    }
+
+    std::vector<fs::path> files_in(const char* name) const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir(name)))
+            if (entry.is_regular_file())
+                found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    // Waits until the first start has written its start settings.
+    bool wait_for_start(VelmoraProcess& first)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (read_file(settings_file()).find("HomeDirectory") != std::string::npos)
+                return true;
+            if (!first.running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    fs::path m_root;
+};
+
+struct CodeTypeCase {
+    int code_type;
+    const char* extension;
+};
+
+class VelmoraCodeType : public VelmoraCommand, public ::testing::WithParamInterface<CodeTypeCase> { };
+
+// The code type chosen in velmora.ini next to the file: encoded under its
+// extension, and decoded back by extension to the original bytes.
+TEST_P(VelmoraCodeType, EncodesAndDecodesBack)
+{
+    const CodeTypeCase c = GetParam();
+    const std::string original = random_bytes(5000, 7);
+    write_settings();
+    std::string ini = read_file(settings_file());
+    ini.insert(ini.find("[Encode]\n") + 9, "CodeType=" + std::to_string(c.code_type) + "\n");
+    write_file(settings_file(), ini);
+    write_file(dir("in") / "data.bin", original);
+
+    ASSERT_EQ(velmora({ settings_word(), (dir("in") / "data.bin").string() }), 0);
+    const auto encoded = files_in("encoded");
+    ASSERT_EQ(encoded.size(), 1u);
+    EXPECT_EQ(encoded[0].filename().string(), std::string("data") + c.extension);
+
+    ASSERT_EQ(velmora({ settings_word(), encoded[0].string() }), 0);
+    const auto decoded = files_in("decoded");
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].filename(), "data.bin");
+    EXPECT_TRUE(read_file(decoded[0]) == original) << "decoded bytes differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeTypes, VelmoraCodeType,
+    ::testing::Values(CodeTypeCase { 0, ".uue" }, CodeTypeCase { 1, ".xxe" }, CodeTypeCase { 2, ".usr" }),
+    [](const ::testing::TestParamInfo<CodeTypeCase>& param) { return std::to_string(param.param.code_type); });
+
+TEST_F(VelmoraCommand, ListFileAfterAnAt)
+{
+    write_settings();
+    write_file(dir("in") / "one.bin", random_bytes(3000, 1));
+    write_file(dir("in") / "two.bin", random_bytes(4000, 2));
+    write_file(dir("in") / "files.lst", "one.bin\r\n" + (dir("in") / "two.bin").string() + " trailing words\r\n");
+    ASSERT_EQ(velmora({ settings_word(), "@" + (dir("in") / "files.lst").string() }), 0);
+    const auto encoded = files_in("encoded");
+    ASSERT_EQ(encoded.size(), 2u);
+    EXPECT_EQ(encoded[0].filename(), "one.uue");
+    EXPECT_EQ(encoded[1].filename(), "two.uue");
+}
+
+TEST_F(VelmoraCommand, RelativeNamesMeanTheCallersDirectory)
+{
+    // The working directory of the program is elsewhere: [Velmora] Directory.
+    write_settings("[Velmora]\nDirectory=" + dos_path(dir("c"), true) + "\n");
+    write_file(dir("in") / "rel.bin", random_bytes(2000, 3));
+    const fs::path here = fs::current_path();
+    fs::current_path(dir("in"));
+    const auto code = velmora({ settings_word(), "rel.bin" });
+    fs::current_path(here);
+    ASSERT_EQ(code, 0);
+    const auto encoded = files_in("encoded");
+    ASSERT_EQ(encoded.size(), 1u);
+    EXPECT_EQ(encoded[0].filename(), "rel.uue");
+}
+
+TEST_F(VelmoraCommand, SecondStartHandsItsFilesToTheRunningOne)
+{
+    write_settings();
+    const std::string big = random_bytes(9 * 1024 * 1024, 4);
+    const std::string small = random_bytes(3000, 5);
+    write_file(dir("in") / "big.bin", big);
+    write_file(dir("in") / "small.bin", small);
+
+    VelmoraProcess first({ settings_word(), (dir("in") / "big.bin").string() }, environment(), log());
+    ASSERT_TRUE(wait_for_start(first));
+    // The second start ends at once; the running desktop does its file.
+    VelmoraProcess second({ (dir("in") / "small.bin").string() }, environment(), log());
+    ASSERT_EQ(second.wait(20000), 0);
+    const bool handed_over = first.running();
+    ASSERT_EQ(first.wait(120000), 0);
+    EXPECT_TRUE(handed_over) << "the first batch ended before the second start arrived";
+    const auto encoded = files_in("encoded");
+    ASSERT_EQ(encoded.size(), 2u);
+    EXPECT_EQ(encoded[0].filename(), "big.uue");
+    EXPECT_EQ(encoded[1].filename(), "small.uue");
+
+    // Both outputs are whole: they decode to their originals.
+    ASSERT_EQ(velmora({ settings_word(), encoded[0].string(), encoded[1].string() }, 120000), 0);
+    EXPECT_TRUE(read_file(dir("decoded") / "big.bin") == big) << "big.bin differs";
+    EXPECT_TRUE(read_file(dir("decoded") / "small.bin") == small) << "small.bin differs";
+}
+
+TEST_F(VelmoraCommand, ResetRequestErasesTheSettingsAndEndsTheRunningOne)
+{
+    write_settings("[HelpFile]\nDirectory=c:\\help\\\n", false);
+    write_file(dir("run") / "answers.txt", "box text=\"RESET Velmora\" answer=Yes\n");
+    VelmoraProcess first({ settings_word() }, environment({ "VELMORA_ANSWERS=" + (dir("run") / "answers.txt").string() }), log());
+    ASSERT_TRUE(wait_for_start(first));
+    ASSERT_EQ(velmora({ "-resetvelmora" }, 20000), 0);
+    ASSERT_EQ(first.wait(20000), 0);
+    const std::string ini = read_file(settings_file());
+    EXPECT_EQ(ini.find("[Encode]"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("[Velmora]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[HelpFile]"), std::string::npos) << ini;
+    EXPECT_NE(read_file(log()).find("Velmora will now shutdown to complete the RESET operation."), std::string::npos);
+}
+
+} // namespace
