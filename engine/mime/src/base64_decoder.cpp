@@ -265,6 +265,12 @@ Base64Decoder::Search Base64Decoder::find_start(bool repeated)
                 next_line();
                 continue;
             }
+            // After the first file a new one starts with its own "base64" or
+            // "section" line: the rest of a damaged body is no file of its own.
+            if (repeated && !m_block.name_known && !m_partial) {
+                next_line();
+                continue;
+            }
             found = true;
             break;
         }

@@ -264,3 +264,30 @@ TEST(Base64Decoder, DataBufferEndingBeforeTheLastPart)
     EXPECT_EQ(disk.get("c:\\out\\buf.bin"), "first half!!");
     EXPECT_EQ(dec.engine.done_text(), "File(s) may not have decoded correctly!");
 }
+
+TEST(Base64Decoder, RawInputAfterADamagedOrRefusedFile)
+{
+    const std::string data = sample(570, 8);
+    const std::string text = "base64 file r.bin\r\n" + b64(data.substr(0, 114)) + "QUJD*QUJD\r\n" + b64(data.substr(114));
+    {
+        // The lines behind the damage make no second file.
+        DosDisk disk;
+        Decoder dec(disk, 1);
+        EXPECT_EQ(error_of(dec.decode(disk.put("c:\\in\\r.b64", text))), 203u);
+        EXPECT_EQ(disk.get("c:\\in\\r.bin"), data.substr(0, 114));
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.local("c:\\in\\")))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 2u);
+    }
+    {
+        // An output that exists and is skipped: the job ends, the file stays as it was.
+        DosDisk disk;
+        Decoder dec(disk, 1);
+        dec.engine.settings().auto_overwrite = 0;
+        dec.engine.settings().interaction_level = 0;
+        disk.put("c:\\in\\r.bin", "keep");
+        dec.decode(disk.put("c:\\in\\r.b64", "base64 file r.bin\r\n" + b64(data)));
+        EXPECT_EQ(disk.get("c:\\in\\r.bin"), "keep");
+    }
+}
