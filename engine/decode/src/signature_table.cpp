@@ -1,39 +1,9 @@
 #include <decode/auto_detect.h>
 #include <decode/signature_table.h>
 
+#include <codecs/scramble.h>
+
 namespace vme::decode {
-
-std::string scramble_line(std::string_view line, unsigned key)
-{
-    key %= 94;
-    std::string out;
-    out.push_back(static_cast<char>(key + 32));
-    for (unsigned char c : line) {
-        unsigned v = c + key;
-        if (v > 126)
-            v -= 95;
-        out.push_back(static_cast<char>(v));
-        key = v - 32;
-    }
-    return out;
-}
-
-std::string unscramble_line(std::string_view scrambled)
-{
-    std::string out;
-    if (scrambled.size() < 2)
-        return out;
-    int key = static_cast<unsigned char>(scrambled[0]) - 32;
-    for (std::size_t i = 1; i < scrambled.size(); ++i) {
-        int d = static_cast<unsigned char>(scrambled[i]);
-        int v = d - key;
-        if (v < 32)
-            v += 95;
-        out.push_back(static_cast<char>(v));
-        key = d - 32;
-    }
-    return out;
-}
 
 std::vector<SignatureGroup> parse_signature_table(std::string_view bytes)
 {
@@ -51,7 +21,10 @@ std::vector<SignatureGroup> parse_signature_table(std::string_view bytes)
             std::size_t length = static_cast<unsigned char>(bytes[at]);
             if (at + 1 + length > bytes.size())
                 return groups;
-            *field = unscramble_line(bytes.substr(at + 1, length));
+            codecs::scramble::ScrambleResult plain = codecs::scramble::UnscrambleLine(bytes.substr(at + 1, length));
+            if (!plain.ok())
+                return groups; // a damaged record ends the table
+            *field = std::move(plain.text);
             at += 1 + length;
         }
         groups.push_back(std::move(group));
@@ -61,14 +34,16 @@ std::vector<SignatureGroup> parse_signature_table(std::string_view bytes)
 std::string build_signature_table(const std::vector<SignatureGroup>& groups)
 {
     std::string out;
-    unsigned counter = 17;
+    codecs::scramble::LineScrambler scrambler;
     for (const SignatureGroup& group : groups) {
         const std::string* fields[6] = { &group.extension, &group.description, &group.patterns[0], &group.patterns[1],
             &group.patterns[2], &group.patterns[3] };
         for (const std::string* field : fields) {
-            std::string stored = scramble_line(field->substr(0, 254), (counter++ * 37u) % 94u);
-            out.push_back(static_cast<char>(stored.size()));
-            out += stored;
+            codecs::scramble::ScrambleResult stored = scrambler.ScrambleLine(field->substr(0, codecs::scramble::kMaxPlainLength));
+            if (!stored.ok())
+                stored.text = " "; // an unprintable field is stored empty
+            out.push_back(static_cast<char>(stored.text.size()));
+            out += stored.text;
         }
     }
     return out;

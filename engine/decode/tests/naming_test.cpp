@@ -105,15 +105,8 @@ namespace {
         EXPECT_EQ(log.file_text(), "");
     }
 
-    TEST(Signatures, ScrambledTableRoundTripAndLookup)
+    TEST(Signatures, StoredTableReadBackAndLookup)
     {
-        for (unsigned key : { 0u, 1u, 50u, 93u }) {
-            std::string line = "Any printable line ~|! 0123 zZ";
-            EXPECT_EQ(unscramble_line(scramble_line(line, key)), line) << key;
-        }
-        EXPECT_EQ(unscramble_line(" "), "");
-        EXPECT_EQ(scramble_line("A", 0), " A"); // key 0 keeps the first character
-
         std::vector<SignatureGroup> groups {
             { ".zip", "ZIP Archive", { "M4$L#!", "h0GJ1", "UEsDB", "" } },
             { ".gif", "GIF Image", { "M1TE&.#~A", "~~", "R0lGOD", "" } },

@@ -43,9 +43,4 @@ FileType detect_file_type(const std::vector<SignatureGroup>& groups, int code_ty
 // depends on bytes that vary).
 std::vector<SignatureGroup> default_signature_groups();
 
-// The data-file line routine: a key character, then each character shifted
-// by the previous one (codes 32 to 126).
-std::string scramble_line(std::string_view line, unsigned key);
-std::string unscramble_line(std::string_view scrambled);
-
 } // namespace vme::decode
