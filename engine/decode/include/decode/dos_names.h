@@ -1,6 +1,5 @@
 // The DOS 8.3 name rules that output names and part names must pass: the
-// same rules as the engine's name check, kept here so that the decoder's
-// pure parts can be tested without the engine.
+// engine's name check (VMEOKFILENAME) applied to names without a directory.
 #pragma once
 
 #include <optional>
