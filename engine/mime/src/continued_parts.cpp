@@ -1,0 +1,177 @@
+// A partial message or a sectioned file continued in its next part.
+#include "base64_decoder.h"
+
+#include "decoder_text.h"
+#include "mime/mime.h"
+
+#include <decode/dos_names.h>
+#include <decode/output_naming.h>
+
+namespace vme::mime {
+
+using namespace vme::decode;
+using namespace vme::mime::detail;
+
+// ---------------------------------------------------------------- continued parts
+
+bool Base64Decoder::continue_parts()
+{
+    DecodeSession& s = m_session;
+    const bool clipboard = s.kind() == InputKind::Clipboard;
+    auto next_input = [&] {
+        if (!s.next_input_file())
+            return false;
+        if (!s.open_input())
+            return false;
+        s.set_input_ready(true);
+        return continue_search(true) == Next::Found;
+    };
+    if ((s.part().has_number || clipboard) && m_step_done && s.kind() != InputKind::Buffer) {
+        const Next here = continue_search(false);
+        if (here == Next::Found)
+            return true;
+        if (here != Next::NotFound)
+            return false;
+        bool go_on = true;
+        if (clipboard) {
+            s.report("WARNING VME0508: Clipboard data incomplete...");
+            const int answer = s.tell(box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
+                                          "the Clipboard NOW then select OK to continue.",
+                                          kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbOkCancel, kIdCancel),
+                false);
+            go_on = answer == kIdOk;
+        }
+        if (go_on)
+            return next_input();
+    }
+    s.record(-204);
+    s.mark_repair_point();
+    if (!m_step_done || s.kind() == InputKind::Buffer) {
+        s.tell(box("WARNING VME0204: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.set_input_ready(false);
+        return false;
+    }
+    s.report("WARNING VME0204: Encoded data incomplete...");
+    const int answer = s.tell(box("WARNING VME0204: Encoded data incomplete...Do you wish to continue with another file?",
+                                  kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdNo),
+        false);
+    if (answer != kIdYes) {
+        s.set_input_ready(false);
+        return false;
+    }
+    const std::string& name = s.header_name();
+    PartName part;
+    part.base = name.substr(0, name.rfind('.'));
+    part.number = 0;
+    part.has_number = true;
+    s.set_part(part);
+    return next_input();
+}
+
+Base64Decoder::Next Base64Decoder::continue_search(bool warn_if_nothing)
+{
+    DecodeSession& s = m_session;
+    s.post_update();
+    while (!m_input.empty() && !m_input.end_of_input()) {
+        if (s.engine().quit_requested()) {
+            s.close_abort();
+            return Next::Quit;
+        }
+        const Next next = raw() ? continue_raw_line() : continue_mime_line();
+        if (next != Next::NotFound)
+            return next;
+    }
+    m_input.set_end_of_input(true);
+    if (warn_if_nothing && !s.auto_mode()) {
+        s.tell(box("WARNING VME0203: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.record(-203);
+        s.set_input_ready(false);
+    }
+    return Next::NotFound;
+}
+
+Base64Decoder::Next Base64Decoder::continue_mime_line()
+{
+    DecodeSession& s = m_session;
+    auto fail = [&](int code) {
+        if (code == 201)
+            s.tell(box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
+        else
+            s.tell(box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
+        s.record(code);
+        m_input.set_end_of_input(true);
+        s.set_input_ready(false);
+        return Next::Failed;
+    };
+    const unsigned char c = m_input.current();
+    std::string name;
+    if ((c == 'C' || c == 'c') && read_header_name(name)) {
+        const std::string key = upper(name);
+        if (key == "CONTENT-TRANSFER-ENCODING:") {
+            const std::string value = read_header_value(m_input, 255);
+            s.report(name + " " + value);
+            // The outer headers of a part may say 7bit or 8bit; any other encoding is not this data.
+            const std::string encoding = upper(first_word_of(value));
+            if (encoding != "BASE64" && encoding != "7BIT" && encoding != "8BIT")
+                return fail(201);
+        } else if (key == "CONTENT-TYPE:") {
+            const std::string value = read_header_value(m_input, 255);
+            s.report(name + " " + value);
+            std::string id;
+            std::uint32_t number = 0, total = 0;
+            if (m_partial && parse_partial(value, id, number, total)) {
+                if (id.empty() || number == 0)
+                    return fail(201);
+                if (number != m_part + 1 || id != m_id)
+                    return fail(202);
+                m_part = number;
+                if (!skip_past_empty_line())
+                    return Next::NotFound;
+                return Next::Found;
+            }
+        }
+    }
+    next_line();
+    return Next::NotFound;
+}
+
+Base64Decoder::Next Base64Decoder::continue_raw_line()
+{
+    DecodeSession& s = m_session;
+    auto fail = [&](int code) {
+        if (code == 201)
+            s.tell(box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
+        else
+            s.tell(box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
+        s.record(code);
+        m_input.set_end_of_input(true);
+        s.set_input_ready(false);
+        return Next::Failed;
+    };
+    if (!is_code(m_input.current())) {
+        next_line();
+        return Next::NotFound;
+    }
+    const std::string word = peek_first_word();
+    if (word == "base64")
+        return fail(202);
+    if (word == "section") {
+        read_word(m_input, 255);
+        const SectionWords words = section_words(read_word_line(m_input, 255, false).text);
+        if (words.id.empty() || words.number == 0)
+            return fail(201);
+        // The closing section line of the part just decoded.
+        if (words.number == m_part && words.id == m_id) {
+            next_line();
+            return Next::NotFound;
+        }
+        if (words.number != m_part + 1 || words.id != m_id)
+            return fail(202);
+        m_part = words.number;
+        next_line();
+        return Next::NotFound;
+    }
+    return Next::Found;
+}
+
+} // namespace vme::mime

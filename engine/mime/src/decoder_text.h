@@ -1,0 +1,75 @@
+// Small text helpers of the Base64 decoder's header and section readers.
+#pragma once
+
+#include <codecs/base64.h>
+#include <decode/decode_host.h>
+#include <decode/text_reader.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vme::mime::detail {
+
+inline constexpr std::int8_t kIllegal = -1;
+inline constexpr std::int8_t kLineBreak = -2;
+inline constexpr std::int8_t kPad = 64;
+inline constexpr std::int8_t kBlank = 65;
+
+inline decode::UserMessage box(std::string text, unsigned icon, int sound, int level, unsigned buttons = decode::kMbOk, int answer = 0)
+{
+    return decode::UserMessage { std::move(text), "Velmora", buttons | icon, icon, sound, answer, level };
+}
+
+inline std::string upper(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+inline std::string first_word_of(std::string_view text)
+{
+    std::string rest(text);
+    return decode::take_word(rest, 255);
+}
+
+// A decimal number; 0 when the text is none.
+inline std::uint32_t number_of(std::string_view text)
+{
+    std::uint32_t value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr == text.data())
+        return 0;
+    return std::min<std::uint32_t>(value, 65535);
+}
+
+struct SectionWords {
+    std::uint32_t number { 0 };
+    std::uint32_t total { 0 };
+    std::string id;
+};
+
+// The rest of a "section" line: "n/m", a word ("file"), the id.
+inline SectionWords section_words(std::string rest)
+{
+    SectionWords words;
+    const std::string count = decode::take_word(rest, 255);
+    const auto slash = count.find('/');
+    words.number = number_of(std::string_view(count).substr(0, slash));
+    if (slash != std::string::npos)
+        words.total = number_of(std::string_view(count).substr(slash + 1));
+    decode::take_word(rest, 255);
+    words.id = decode::take_word(rest, 255);
+    return words;
+}
+
+inline bool outside_alphabet(std::string_view word)
+{
+    return std::any_of(word.begin(), word.end(), [](char c) { return codecs::base64::ValueOf(c) < 0; });
+}
+
+} // namespace vme::mime::detail

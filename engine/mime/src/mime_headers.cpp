@@ -1,0 +1,270 @@
+// Finding a message: MIME headers (method 0) or base64 and section lines (method 1).
+#include "base64_decoder.h"
+
+#include "decoder_text.h"
+#include "mime/mime.h"
+
+#include <decode/dos_names.h>
+#include <decode/output_naming.h>
+
+namespace vme::mime {
+
+using namespace vme::decode;
+using namespace vme::mime::detail;
+
+// ---------------------------------------------------------------- headers
+
+Base64Decoder::Search Base64Decoder::find_start(bool repeated)
+{
+    DecodeSession& s = m_session;
+    s.header_name() = std::string(kSearchingName);
+    s.post_update();
+    s.set_attributes(kAttrArchive);
+    m_lines = 0;
+    // Each message starts afresh: nothing of the last one's headers stays.
+    m_block = {};
+    m_partial = false;
+    m_id.clear();
+    m_part = 1;
+    m_total = 1;
+
+    bool found = false;
+    while (!m_input.empty() && !m_input.end_of_input()) {
+        if (s.engine().quit_requested())
+            return Search::Quit;
+        const unsigned char c = m_input.current();
+        if (raw()) {
+            if (!is_code(c)) {
+                next_line();
+                continue;
+            }
+            const std::string word = peek_first_word();
+            if (word == "base64") {
+                read_word(m_input, 255);
+                read_word(m_input, 255);
+                WordLine name = read_word_line(m_input, 255, s.settings().dos_attributes != 0);
+                s.header_name() = name.text;
+                m_block.name_known = true;
+                if (auto tags = parse_attribute_tags(name.attribute_tag)) {
+                    s.set_attributes(tags->attributes);
+                    s.report(tags->report);
+                }
+                next_line();
+                continue;
+            }
+            if (word == "section") {
+                section_line();
+                next_line();
+                continue;
+            }
+            // After the first file a new one starts with its own "base64" or
+            // "section" line: the rest of a damaged body is no file of its own.
+            if (repeated && !m_block.name_known && !m_partial) {
+                next_line();
+                continue;
+            }
+            found = true;
+            break;
+        }
+
+        if (c == 'C' || c == 'c' || c == 'M' || c == 'm') {
+            std::string name;
+            if (read_header_name(name)) {
+                // A header after an empty line opens a new header block.
+                if (m_block.empty_after)
+                    m_block = {};
+                header_line(upper(name), name);
+                if (m_input.end_of_input())
+                    break;
+                const int breaks = skip_line_breaks(m_input);
+                if (breaks > 1)
+                    m_block.empty_after = true;
+                continue;
+            }
+        }
+        if (c == '-' && peek_first_word().starts_with("--")) {
+            // A boundary: the next body part brings headers of its own.
+            m_block = {};
+            next_line();
+            continue;
+        }
+        if (m_block.base64 && (m_block.name_known || (m_block.content_type && m_block.empty_after))) {
+            found = true;
+            break;
+        }
+        next_line();
+        if (m_blank_before)
+            m_block.empty_after = true;
+    }
+
+    if (!found) {
+        if (!repeated && !m_multipart && !s.auto_mode()) {
+            s.tell(box("WARNING VME0201: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.record(-201);
+            s.set_input_ready(false);
+        }
+        s.close_abort();
+        return Search::NotFound;
+    }
+    if (!raw()) {
+        if (!m_mime_version) {
+            s.report("WARNING VME0202: MIME version not detected...Velmora cannot guarantee full compatibility...");
+            s.record(-202);
+        }
+        if (!m_block.empty_after && !skip_past_empty_line()) {
+            s.close_abort();
+            return Search::NotFound;
+        }
+    }
+    if (!s.decide_output_name(m_method))
+        return Search::Abandoned;
+    if (!s.open_output())
+        return Search::Abandoned;
+    return Search::Found;
+}
+
+void Base64Decoder::header_line(const std::string& upper_name, const std::string& name)
+{
+    DecodeSession& s = m_session;
+    const std::string value = read_header_value(m_input, 255);
+    if (upper_name == "CONTENT-TYPE:") {
+        s.report(name + " " + value);
+        content_type_header(value);
+    } else if (upper_name == "CONTENT-TRANSFER-ENCODING:") {
+        s.report(name + " " + value);
+        if (upper(first_word_of(value)) == "BASE64")
+            m_block.base64 = true;
+    } else if (upper_name == "CONTENT-DISPOSITION:") {
+        s.report(name + " " + value);
+        disposition_header(value);
+    } else if (upper_name == "MIME-VERSION:") {
+        s.report(name + " " + value);
+        m_mime_version = true;
+        if (first_word_of(value) != "1.0") {
+            s.report("WARNING VME0200: MIME version not supported...Velmora cannot guarantee full compatibility...");
+            s.record(-200);
+        }
+    }
+}
+
+bool Base64Decoder::parse_partial(const std::string& value, std::string& id, std::uint32_t& number, std::uint32_t& total)
+{
+    std::string rest = value;
+    const std::string type = upper(take_word(rest, 255));
+    if (type != "MESSAGE/PARTIAL")
+        return false;
+    id.clear();
+    number = 0;
+    total = 0;
+    while (!rest.empty()) {
+        const std::string word = take_word(rest, 255);
+        if (word.empty())
+            continue;
+        const ParamResult param = param_value(word, 255);
+        switch (std::toupper(static_cast<unsigned char>(word.front()))) {
+        case 'I':
+            id = param.value;
+            break;
+        case 'N':
+            number = number_of(param.value);
+            break;
+        case 'T':
+            total = number_of(param.value);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void Base64Decoder::content_type_header(std::string value)
+{
+    DecodeSession& s = m_session;
+    std::string id;
+    std::uint32_t number = 0, total = 0;
+    if (parse_partial(value, id, number, total)) {
+        if (!id.empty()) {
+            m_partial = true;
+            m_id = id;
+            m_part = std::max<std::uint32_t>(number, 1);
+            m_total = std::max<std::uint32_t>(total, 1);
+        }
+        return;
+    }
+    std::string rest = value;
+    const std::string type = upper(take_word(rest, 255));
+    if (type == "MULTIPART/MIXED") {
+        if (!param_value(take_word(rest, 255), 255).value.empty())
+            m_multipart = true;
+        return;
+    }
+    m_block.content_type = true;
+    while (!rest.empty()) {
+        const std::string word = take_word(rest, 255);
+        if (!upper(word).starts_with("NAME"))
+            continue;
+        const ParamResult param = param_value(word, 255);
+        if (!m_block.disposition_name && !param.value.empty()) {
+            s.header_name() = param.value;
+            m_block.name_known = true;
+        }
+        break;
+    }
+}
+
+void Base64Decoder::disposition_header(std::string value)
+{
+    DecodeSession& s = m_session;
+    std::string rest = value;
+    const std::string kind = upper(take_word(rest, 255));
+    if (kind != "ATTACHMENT" && kind != "INLINE")
+        return;
+    while (!rest.empty()) {
+        const std::string word = take_word(rest, 255);
+        const std::string key = upper(word);
+        if (key.starts_with("FILE")) {
+            const ParamResult param = param_value(word, 255);
+            if (param.value.empty()) {
+                m_block.disposition_name = false;
+            } else {
+                s.header_name() = param.value;
+                m_block.name_known = true;
+                m_block.disposition_name = true;
+            }
+        } else if (key.starts_with("X-DOS-ATTRIBUTES")) {
+            if (auto tags = parse_attribute_tags(param_value(word, 255).value)) {
+                s.set_attributes(tags->attributes);
+                s.report(tags->report);
+            }
+        }
+    }
+}
+
+void Base64Decoder::section_line()
+{
+    read_word(m_input, 255); // "section"
+    const SectionWords words = section_words(read_word_line(m_input, 255, false).text);
+    if (!words.id.empty()) {
+        m_partial = true;
+        m_id = words.id;
+        m_part = std::max<std::uint32_t>(words.number, 1);
+        m_total = std::max<std::uint32_t>(words.total, 1);
+    }
+}
+
+// Moves over the lines up to and over the next empty line; false when the input ends first.
+bool Base64Decoder::skip_past_empty_line()
+{
+    for (;;) {
+        if (m_input.empty() || m_input.end_of_input())
+            return false;
+        const int breaks = skip_line_breaks(m_input);
+        if (m_input.end_of_input() && (breaks == 0 || is_line_break(m_input.current())))
+            return false;
+        if (breaks > 1)
+            return true;
+    }
+}
+
+} // namespace vme::mime
