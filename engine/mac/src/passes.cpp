@@ -14,6 +14,23 @@ std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const 
     };
 }
 
+bool run_mac_decoder(int code_type, decode::DecodeSession& session)
+{
+    switch (code_type) {
+    case kCodeBinHex:
+        decode_binhex(session);
+        return true;
+    case kCodeBtoa:
+        decode_btoa(session);
+        return true;
+    case kCodeBoo:
+        decode_boo(session);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void register_mac_decoders(decode::DecodeEngine& engine)
 {
     engine.set_format_decoder(kCodeBinHex, decode_binhex);

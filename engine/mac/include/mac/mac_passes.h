@@ -174,6 +174,8 @@ struct MacContext {
 std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const MacContext> context);
 // Registers the decoders of code types 4, 5 and 6 with a decode engine.
 void register_mac_decoders(decode::DecodeEngine& engine);
+// Runs the decoder of code_type; false for a type that is not one of these.
+bool run_mac_decoder(int code_type, decode::DecodeSession& session);
 
 void encode_binhex(encode::EncodeJob& job, const MacContext& context);
 void encode_btoa(encode::EncodeJob& job, const MacContext& context);
@@ -192,5 +194,13 @@ std::uint64_t boo_estimate(const encode::JobSettings& settings, std::uint64_t si
 // platform layers are built (VME_MAC_HAVE_PLATFORM).
 std::shared_ptr<DataFiles> dos_data_files();
 FormPresenter display_form_presenter();
+
+// In the engine library only: the context over the engine's settings
+// (VMESETENCBINHEXHDR, VMESETENCBTOAVERSION), its directory and the platform
+// bindings; and the binding of the passes into the encode and decode
+// services, done when the library loads (types already bound are kept, other
+// decode types go on to the decoder bound before).
+std::shared_ptr<const MacContext> engine_mac_context();
+void bind_mac_passes();
 
 } // namespace vme::mac

@@ -1,0 +1,76 @@
+// The passes inside the engine library: the engine's settings and
+// directory for them, and their places in the encode and decode services.
+#include <mac/mac_passes.h>
+
+#include "frame/engine.h"
+
+#include <decode/decode_services.h>
+#include <encode/engine_services.h>
+
+#include <win/dos.h>
+#include <win/module.h>
+
+#include <algorithm>
+
+namespace vme::mac {
+
+namespace {
+
+// The directory of the engine library, with its backslash.
+std::string library_directory()
+{
+    char path[MAX_DOS_PATH + 1] = {};
+    HMODULE module = GetModuleHandle("VMENGINE.DLL");
+    if (module && GetModuleFileName(module, path, sizeof path) > 0) {
+        const std::string text = path;
+        const std::size_t slash = text.find_last_of("\\:");
+        if (slash != std::string::npos)
+            return text.substr(0, slash + 1);
+    }
+    return engine().windows_directory_slash();
+}
+
+} // namespace
+
+std::shared_ptr<const MacContext> engine_mac_context()
+{
+    auto context = std::make_shared<MacContext>();
+    context->binhex_header_option = [] { return int { engine().settings.encode.binhex_header }; };
+    context->btoa_version = [] { return int { engine().settings.encode.btoa_version }; };
+    context->engine_directory = library_directory;
+    context->data_files = dos_data_files();
+    context->present_form = display_form_presenter();
+    return context;
+}
+
+void bind_mac_passes()
+{
+    auto& encoders = encode::encode_services().encoders;
+    for (auto& [type, encoder] : mac_encoders(engine_mac_context())) {
+        const bool present = std::any_of(encoders.begin(), encoders.end(), [t = type](const auto& e) { return e.first == t; });
+        if (present)
+            continue;
+        // These formats never write EMBL output, and the setting reads 0 after their jobs.
+        encoders.emplace_back(type, [run = encoder](encode::EncodeJob& job) {
+            engine().settings.encode.embl_file = 0;
+            run(job);
+        });
+    }
+    // Types this unit does not decode go on to what was bound before.
+    auto& run_decoder = decode::decode_services().run_decoder;
+    run_decoder = [previous = run_decoder](int code_type, decode::DecodeSession& session) {
+        if (!run_mac_decoder(code_type, session) && previous)
+            previous(code_type, session);
+    };
+}
+
+namespace {
+
+const bool bound = [] {
+    bind_mac_passes();
+    return true;
+}();
+
+} // namespace
+
+} // namespace vme::mac
