@@ -45,6 +45,36 @@ const std::vector<std::string>& builtin_content_types()
     return types;
 }
 
+const std::vector<MimeTypeEntry>& shipped_content_types()
+{
+    using namespace std::string_literals;
+    static const std::vector<MimeTypeEntry> types {
+        { "application/zip", "PK\x03\x04"s },
+        { "application/x-gzip", "\x1f\x8b\x08"s },
+        { "application/pdf", "%PDF-" },
+        { "application/postscript", "%!PS" },
+        { "application/mac-binhex40", "(This file must be converted with BinHex" },
+        { "application/msword", "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"s },
+        { "image/gif", "GIF8" },
+        { "image/jpeg", "\xff\xd8\xff"s },
+        { "image/png", "\x89PNG\r\n\x1a\n"s },
+        { "image/tiff", "II*\x00"s },
+        { "image/tiff", "MM\x00*"s },
+        { "image/X-bmp", "BM||||\x00\x00\x00\x00"s },
+        { "audio/X-wav", "RIFF||||WAVE" },
+        { "audio/basic", ".snd" },
+        { "audio/X-voc", "Creative Voice File" },
+        { "video/X-msvideo", "RIFF||||AVI " },
+        { "video/mpeg", "\x00\x00\x01\xba"s },
+        { "video/mpeg", "\x00\x00\x01\xb3"s },
+        { "video/quicktime", "||||moov" },
+        { "video/quicktime", "||||mdat" },
+        { "text/html", "<html" },
+        { "text/html", "<HTML" },
+    };
+    return types;
+}
+
 MimeTypeTable MimeTypeTable::parse(std::string_view bytes)
 {
     return parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -109,7 +139,10 @@ ContentGuess guess_content_type(const MimeTypeTable& table, int code_type, std::
     const std::string_view text(reinterpret_cast<const char*>(first.data()), first.size());
     const auto& entries = table.entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].pattern.size() >= 2 && WildcardMatch(text, entries[i].pattern)) {
+        const std::string& pattern = entries[i].pattern;
+        // A sample shorter than the pattern's characters cannot hold it.
+        const auto needed = pattern.size() - static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '~'));
+        if (pattern.size() >= 2 && text.size() >= needed && WildcardMatch(text, pattern)) {
             guess.content_type = entries[i].content_type;
             guess.preselected = i;
             break;

@@ -155,3 +155,32 @@ TEST(ContentTypeForm, ChoiceCannotBreakTheHeaderLine)
     EXPECT_EQ(type->find_first_of("\r\n"), std::string::npos);
     EXPECT_LE(type->size(), kMaxContentTypeLength);
 }
+
+TEST(ContentGuess, TheShippedTable)
+{
+    const MimeTypeTable table = MimeTypeTable::parse(MimeTypeTable::build(shipped_content_types()));
+    ASSERT_EQ(table.entries().size(), shipped_content_types().size());
+    struct Case {
+        std::string head;
+        std::string type;
+    };
+    const std::vector<Case> cases {
+        { "PK\x03\x04\x14\x00\x00\x00\x08\x00"s, "application/zip" },
+        { "GIF89a\x01\x00\x01\x00"s, "image/gif" },
+        { "\xff\xd8\xff\xe0\x00\x10JFIF"s, "image/jpeg" },
+        { "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s, "image/png" },
+        { "RIFF\x24\x08\x00\x00WAVEfmt "s, "audio/X-wav" },
+        { "RIFF\x24\x08\x00\x00" "AVI LIST"s, "video/X-msvideo" },
+        { "RIFF", "text/plain; charset=us-ascii" },   // too short to be a wave file
+        { "%PDF-1.4\n%", "application/pdf" },
+        { "%!PS-Adobe-3.0\n", "application/postscript" },
+        { "BM\x36\x00\x0c\x00\x00\x00\x00\x00"s, "image/X-bmp" },
+        { "BMW drivers club\r\n", "text/plain; charset=us-ascii" },
+        { "\x00\x00\x01\xba\x44\x00"s, "video/mpeg" },
+        { "<html><head>", "text/html" },
+        { "Dear friend,\r\n", "text/plain; charset=us-ascii" },
+        { "\x7f" "ELF\x02\x01"s, "application/octet-stream" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(guess_content_type(table, kCodeBase64, bytes_of(c.head)).content_type, c.type) << c.head;
+}

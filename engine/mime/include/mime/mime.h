@@ -72,6 +72,9 @@ struct MimeTypeEntry {
     std::string pattern;   // may hold any byte, NUL included
 };
 
+// The pairs of the vmemime.dat the suite ships (made at build time).
+const std::vector<MimeTypeEntry>& shipped_content_types();
+
 // vmemime.dat: pairs of length-prefixed strings, the content type stored
 // scrambled. Reading stops at the first pair that runs past the data or
 // whose content type does not unscramble to a printable line.
