@@ -198,7 +198,7 @@ LRESULT VelmoraWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             entries.emplace();
             char name[256];
             DWORD value = 0;
-            common::JobListNode* at = head;
+            common::JobListNode* at = cursor;
             while (common::JobListReadNext(at, name, value))
                 entries->push_back({ name, LOWORD(value), HIWORD(value) });
         }
@@ -335,7 +335,7 @@ void VelmoraWindow::suite_command(WPARAM code, LPARAM lParam)
             list.emplace();
             char name[256];
             DWORD value = 0;
-            common::JobListNode* at = head;
+            common::JobListNode* at = cursor;
             while (common::JobListReadNext(at, name, value))
                 list->push_back({ name, LOWORD(value), HIWORD(value) });
             common::JobListFree(head);

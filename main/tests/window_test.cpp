@@ -1,0 +1,118 @@
+// The main window on the user layer: blocks that arrive with messages are
+// freed whatever becomes of them, and the looks reach the menu bar.
+#include "recording_engine.h"
+#include "velmora_window.h"
+
+#include <desktop/desktop.h>
+#include <win/kernel.h>
+#include <win/user.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace velmora::testing {
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest()
+        : m_task(m_desk, "VELMORA")
+        , m_window(0, m_engine)
+    {
+        m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_temp.file()));
+    }
+
+    HWND hwnd() { return m_window.window(); }
+    MainCore& core() { return *m_window.core(); }
+
+    std::string first_menu_caption()
+    {
+        char caption[256] = {};
+        GetMenuString(GetMenu(hwnd()), 0, caption, sizeof caption, MF_BYPOSITION);
+        return caption;
+    }
+
+    static bool is_live_block(HGLOBAL handle) { return handle != 0 && GlobalSize(handle) != 0; }
+
+    TempSettings m_temp;
+    desktop::Desktop m_desk;
+    desktop::AdoptedTask m_task;
+    RecordingEngine m_engine;
+    VelmoraWindow m_window;
+};
+
+TEST_F(WindowTest, FileManagerListsAreFreedWhetherCarriedOutOrNot)
+{
+    ASSERT_NE(hwnd(), 0);
+    struct Case {
+        const char* name;
+        bool hooked;
+        bool carried;
+    };
+    const Case cases[] = { { "not hooked: ignored", false, false }, { "hooked: taken over", true, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core().state().hooked = c.hooked;
+        core().state().batch_pending = false;
+        const HGLOBAL list = m_window.make_shared_list({ { "C:\\IN\\A.BIN", 0, 0 }, { "C:\\IN\\B.UUE", 0, 0 } });
+        ASSERT_TRUE(is_live_block(list));
+        SendMessage(hwnd(), WM_SUITECOMMAND, 42, list);
+        EXPECT_FALSE(is_live_block(list));
+        EXPECT_EQ(core().state().batch_pending, c.carried);
+        if (c.carried) {
+            EXPECT_EQ(core().state().current_list.size(), 2u);
+        }
+    }
+}
+
+TEST_F(WindowTest, FileNameBlockIsFreedWhenIgnored)
+{
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 260);
+    ASSERT_TRUE(is_live_block(block));
+    SendMessage(hwnd(), WM_SUITECOMMAND, 41, block);
+    EXPECT_FALSE(is_live_block(block));
+}
+
+TEST_F(WindowTest, ForwardedCommandLineBlockIsFreedAndItsTextWaits)
+{
+    core().state().batch_pending = true; // a batch runs
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kCommandLineBlockSize);
+    std::strcpy(static_cast<char*>(GlobalLock(block)), "C:\\IN\\LATER.BIN");
+    GlobalUnlock(block);
+    SendMessage(hwnd(), WM_SECONDINSTANCE, block, 0);
+    EXPECT_FALSE(is_live_block(block));
+    EXPECT_EQ(core().waiting_command_texts(), 1u);
+}
+
+TEST_F(WindowTest, LooksReachTheMenuBar)
+{
+    EXPECT_EQ(first_menu_caption(), "&File");
+    core().show_job_ui();
+    EXPECT_EQ(first_menu_caption(), "&Stop");
+    core().show_sub_task_ui("Tandrel is processing the files...");
+    EXPECT_EQ(first_menu_caption(), "Tandrel is processing the files...");
+    // Closing is refused while the companion holds the list.
+    SendMessage(hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(hwnd()));
+    core().idle_ui();
+    EXPECT_EQ(first_menu_caption(), "&File");
+}
+
+TEST_F(WindowTest, CloseWhileEncodingAsksAndStaysOpen)
+{
+    core().state().encoding = true;
+    m_engine.answers["Quit the entire Operation"] = IDYES;
+    SendMessage(hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(hwnd()));
+    EXPECT_TRUE(core().state().quit_encode);
+    core().state().encoding = false;
+    core().state().quit_encode = false;
+    SendMessage(hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hwnd()));
+    // The position is kept for the next start.
+    EXPECT_TRUE(m_temp.file().has_key("Velmora", "WhereX"));
+}
+
+} // namespace
+} // namespace velmora::testing
