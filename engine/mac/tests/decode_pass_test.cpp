@@ -250,6 +250,56 @@ std::string btoa40_groups(const std::string& data, std::size_t listed, const cha
     return text;
 }
 
+// A btoa text around hand-written digit lines: 5.2 lines get their check
+// characters, and the end line lists the size and the matching sums.
+std::string btoa_text(codecs::btoa::Version version, const std::vector<std::string>& lines, const std::string& bytes,
+    std::size_t listed)
+{
+    codecs::btoa::Checksums sums;
+    std::string text = version == codecs::btoa::Version::V40 ? "xbtoa Begin\r\n" : "xbtoa5 78 vec.bin Begin\r\n";
+    if (version == codecs::btoa::Version::V40)
+        sums.update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    for (const std::string& line : lines) {
+        text += line;
+        if (version == codecs::btoa::Version::V52) {
+            sums.update(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+            text += static_cast<char>(sums.sum % 85 + 33);
+        }
+        text += "\r\n";
+    }
+    return text + codecs::btoa::EndLine(listed, sums) + "\r\n";
+}
+
+struct DigitCase {
+    const char* label;
+    codecs::btoa::Version version;
+    std::vector<std::string> lines;
+    std::string bytes;  // what the digits stand for
+    std::size_t listed; // the size on the end line
+};
+
+class BtoaDigits : public DecodePass, public testing::WithParamInterface<DigitCase> { };
+
+TEST_P(BtoaDigits, DigitLinesDecodeToTheirBytesCutToTheListedSize)
+{
+    const DigitCase& c = GetParam();
+    const auto result = decode(5, btoa_text(c.version, c.lines, c.bytes, c.listed));
+    EXPECT_EQ(result, 0u);
+    ASSERT_EQ(disk.names_in("c:\\out\\").size(), 1u);
+    EXPECT_EQ(disk.data("c:\\out\\" + disk.names_in("c:\\out\\").front()), c.bytes.substr(0, c.listed));
+    EXPECT_TRUE(rig().host.reported("File CRC ok."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, BtoaDigits,
+    testing::Values(DigitCase { "man", codecs::btoa::Version::V40, { "9jqo^" }, "Man ", 4 },
+        DigitCase { "all_ones", codecs::btoa::Version::V40, { "s8W-!" }, "\xff\xff\xff\xff", 4 },
+        DigitCase { "one", codecs::btoa::Version::V40, { "!!!!\"" }, std::string("\0\0\0\x01", 4), 4 },
+        // The zero bytes of a "z" enter the 4.0 sums, and fill bytes are cut off.
+        DigitCase { "zero_group_cut", codecs::btoa::Version::V40, { "9jqo^z" }, std::string("Man \0\0\0\0", 8), 5 },
+        DigitCase { "blanks_and_zeros_52", codecs::btoa::Version::V52, { "yz9jqo^" }, std::string("    \0\0\0\0Man ", 12), 12 },
+        DigitCase { "group_across_lines_52", codecs::btoa::Version::V52, { "9j", "qo^" }, "Man ", 3 }),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
 TEST_F(DecodePass, BtoaOutputIsCutToTheListedSize)
 {
     const auto result = decode(5, btoa40_groups("0123456789ab", 10));

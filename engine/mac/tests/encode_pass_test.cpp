@@ -117,6 +117,21 @@ TEST_F(EncodePass, BinHexHeaderRecordNamesTheFileWithTheDefaultFinderInfo)
     EXPECT_EQ(std::string(decoded.data.begin(), decoded.data.end()), data);
 }
 
+TEST_F(EncodePass, BinHexDataCrcOfTheCheckString)
+{
+    encode(4, "check.txt", "123456789");
+    const auto decoded = codecs::binhex::DecodeStream(coded_stream(disk.data("c:\\in\\check.hqx")));
+    EXPECT_EQ(decoded.status, codecs::binhex::DecodeStatus::DataEnd);
+    EXPECT_EQ(decoded.data_crc, codecs::binhex::CrcCheck::Ok);
+    // The CRC the job wrote after the data fork.
+    codecs::binhex::Decoder decoder;
+    std::vector<std::uint8_t> out;
+    const std::string stream = coded_stream(disk.data("c:\\in\\check.hqx"));
+    for (auto r = decoder.decode(stream, out); r.status == codecs::binhex::DecodeStatus::HeaderReady;)
+        r = decoder.decode(std::string_view(stream).substr(r.consumed), out);
+    EXPECT_EQ(decoder.listed_data_crc(), 0x31C3);
+}
+
 TEST_F(EncodePass, BinHexDescriptiveNameIsCutToSixtyThreeCharacters)
 {
     host.descriptive_name = std::string(70, 'n');
