@@ -202,6 +202,8 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
     ShowWindow(main, as_icon ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
     if (as_icon)
         VMEICONWINDOW(1);
+    if (settings.read_int("Velmora", "AlwaysOnTop") == 1)
+        SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     core.apply_configuration();
     enter_working_directory(core, main);
     if (core.mirrors().sound_option == 2)

@@ -231,6 +231,15 @@ LRESULT VelmoraWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         close_request();
         return 0;
+    case WM_SIZE:
+        // The engine's boxes and the title follow the icon state.
+        if (wParam == SIZE_MINIMIZED) {
+            VMEICONWINDOW(1);
+        } else {
+            VMEICONWINDOW(0);
+            SetWindowText(m_hwnd, "Velmora");
+        }
+        return DefWindowProc(m_hwnd, message, wParam, lParam);
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

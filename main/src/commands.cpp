@@ -109,13 +109,7 @@ void MainCore::second_instance(const std::string& text)
     std::string rest = text;
     if (parsed.kind == CommandTextKind::FileNames && !parsed.names.front().empty() && parsed.names.front().back() == '\\') {
         parsed.names.erase(parsed.names.begin());
-        std::vector<std::string> words(parsed.names.begin(), parsed.names.end());
-        rest.clear();
-        for (const auto& word : words) {
-            if (!rest.empty())
-                rest += ' ';
-            rest += word.find_first_of(" \"") == std::string::npos ? word : "\"" + word + "\"";
-        }
+        rest = win::join_command_line(parsed.names);
     }
     if (!rest.empty())
         process_command_text(rest);
