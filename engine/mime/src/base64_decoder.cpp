@@ -12,7 +12,6 @@ namespace vme::mime {
 using namespace vme::decode;
 using namespace vme::mime::detail;
 
-
 Base64Decoder::Base64Decoder(DecodeSession& session)
     : m_session(session)
     , m_input(session.input())
@@ -128,7 +127,7 @@ void Base64Decoder::run()
                 s.quit_job();
                 return;
             }
-            if (m_count > 0)
+            if (m_count > 0 && (end == BodyEnd::BodyLine || end == BodyEnd::InputEnd))
                 finish_partial_group();
             if (s.input_ready())
                 s.close_file();
