@@ -77,6 +77,42 @@ INSTANTIATE_TEST_SUITE_P(Formats, OutputNames,
         OutputCase { "boo", 6, "report.boo" }),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
+// The report's estimate: header allowance + per-byte share + S / 15, rounded
+// half to even, less one a line for one-byte line ends.
+struct EstimateCase {
+    const char* label;
+    int code_type;
+    std::size_t size;
+    bool headers;
+    std::int16_t header_type;
+    std::int16_t file_type;
+    std::uint64_t expected;
+};
+
+class Estimates : public EncodePass, public testing::WithParamInterface<EstimateCase> { };
+
+TEST_P(Estimates, ReportedEstimate)
+{
+    const EstimateCase& c = GetParam();
+    encode(c.code_type, "e.bin", sample(c.size), [&](auto& s) {
+        s.headers = c.headers;
+        s.header_type = c.header_type;
+        s.file_type = c.file_type;
+    });
+    EXPECT_TRUE(host.reported("Approximate Encoded File Size (total): " + std::to_string(c.expected) + ""))
+        << testing::PrintToString(host.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, Estimates,
+    testing::Values(EstimateCase { "binhex_plain", 4, 300, false, 0, 0, 469 },
+        EstimateCase { "binhex_unix_lines", 4, 300, false, 0, 2, 461 },
+        EstimateCase { "binhex_mime", 4, 300, true, 1, 0, 698 },
+        EstimateCase { "btoa_half_down_to_even", 5, 90, false, 0, 0, 202 },
+        EstimateCase { "btoa_half_up_to_even", 5, 30, false, 0, 0, 124 },
+        EstimateCase { "btoa_standard_headers", 5, 1000, true, 0, 0, 1517 },
+        EstimateCase { "boo", 6, 3, true, 0, 0, 22 }),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
 TEST_F(EncodePass, ConfiguredExtensionIsUsedInLowerCase)
 {
     encode(5, "a.bin", "abcd", [](auto& s) { s.extension = ".BTA"; });
