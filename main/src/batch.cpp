@@ -322,6 +322,10 @@ void MainCore::finish_batch()
 {
     m_state.batch_pending = false;
     run_waiting_text();
+    if (m_close_after_batches && !m_state.batch_pending) {
+        m_close_after_batches = false;
+        m_port.post_message(WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
 }
 
 void MainCore::done_sound()

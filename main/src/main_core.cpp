@@ -255,6 +255,11 @@ bool MainCore::close_query(const std::string& first_menu_caption)
             != IDYES)
             return false;
     }
+    if (m_state.batch_pending && !m_state.encoding && !m_state.decoding) {
+        // A batch is queued but has not begun: it runs first, then the close.
+        m_close_after_batches = true;
+        return false;
+    }
     if (first_menu_caption == "&Stop" || m_state.encoding || m_state.decoding) {
         if (tell("Are you sure you want to Quit the entire Operation?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, 9, IDYES, 0) == IDYES) {
             m_state.all_in_one_started = false;

@@ -201,6 +201,17 @@ TEST_F(BatchTest, ForwardedFilesWaitForTheRunningBatch)
     EXPECT_EQ(port.posted.back(), std::make_pair(WM_SYSCOMMAND, SC_CLOSE));
 }
 
+TEST_F(BatchTest, CloseArrivingBeforeAQueuedBatchWaitsForIt)
+{
+    core().second_instance("C:\\LATE\\A.BIN"); // queued while the program was about to close
+    EXPECT_FALSE(core().close_query("&File"));
+    EXPECT_FALSE(port.was_posted(WM_SYSCOMMAND, SC_CLOSE));
+    run_posted_batches();
+    EXPECT_EQ(engine.calls_named("VMEENCODEFILE"), std::vector<std::string> { "VMEENCODEFILE(0,C:\\LATE\\A.BIN)" });
+    EXPECT_TRUE(port.was_posted(WM_SYSCOMMAND, SC_CLOSE));
+    EXPECT_TRUE(core().close_query("&File"));
+}
+
 TEST_F(BatchTest, ForwardedDirectoryWordIsNotAFile)
 {
     core().second_instance("Z:\\ELSEWHERE\\ Z:\\IN\\a.bin");

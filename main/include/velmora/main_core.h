@@ -242,6 +242,7 @@ private:
     std::function<void(bool)> m_use_double_hooks;
     std::deque<std::string> m_waiting_texts;
     bool m_script_abort { false };
+    bool m_close_after_batches { false };
 };
 
 // ---- The command channel ----
