@@ -411,6 +411,16 @@ TEST_F(DecodePass, BtoaNameFromContentTypeForVersion40)
     EXPECT_EQ(out("pic.gif"), "abcd");
 }
 
+TEST_F(DecodePass, BtoaFromTheClipboardNamesNoBadLine)
+{
+    DecodeRig clip(disk, 5);
+    clip.host.clipboard = std::string("xbtoa Begin\r\nzy\r\nxbtoa End N 8 8 E 0 S 8 R 0\r\n");
+    std::string out;
+    const auto result = clip.engine.decode_file(true, "", out);
+    EXPECT_EQ(error_of(result), 1805);
+    EXPECT_FALSE(clip.host.reported("Line which may have caused an Error"));
+}
+
 // ---------------------------------------------------------------- BOO
 
 TEST_F(DecodePass, BooNameLineNamesTheOutput)

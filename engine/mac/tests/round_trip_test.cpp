@@ -123,25 +123,50 @@ TEST_P(StoppedEncode, LeavesNoOutput)
 INSTANTIATE_TEST_SUITE_P(Formats, StoppedEncode, testing::Values(kFormats[0], kFormats[2], kFormats[3]),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
-// A stop request during the decode ends the file with 426.
-class StoppedDecode : public testing::TestWithParam<Format> { };
+// A stop request during the decode ends the file with 426; a quit ends the job with 427.
+struct Interruption {
+    Format format;
+    bool quit;
+};
 
-TEST_P(StoppedDecode, EndsTheFileWithFileStopped)
+class InterruptedDecode : public testing::TestWithParam<Interruption> { };
+
+TEST_P(InterruptedDecode, EndsWithTheInterruptsNumber)
 {
+    const Interruption& c = GetParam();
     Disk disk;
     EncodeHost encoder(disk);
     disk.put("c:\\in\\big.dat", sample(200000));
     auto context = std::make_shared<vme::mac::MacContext>();
-    const int version = GetParam().btoa_version;
+    const int version = c.format.btoa_version;
     context->btoa_version = [version] { return version; };
-    ASSERT_EQ(run_encode(encoder, plain_settings(GetParam().code_type), "c:\\in\\big.dat", context).result, 0u);
-    DecodeRig rig(disk, GetParam().code_type);
-    rig.host.on_pump = [&rig] { rig.engine.stop(); };
-    const auto result = rig.decode("c:\\in\\big" + std::string(GetParam().extension));
-    EXPECT_EQ(error_of(result), vme::decode::kFileStopped);
+    ASSERT_EQ(run_encode(encoder, plain_settings(c.format.code_type), "c:\\in\\big.dat", context).result, 0u);
+    DecodeRig rig(disk, c.format.code_type);
+    rig.host.on_pump = [&rig, quit = c.quit] {
+        if (quit)
+            rig.engine.quit();
+        else
+            rig.engine.stop();
+    };
+    const auto result = rig.decode("c:\\in\\big" + std::string(c.format.extension));
+    EXPECT_EQ(error_of(result), c.quit ? vme::decode::kJobQuit : vme::decode::kFileStopped);
     EXPECT_TRUE(rig.host.reported("Velmora Interrupt: "));
+    if (c.quit) {
+        EXPECT_EQ(rig.engine.done_text().rfind("Velmora Interrupt: ", 0), 0u) << rig.engine.done_text();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, StoppedDecode, testing::ValuesIn(kFormats), [](const auto& param_info) { return std::string(param_info.param.label); });
+std::vector<Interruption> interruptions()
+{
+    std::vector<Interruption> all;
+    for (const Format& format : kFormats)
+        for (bool quit : { false, true })
+            all.push_back({ format, quit });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, InterruptedDecode, testing::ValuesIn(interruptions()), [](const auto& param_info) {
+    return std::string(param_info.param.format.label) + (param_info.param.quit ? "_quit" : "_stop");
+});
 
 } // namespace
