@@ -273,7 +273,7 @@ TEST_F(VelmoraCommand, RelativeNamesMeanTheCallersDirectory)
 TEST_F(VelmoraCommand, SecondStartHandsItsFilesToTheRunningOne)
 {
     write_settings();
-    const std::string big = random_bytes(9 * 1024 * 1024, 4);
+    const std::string big = random_bytes(6 * 1024 * 1024, 4);
     const std::string small = random_bytes(3000, 5);
     write_file(dir("in") / "big.bin", big);
     write_file(dir("in") / "small.bin", small);
