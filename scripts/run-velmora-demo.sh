@@ -49,4 +49,7 @@ else
   echo "the decoded file differs from the original" >&2
   exit 1
 fi
-echo "reports and settings: $work/c/velmora (drive C:), $work/settings/velmora.ini"
+for report in "$work"/encoded/*.rpt "$work"/decoded/*.rpt; do
+  [ -f "$report" ] && echo "report: $report"
+done
+echo "settings: $work/settings/velmora.ini; the program's home (drive C:): $work/c"
