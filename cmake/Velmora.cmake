@@ -5,6 +5,9 @@ target_compile_options(velmora_warnings INTERFACE -Wall -Wextra -Wpedantic $<$<C
 if(VELMORA_WERROR)
   target_compile_options(velmora_warnings INTERFACE -Werror)
 endif()
+# GCC 12 reports overlapping copies inside std::string's own operator+ at
+# -O2 and above (a known false positive of its -Wrestrict).
+target_compile_options(velmora_warnings INTERFACE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
 
 option(VELMORA_FUZZ "Build the libFuzzer targets (clang)" OFF)
 if(VELMORA_FUZZ)

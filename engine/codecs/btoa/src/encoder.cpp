@@ -71,7 +71,8 @@ void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
 {
     m_size += data.size();
     std::array<char, kGroupsPerBatch * 5> chars;
-    while (m_group_fill != 0 && !data.empty()) {
+    // m_group_fill stays below 4 between calls; the bound is spelled out for the optimiser.
+    while (m_group_fill != 0 && m_group_fill < 4 && !data.empty()) {
         m_group[m_group_fill++] = data.front();
         data = data.subspan(1);
         if (m_group_fill == 4) {
