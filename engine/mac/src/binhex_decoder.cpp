@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kOutputBudget = 8192;
+// Flushed at the start of a text line above this, the buffer holds the whole
+// output of the next line (a 64-character line gives at most 6096 bytes), so
+// a damaged line can be taken back whole.
+constexpr std::size_t kLineStartFlush = kOutputFlushMark - kOutputBudget;
 constexpr std::string_view kBannerStart = "(THIS FILE MUST BE CONVERTED WITH BINHEX";
 
 class BinHexPass {
@@ -54,9 +58,11 @@ private:
     std::string m_chunk;
     std::vector<std::uint8_t> m_bytes;
     InputPosition m_line_start { 0 };
+    bool m_at_line_start { false };
 };
 
-// Hands the decoder the next characters and puts the cursor after those it used.
+// Hands the decoder the characters up to the next line end and puts the
+// cursor after those it used.
 BinHexPass::Fed BinHexPass::feed(bh::Decoder& decoder, std::vector<std::uint8_t>& out)
 {
     Fed fed;
@@ -67,8 +73,9 @@ BinHexPass::Fed BinHexPass::feed(bh::Decoder& decoder, std::vector<std::uint8_t>
     const InputPosition start = m_in.position();
     m_chunk.clear();
     while (m_chunk.size() < kChunk) {
-        m_chunk.push_back(static_cast<char>(m_in.current()));
-        if (!m_in.advance())
+        const char c = static_cast<char>(m_in.current());
+        m_chunk.push_back(c);
+        if (!m_in.advance() || c == '\n' || c == '\r')
             break;
     }
     fed.result = decoder.decode(m_chunk, out, kOutputBudget);
@@ -80,6 +87,7 @@ BinHexPass::Fed BinHexPass::feed(bh::Decoder& decoder, std::vector<std::uint8_t>
         m_in.seek(start + used);
         m_in.set_end_of_input(false);
     }
+    m_at_line_start = used > 0 && (m_chunk[used - 1] == '\n' || m_chunk[used - 1] == '\r');
     fed.exhausted = used == m_chunk.size() && m_in.end_of_input();
     return fed;
 }
@@ -273,6 +281,8 @@ BinHexPass::DataEnd BinHexPass::decode_data()
         case Interrupt::None:
             break;
         }
+        if (m_at_line_start && s.fill() > kLineStartFlush && !s.flush_output(true))
+            return DataEnd::Damaged;
         const Fed fed = feed(m_decoder, m_bytes);
         const bool kept = emit(s, m_bytes);
         m_bytes.clear();

@@ -168,6 +168,36 @@ TEST_F(DecodePass, BinHexIllegalCharacterDropsTheDamagedLine)
     EXPECT_EQ(written, std::string(data.begin(), data.begin() + static_cast<long>(written.size())));
 }
 
+TEST_F(DecodePass, BinHexDamagedLineIsTakenBackWholeAfterTheBufferWasFlushed)
+{
+    // Lines of runs, about 4000 bytes each: the output buffer is flushed
+    // several times before the damaged line, wherever it lies.
+    Bytes stream, data;
+    for (int run = 0; run < 400; ++run) {
+        const auto value = static_cast<std::uint8_t>(run % 100 + 1);
+        stream.insert(stream.end(), { value, 0x90, 250 });
+        data.insert(data.end(), 250, value);
+    }
+    const std::string text = hqx("runs.bin", stream, data);
+    for (int damaged = 7; damaged <= 22; ++damaged)
+    for (std::size_t at : { 2u, 30u, 60u }) {
+        std::size_t line = text.find(':');
+        for (int i = 1; i < damaged; ++i)
+            line = text.find("\r\n", line) + 2;
+        const std::string before_damage = text.substr(0, line);
+        std::string bad = text;
+        bad[line + at] = 'o';
+        disk.files.clear();
+        EXPECT_EQ(error_of(decode(4, bad)), 300);
+        // What the lines before the damaged one hold on their own.
+        const auto open = before_damage.find(':');
+        const auto expected = codecs::binhex::DecodeStream(before_damage.substr(open + 1)).data;
+        ASSERT_GT(expected.size(), 16384u);
+        EXPECT_TRUE(out("runs.bin") == std::string(expected.begin(), expected.end()))
+            << "line " << damaged << " at " << at << ": " << out("runs.bin").size() << " bytes, " << expected.size() << " expected";
+    }
+}
+
 TEST_F(DecodePass, BinHexTextEndingEarlyIsAnIllegalCharacterAtTheColon)
 {
     Bytes all = header_record("short.bin", 100);
