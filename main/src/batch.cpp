@@ -1,6 +1,7 @@
 #include <velmora/main_core.h>
 
 #include <win/messages.h>
+#include <win/module.h>
 
 #include <algorithm>
 #include <cctype>
@@ -222,7 +223,7 @@ void MainCore::run_sorter()
     UINT started = 0;
     if (list != 0) {
         // The companion reads the settings file this program uses.
-        started = m_port.start_program(program + " " + std::to_string(list) + " " + m_settings.path(), SW_SHOWNORMAL);
+        started = m_port.start_program(win::join_command_line({ program, std::to_string(list), m_settings.path() }), SW_SHOWNORMAL);
     }
     if (started < 32) {
         if (list != 0)
@@ -494,7 +495,7 @@ void MainCore::scan_decoded_files()
         m_port.delete_file(log);
         return;
     }
-    const UINT started = m_port.start_program(m_settings.home_directory() + "scwlink.exe " + m_settings.path(), SW_SHOWNORMAL);
+    const UINT started = m_port.start_program(win::join_command_line({ m_settings.home_directory() + "scwlink.exe", m_settings.path() }), SW_SHOWNORMAL);
     if (started < 32) {
         tell("ERROR VMD1636: Problem executing Virus Scanner Module...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 2);
         m_port.delete_file(log);

@@ -142,3 +142,21 @@ TEST(HandOffs, AutoEMailWithoutTheDaemonTurnsItselfOff)
 
 } // namespace
 } // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TEST(HandOffs, SettingsPathWithABlankStaysOneArgument)
+{
+    TempSettings temp;
+    RecordingEngine engine;
+    RecordingPort port;
+    MainCore core(engine, port, SettingsFile("C:\\MY SETTINGS\\velmora.ini", "c:\\velmora\\"));
+    port.files["c:\\velmora\\vmedcode.dat"] = { "C:\\OUT\\A.EXE" };
+    core.scan_decoded_files();
+    ASSERT_EQ(port.started.size(), 1u);
+    EXPECT_EQ(port.started[0], "c:\\velmora\\scwlink.exe \"C:\\MY SETTINGS\\velmora.ini\"");
+}
+
+} // namespace
+} // namespace velmora::testing
