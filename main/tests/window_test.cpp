@@ -114,5 +114,20 @@ TEST_F(WindowTest, CloseWhileEncodingAsksAndStaysOpen)
     EXPECT_TRUE(m_temp.file().has_key("Velmora", "WhereX"));
 }
 
+TEST_F(WindowTest, DroppedFilesQueueABatchByExtension)
+{
+    core().apply_configuration();
+    m_window.accept_drops(true);
+    ASSERT_TRUE(win::drop_files(hwnd(), { "C:\\IN\\A.UUE", "C:\\IN\\B.TXT" }));
+    MSG msg;
+    while (PeekMessage(&msg, hwnd(), WM_DROPFILES, WM_DROPFILES, PM_REMOVE))
+        DispatchMessage(&msg);
+    ASSERT_TRUE(core().state().batch_pending);
+    const auto& list = core().state().current_list;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], (JobEntry { "C:\\IN\\A.UUE", 7, 1 }));
+    EXPECT_EQ(list[1], (JobEntry { "C:\\IN\\B.TXT", 0, 0 }));
+}
+
 } // namespace
 } // namespace velmora::testing
