@@ -280,8 +280,12 @@ TEST_F(VelmoraCommand, SecondStartHandsItsFilesToTheRunningOne)
 
     VelmoraProcess first({ settings_word(), (dir("in") / "big.bin").string() }, environment(), log());
     ASSERT_TRUE(wait_for_start(first));
-    // The second start ends at once; the running desktop does its file.
-    VelmoraProcess second({ (dir("in") / "small.bin").string() }, environment(), log());
+    // The second start ends at once; the running desktop does its file,
+    // named relative to the second caller's directory.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir("in"));
+    VelmoraProcess second({ "small.bin" }, environment(), log());
+    fs::current_path(here);
     ASSERT_EQ(second.wait(20000), 0);
     const bool handed_over = first.running();
     ASSERT_EQ(first.wait(120000), 0);
