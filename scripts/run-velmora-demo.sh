@@ -50,6 +50,6 @@ else
   exit 1
 fi
 for report in "$work"/encoded/*.rpt "$work"/decoded/*.rpt; do
-  [ -f "$report" ] && echo "report: $report"
+  if [ -f "$report" ]; then echo "report: $report"; fi
 done
 echo "settings: $work/settings/velmora.ini; the program's home (drive C:): $work/c"
