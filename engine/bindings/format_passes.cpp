@@ -1,0 +1,46 @@
+// Binds the Base64/MIME passes and the decode percentage into the encode
+// and decode frameworks when the engine library is loaded. The BinHex, btoa
+// and BOO passes bind themselves the same way; each binding keeps the
+// decoder bound before it, so the order in which they load does not matter.
+#include "engine_binding.h"
+
+#include "frame/engine.h"
+
+#include <decode/decode_engine.h>
+#include <decode/decode_services.h>
+#include <encode/engine_services.h>
+
+#if HAVE_VME_MIME
+#include <mime/mime.h>
+#endif
+
+namespace {
+
+const bool bound = [] {
+    auto& encode = vme::encode::encode_services();
+#if HAVE_VME_MIME
+    encode.encoders.push_back(vme::mime::base64_encoder_entry());
+    encode.choose_content_type = [](const std::string& name) -> std::optional<std::string> {
+        vme::Engine& e = vme::engine();
+        vme::mime::ContentTypeRequest request;
+        request.file_name = name;
+        request.code_type = e.settings.encode.code_type & 0xFF;
+        request.guess = e.settings.encode.guess_content_type != 0;
+        return vme::mime::ChooseMimeContentType(request, vme::mime::read_mime_table(vme::decode::engine_directory(e)),
+            vme::mime::display_content_type_form());
+    };
+#endif
+    encode.decode_percent = [] { return static_cast<std::uint16_t>(vme::decode::library_decode_engine().file_percent()); };
+#if HAVE_VME_MIME
+    auto& run = vme::decode::decode_services().run_decoder;
+    run = [previous = run](int code_type, vme::decode::DecodeSession& session) {
+        if (code_type == 3)
+            vme::mime::decode_base64(session);
+        else if (previous)
+            previous(code_type, session);
+    };
+#endif
+    return true;
+}();
+
+} // namespace
