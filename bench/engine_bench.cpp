@@ -106,6 +106,7 @@ int run_job(bool encode, int code_type, const std::filesystem::path& input, cons
         result = VMEENCODEFILE(0, dos_of(input).c_str());
     } else {
         VMESETDECCODETYPE(static_cast<std::int16_t>(code_type));
+        VMESETDECBASE64MODE(1); // raw Base64, as coreutils writes it
         VMESETDECDIROPTION(2);
         VMESETDECDIRECTORY(dir);
         char out_name[256] = {};
