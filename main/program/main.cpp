@@ -1,6 +1,6 @@
 // The velmora command: the first start becomes the desktop, a later one
 // hands its command line to the running VELMORA.
-#include "velmora_window.h"
+#include "velmora_form.h"
 
 #include <desktop/host.h>
 

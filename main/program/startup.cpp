@@ -1,7 +1,7 @@
 // VELMORA's start: single instance, the settings file, the handshakes, the
 // settings every start writes, the command text, the message loop and the
 // end.
-#include "velmora_window.h"
+#include "velmora_form.h"
 
 #include <velmora/settings.h>
 
@@ -136,7 +136,9 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         return run_second_instance(owner, win::split_command_line(raw_text), raw_text);
 
     auto engine = make_vmengine();
-    VelmoraWindow window(instance, *engine);
+    (void)instance;
+    TVelmoraWin window(*engine);
+    window.AfterConstruction();
     if (!window.window())
         return 0;
     DragAcceptFiles(window.window(), TRUE_);

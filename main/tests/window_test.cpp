@@ -1,7 +1,7 @@
-// The main window on the user layer: blocks that arrive with messages are
+// The main form: blocks that arrive with messages are
 // freed whatever becomes of them, and the looks reach the menu bar.
 #include "recording_engine.h"
-#include "velmora_window.h"
+#include "velmora_form.h"
 
 #include <desktop/desktop.h>
 #include <win/kernel.h>
@@ -18,8 +18,9 @@ class WindowTest : public ::testing::Test {
 protected:
     WindowTest()
         : m_task(m_desk, "VELMORA")
-        , m_window(0, m_engine)
+        , m_window(m_engine)
     {
+        m_window.AfterConstruction();
         m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_temp.file()));
     }
 
@@ -39,7 +40,7 @@ protected:
     desktop::Desktop m_desk;
     desktop::AdoptedTask m_task;
     RecordingEngine m_engine;
-    VelmoraWindow m_window;
+    TVelmoraWin m_window;
 };
 
 TEST_F(WindowTest, FileManagerListsAreFreedWhetherCarriedOutOrNot)
@@ -94,7 +95,8 @@ TEST_F(WindowTest, LooksReachTheMenuBar)
     EXPECT_EQ(first_menu_caption(), "Tandrel is processing the files...");
     // Closing is refused while the companion holds the list.
     SendMessage(hwnd(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(IsWindow(hwnd()));
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
     core().idle_ui();
     EXPECT_EQ(first_menu_caption(), "&File");
 }
@@ -104,12 +106,14 @@ TEST_F(WindowTest, CloseWhileEncodingAsksAndStaysOpen)
     core().state().encoding = true;
     m_engine.answers["Quit the entire Operation"] = IDYES;
     SendMessage(hwnd(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(IsWindow(hwnd()));
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_TRUE(core().state().quit_encode);
     core().state().encoding = false;
     core().state().quit_encode = false;
     SendMessage(hwnd(), WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(hwnd()));
+    EXPECT_FALSE(IsWindowVisible(hwnd()));
+    EXPECT_TRUE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE)); // the program ends
     // The position is kept for the next start.
     EXPECT_TRUE(m_temp.file().has_key("Velmora", "WhereX"));
 }

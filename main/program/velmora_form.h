@@ -1,9 +1,10 @@
-// The main window of VELMORA on the user layer: it applies what MainCore
-// decides and turns the window's messages into MainCore's operations.
+// The main form of VELMORA, TVelmoraWin: it applies what MainCore decides
+// and turns the window's messages into MainCore's operations.
 #pragma once
 
 #include <velmora/main_core.h>
 
+#include <vcl/vcl.h>
 #include <win/user.h>
 
 #include <memory>
@@ -17,20 +18,19 @@ struct RunningInstance {
     HWND hooked_window { 0 };
 };
 
-class VelmoraWindow final : public MainWindowPort {
+class TVelmoraWin final : public vcl::TForm, public MainWindowPort {
 public:
-    // Creates the (hidden) main window; 0 window() when that failed.
-    VelmoraWindow(HINSTANCE instance, Engine& engine);
-    ~VelmoraWindow() override;
-    VelmoraWindow(const VelmoraWindow&) = delete;
-    VelmoraWindow& operator=(const VelmoraWindow&) = delete;
+    // Creates the (hidden) main form with its toolbar, panel and menus.
+    explicit TVelmoraWin(Engine& engine);
+    TVelmoraWin(const TVelmoraWin&) = delete;
+    TVelmoraWin& operator=(const TVelmoraWin&) = delete;
 
     // Binds the logic once the settings file is known.
     void attach(std::unique_ptr<MainCore> core);
     MainCore* core() { return m_core.get(); }
 
     // ---- MainWindowPort ----
-    HWND window() override { return m_hwnd; }
+    HWND window() override { return Handle(); }
     void pump_messages() override;
     void post_message(UINT message, WPARAM wParam, LPARAM lParam) override;
     void accept_drops(bool accept) override;
@@ -59,28 +59,32 @@ public:
     void close_window() override;
     void quit() override;
 
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
-    static LRESULT window_procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void command(WPARAM id);
+    void command(UINT id);
+    vcl::TMenuItem& item(vcl::TMenuItem& parent, const char* caption, const char* name, UINT id);
     void close_request();
     void receive_second_instance(HGLOBAL block);
     void suite_command(WPARAM code, LPARAM lParam);
     void dropped(HDROP drop);
     std::string first_menu_caption();
 
-    HWND m_hwnd { 0 };
-    HMENU m_main_menu { 0 };
-    HMENU m_stop_quit_menu { 0 };
-    HMENU m_idle_menu { 0 };
-    HWND m_hint_bar { 0 };
-    HWND m_input_text { 0 };
-    HWND m_output_text { 0 };
-    HWND m_file_gauge { 0 };
-    HWND m_job_gauge { 0 };
-    std::vector<HWND> m_buttons;
-    HWND m_stop_button { 0 };
-    HWND m_quit_button { 0 };
+    vcl::TMainMenu* m_main_menu { nullptr };
+    vcl::TMainMenu* m_stop_quit_menu { nullptr };
+    vcl::TMainMenu* m_idle_menu { nullptr };
+    vcl::TMenuItem* m_idle_item { nullptr };
+    vcl::TMenuItem* m_email_item { nullptr };
+    vcl::TMenuItem* m_tandrel_item { nullptr };
+    vcl::TMenuItem* m_prompt_dd_item { nullptr };
+    vcl::TPanel* m_hint_bar { nullptr };
+    vcl::TLabel* m_input_text { nullptr };
+    vcl::TLabel* m_output_text { nullptr };
+    vcl::TGauge* m_file_gauge { nullptr };
+    vcl::TGauge* m_job_gauge { nullptr };
+    std::vector<vcl::TButton*> m_buttons;
+    vcl::TButton* m_stop_button { nullptr };
+    vcl::TButton* m_quit_button { nullptr };
     Engine& m_engine;
     std::unique_ptr<MainCore> m_core;
 };

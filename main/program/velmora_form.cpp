@@ -1,0 +1,628 @@
+#include "velmora_form.h"
+
+#include <common/joblist.h>
+#include <common/utility.h>
+#include <desktop/desktop.h>
+#include <win/display.h>
+#include <win/kernel.h>
+#include <win/module.h>
+
+#include <vmengine.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace velmora {
+
+namespace {
+
+// Commands of the menus and the speed buttons.
+enum Command : UINT {
+    kEncode = 101,
+    kDecode,
+    kScript,
+    kExit,
+    kJoinSplit,
+    kViewReport,
+    kCleanDirs,
+    kHook,
+    kAutoEMail,
+    kTandrelFirst,
+    kPromptDragDrop,
+    kConfigure,
+    kHelpContents,
+    kHelpSearch,
+    kHelpHowTo,
+    kHelpFaq,
+    kCopyrights,
+    kAbout,
+    kStop,
+    kQuit,
+};
+
+struct SpeedButton {
+    const char* name;
+    UINT command;
+    const char* tip;
+};
+constexpr SpeedButton kSpeedButtons[] = {
+    { "EncodeButton", kEncode, "Encode a data file" },
+    { "DecodeButton", kDecode, "Decode a data file" },
+    { "JoinSplitButton", kJoinSplit, "Join multiple files into single file / Split single file into multiple files" },
+    { "ViewButton", kViewReport, "View a Velmora report file" },
+    { "EmptyCleanButton", kCleanDirs, "Clean Velmora directories by deleting files" },
+    { "HookButton", kHook, "Hook the Velmora menu into a selected application" },
+    { "EMailButtonOff", kAutoEMail, "Auto e-mail/post on encode" },
+    { "TandrelFirstButtonOff", kTandrelFirst, "Tandrel files to decode" },
+    { "DragDropButtonOff", kPromptDragDrop, "Set Velmora interactive drag & drop mode" },
+    { "ConfigureButton", kConfigure, "Configure Velmora options" },
+    { "HelpButton", kHelpContents, "Velmora Help Contents" },
+    { "ExitButton", kExit, "Exit the Velmora program" },
+};
+
+std::string read_block_text(HGLOBAL block)
+{
+    std::string text;
+    if (const char* bytes = static_cast<const char*>(GlobalLock(block))) {
+        text.assign(bytes, strnlen(bytes, GlobalSize(block)));
+        GlobalUnlock(block);
+    }
+    return text;
+}
+
+// The entries of a received list (nullopt when it is no list).
+std::optional<JobEntries> read_list(HGLOBAL handle, bool free_it)
+{
+    common::JobListNode* head = nullptr;
+    common::JobListNode* cursor = nullptr;
+    if (handle == 0 || !common::JobListOpen(head, cursor, handle))
+        return std::nullopt;
+    JobEntries entries;
+    char name[256];
+    DWORD value = 0;
+    while (common::JobListReadNext(cursor, name, value))
+        entries.push_back({ name, LOWORD(value), HIWORD(value) });
+    if (free_it)
+        common::JobListFree(head);
+    return entries;
+}
+
+} // namespace
+
+RunningInstance& running_instance()
+{
+    return desktop::Desktop::current()->service<RunningInstance>();
+}
+
+vcl::TMenuItem& TVelmoraWin::item(vcl::TMenuItem& parent, const char* caption, const char* name, UINT id)
+{
+    vcl::TMenuItem& added = parent.Add(caption, name);
+    added.OnClick = [this, id](vcl::TObject&) { command(id); };
+    return added;
+}
+
+TVelmoraWin::TVelmoraWin(Engine& engine)
+    : vcl::TForm(nullptr, "TVelmoraWin")
+    , m_engine(engine)
+{
+    SetCaption("Velmora");
+    SetBorderStyle(vcl::TFormBorderStyle::Single);
+    SetBounds(0, 0, 504, 204);
+
+    m_main_menu = &vcl::Make<vcl::TMainMenu>(*this, "MAIN_MENU");
+    auto& file = m_main_menu->Items().Add("&File", "mn_File");
+    item(file, "&Encode...\tCtrl+E", "mn_Encode", kEncode);
+    item(file, "&Decode...\tCtrl+D", "mn_Decode", kDecode);
+    item(file, "&Script...\tCtrl+S", "mn_Script", kScript);
+    file.Add("-");
+    item(file, "E&xit", "mn_Exit", kExit);
+    auto& actions = m_main_menu->Items().Add("&Actions", "mn_Actions");
+    item(actions, "&Join/Split Files...\tCtrl+J", "mn_JoinSplit", kJoinSplit);
+    item(actions, "&View a Report File...\tCtrl+V", "mn_View", kViewReport);
+    item(actions, "C&lean Directories...\tCtrl+L", "mn_Clean", kCleanDirs);
+    item(actions, "&Hook Velmora\tCtrl+H", "mn_Hook", kHook);
+    auto& options = m_main_menu->Items().Add("&Options", "mn_Options");
+    m_email_item = &item(options, "Auto &E-Mail/Post\tCtrl+M", "mn_EMailOnEncode", kAutoEMail);
+    m_tandrel_item = &item(options, "&Tandrel First\tCtrl+N", "mn_TandrelFirst", kTandrelFirst);
+    m_prompt_dd_item = &item(options, "&Interactive Drag/Drop\tCtrl+I", "mn_PromptDD", kPromptDragDrop);
+    item(options, "Con&figuration...\tCtrl+F", "mn_Configure", kConfigure);
+    auto& help = m_main_menu->Items().Add("&Help", "mn_Help");
+    item(help, "&Contents\tF1", "mn_Contents", kHelpContents);
+    item(help, "&Search for Help on...", "mn_Search", kHelpSearch);
+    item(help, "&How to Use Help", "mn_HowTo", kHelpHowTo);
+    item(help, "Velmora &FAQ", "mn_FAQ", kHelpFaq);
+    item(help, "C&opyrights", "mn_Copyrights", kCopyrights);
+    help.Add("-");
+    item(help, "&About Velmora...\tCtrl+A", "mn_About", kAbout);
+
+    m_stop_quit_menu = &vcl::Make<vcl::TMainMenu>(*this, "STOP_QUIT");
+    item(m_stop_quit_menu->Items(), "&Stop", "sq_Stop", kStop);
+    item(m_stop_quit_menu->Items(), "&Quit", "sq_Quit", kQuit);
+    m_idle_menu = &vcl::Make<vcl::TMainMenu>(*this, "IDLE_MENU");
+    m_idle_item = &m_idle_menu->Items().Add(" Waiting...", "nm_Idle");
+    SetMenu(m_main_menu);
+
+    int x = 2;
+    for (const auto& button : kSpeedButtons) {
+        auto& made = vcl::Make<vcl::TButton>(*this, button.name);
+        made.SetBounds(x, 1, 36, 36);
+        made.SetCaption(button.tip);
+        made.OnClick = [this, id = button.command](vcl::TObject&) { command(id); };
+        m_buttons.push_back(&made);
+        x += 36;
+    }
+    m_stop_button = &vcl::Make<vcl::TButton>(*this, "StopButton");
+    m_stop_button->SetBounds(x, 1, 36, 36);
+    m_stop_button->SetCaption("Stop the current operation");
+    m_stop_button->OnClick = [this](vcl::TObject&) { command(kStop); };
+    m_quit_button = &vcl::Make<vcl::TButton>(*this, "QuitButton");
+    m_quit_button->SetBounds(x + 36, 1, 36, 36);
+    m_quit_button->SetCaption("Quit the entire operation");
+    m_quit_button->OnClick = [this](vcl::TObject&) { command(kQuit); };
+    m_stop_button->SetEnabled(false);
+    m_quit_button->SetEnabled(false);
+
+    auto& panel = vcl::Make<vcl::TPanel>(*this, "JobPanel");
+    panel.SetBounds(0, 38, 504, 144);
+    int y = 8;
+    for (const char* text : { "Input File:", "Output File:", "Current File:", "Total Job:" }) {
+        auto& label = vcl::Make<vcl::TLabel>(panel, std::string("Label") + std::to_string(y));
+        label.SetBounds(8, y, 90, 18);
+        label.SetCaption(text);
+        y += 26;
+    }
+    m_input_text = &vcl::Make<vcl::TLabel>(panel, "InputFileText");
+    m_input_text->SetBounds(100, 8, 396, 18);
+    m_output_text = &vcl::Make<vcl::TLabel>(panel, "OutputFileText");
+    m_output_text->SetBounds(100, 34, 396, 18);
+    m_file_gauge = &vcl::Make<vcl::TGauge>(panel, "CFGauge");
+    m_file_gauge->SetBounds(100, 60, 396, 18);
+    m_job_gauge = &vcl::Make<vcl::TGauge>(panel, "TJGauge");
+    m_job_gauge->SetBounds(100, 86, 396, 18);
+    m_hint_bar = &vcl::Make<vcl::TPanel>(*this, "HintBar");
+    m_hint_bar->SetBounds(0, 184, 504, 20);
+    m_hint_bar->SetAlignment(vcl::TAlignment::LeftJustify);
+    m_hint_bar->SetCaption(" Idle...");
+}
+
+void TVelmoraWin::attach(std::unique_ptr<MainCore> core)
+{
+    m_core = std::move(core);
+}
+
+LRESULT TVelmoraWin::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_core)
+        return vcl::TForm::WndProc(message, wParam, lParam);
+    MainCore& core = *m_core;
+    switch (message) {
+    case WM_ENGINEUPDATE:
+        core.engine_update(wParam);
+        return 0;
+    case WM_SUITECOMMAND:
+        suite_command(wParam, lParam);
+        return 0;
+    case WM_RUNSORTER:
+        core.run_sorter();
+        return 0;
+    case WM_SORTERDONE:
+        // The companion frees its own list once this copy is made.
+        core.sorter_done(read_list(static_cast<HGLOBAL>(wParam), false));
+        return 0;
+    case WM_RUNBATCH: {
+        WPARAM batch_wparam = wParam;
+        core.run_batch(batch_wparam);
+        return 0;
+    }
+    case WM_SECONDINSTANCE:
+        receive_second_instance(static_cast<HGLOBAL>(wParam));
+        return 0;
+    case WM_RUNJOBLIST:
+        core.run_job_list(static_cast<JobKind>(wParam <= 2 ? wParam : 2), core.state().current_list);
+        return 0;
+    case WM_AUTOHOOK:
+        run_feature(SuiteCommand::Hook, kTrustedSender);
+        return 0;
+    case WM_RUNSCRIPTS:
+        run_feature(SuiteCommand::Script, kTrustedSender);
+        return 0;
+    case WM_DROPFILES:
+        dropped(static_cast<HDROP>(wParam));
+        return 0;
+    case WM_CLOSE:
+        close_request();
+        return 0;
+    case WM_SIZE:
+        // The engine's boxes and the title follow the icon state.
+        if (wParam == SIZE_MINIMIZED) {
+            VMEICONWINDOW(1);
+        } else {
+            VMEICONWINDOW(0);
+            SetWindowText(Handle(), "Velmora");
+        }
+        break;
+    default:
+        break;
+    }
+    return vcl::TForm::WndProc(message, wParam, lParam);
+}
+
+void TVelmoraWin::command(UINT id)
+{
+    MainCore& core = *m_core;
+    switch (id) {
+    case kStop:
+        core.stop_processing();
+        return;
+    case kQuit:
+        core.quit_all();
+        return;
+    case kExit:
+        close_window();
+        return;
+    case kAutoEMail:
+        if (!core.busy_guard_enter()) {
+            core.set_email_on_encode();
+            core.busy_guard_leave();
+        }
+        return;
+    case kTandrelFirst:
+        if (!core.busy_guard_enter()) {
+            core.set_tandrel_first();
+            core.busy_guard_leave();
+        }
+        return;
+    case kPromptDragDrop:
+        core.toggle_prompt_drag_drop();
+        return;
+    case kEncode: run_feature(SuiteCommand::Encode, 0); return;
+    case kDecode: run_feature(SuiteCommand::Decode, 0); return;
+    case kScript: run_feature(SuiteCommand::Script, 0); return;
+    case kJoinSplit: run_feature(SuiteCommand::JoinSplit, 0); return;
+    case kViewReport: run_feature(SuiteCommand::ViewReport, 0); return;
+    case kCleanDirs: run_feature(SuiteCommand::CleanDirectories, 0); return;
+    case kHook: run_feature(SuiteCommand::Hook, 0); return;
+    case kConfigure: run_feature(SuiteCommand::Configure, 0); return;
+    case kHelpContents: run_feature(SuiteCommand::HelpContents, 0); return;
+    case kHelpSearch: run_feature(SuiteCommand::HelpSearch, 0); return;
+    case kHelpHowTo: run_feature(SuiteCommand::HelpHowTo, 0); return;
+    case kHelpFaq: run_feature(SuiteCommand::HelpFaq, 0); return;
+    case kCopyrights: run_feature(SuiteCommand::HelpCopyrights, 0); return;
+    case kAbout: run_feature(SuiteCommand::About, 0); return;
+    default:
+        return;
+    }
+}
+
+std::string TVelmoraWin::first_menu_caption()
+{
+    char caption[256] = {};
+    GetMenuString(GetMenu(Handle()), 0, caption, sizeof caption, MF_BYPOSITION);
+    return caption;
+}
+
+void TVelmoraWin::close_request()
+{
+    if (!m_core->close_query(first_menu_caption()))
+        return;
+    m_core->close_accepted();
+    common::ShowHelp(common::HELP_QUIT, 0);
+    if (!IsIconic(Handle()) && VMEICONWINDOW(-1) != 1) {
+        RECT rect {};
+        GetWindowRect(Handle(), &rect);
+        m_core->settings().write_int("Velmora", "WhereX", rect.left);
+        m_core->settings().write_int("Velmora", "WhereY", rect.top);
+    }
+    // The program ends; the form goes with it.
+    Hide();
+    PostQuitMessage(0);
+}
+
+void TVelmoraWin::receive_second_instance(HGLOBAL block)
+{
+    std::string text;
+    if (block != 0) {
+        text = read_block_text(block);
+        // The block is this program's now, whatever becomes of its text.
+        GlobalFree(block);
+    }
+    m_core->second_instance(text);
+}
+
+void TVelmoraWin::suite_command(WPARAM code, LPARAM lParam)
+{
+    // Blocks that come with a command are freed here, carried out or not.
+    std::optional<JobEntries> list;
+    const auto handle = static_cast<HGLOBAL>(LOWORD(static_cast<DWORD>(lParam)));
+    if (code >= 42 && code <= 44)
+        list = read_list(handle, true);
+    if (code == 41 && handle != 0 && judge_command(code, lParam, m_core->state().hooked) != CommandVerdict::Carry)
+        GlobalFree(handle);
+    m_core->suite_command(code, lParam, std::move(list));
+}
+
+void TVelmoraWin::dropped(HDROP drop)
+{
+    std::vector<std::string> names;
+    const UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char name[257] = {};
+        if (DragQueryFile(drop, i, name, sizeof name) < sizeof name - 1)
+            names.emplace_back(name);
+    }
+    m_core->drop_files(names);
+    DragFinish(drop);
+}
+
+// ---- MainWindowPort ----
+
+void TVelmoraWin::pump_messages()
+{
+    common::PumpMessages();
+}
+
+void TVelmoraWin::post_message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    PostMessage(Handle(), message, wParam, lParam);
+}
+
+void TVelmoraWin::accept_drops(bool accept)
+{
+    DragAcceptFiles(Handle(), accept ? TRUE_ : FALSE_);
+}
+
+void TVelmoraWin::apply_look(const WindowLook& look)
+{
+    switch (look.menu) {
+    case MenuBar::Main:
+        SetMenu(m_main_menu);
+        break;
+    case MenuBar::StopQuit:
+        SetMenu(m_stop_quit_menu);
+        break;
+    case MenuBar::Idle:
+        m_idle_item->SetCaption(look.idle_caption);
+        SetMenu(m_idle_menu);
+        break;
+    }
+    for (auto* button : m_buttons)
+        button->SetEnabled(look.buttons_enabled);
+    m_stop_button->SetEnabled(look.stop_quit_enabled);
+    m_quit_button->SetEnabled(look.stop_quit_enabled);
+}
+
+void TVelmoraWin::set_hint(const std::string& text)
+{
+    m_hint_bar->SetCaption(text);
+}
+
+void TVelmoraWin::set_title(const std::string& text)
+{
+    SetCaption(text);
+}
+
+void TVelmoraWin::show_progress(const ProgressView& view)
+{
+    m_input_text->SetCaption(view.input_file);
+    m_output_text->SetCaption(view.output_file);
+    m_file_gauge->SetProgress(view.file_percent);
+    m_job_gauge->SetProgress(view.job_percent);
+}
+
+void TVelmoraWin::show_toggle_marks(const ToggleMarks& marks)
+{
+    m_email_item->SetChecked(marks.auto_email);
+    m_tandrel_item->SetChecked(marks.tandrel_first);
+    m_prompt_dd_item->SetChecked(marks.prompt_drag_drop);
+}
+
+bool TVelmoraWin::is_minimized()
+{
+    return IsIconic(Handle()) != FALSE_;
+}
+
+void TVelmoraWin::minimize()
+{
+    ShowWindow(Handle(), SW_MINIMIZE);
+}
+
+void TVelmoraWin::hide()
+{
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+void TVelmoraWin::message_beep(UINT type)
+{
+    MessageBeep(type);
+}
+
+void TVelmoraWin::bring_to_top(HWND target)
+{
+    if (IsWindow(target))
+        BringWindowToTop(target);
+}
+
+bool TVelmoraWin::show_done(bool with_report)
+{
+    const auto& state = m_core->state();
+    const std::string text = state.multi_encode || state.multi_decode ? "Batch Processing Complete!" : std::string(VMEGETDONETEXT());
+    win::FormRequest request;
+    request.name = with_report ? "TVMDoneShow" : "TVMDoneF";
+    request.caption = "Velmora";
+    request.fields = { { "VMDoneText", text } };
+    request.buttons = with_report ? std::vector<std::string> { "OK", "View Report File" } : std::vector<std::string> { "OK" };
+    request.default_button = "OK";
+    return win::show_modal_form(request).button == "View Report File";
+}
+
+bool TVelmoraWin::ask_all_one_name()
+{
+    char dir[256] = {}, name[256] = {}, ext[256] = {};
+    VMEFILESPLIT(m_core->state().encode_input.c_str(), dir, name, ext);
+    std::string proposal = name;
+    if (proposal.empty() || proposal == "*")
+        proposal = "allfiles";
+    win::FormRequest request;
+    request.name = "TALL_ONE";
+    request.caption = "Encode Filename";
+    request.fields = { { "AllOneName", proposal + ".uue" } };
+    request.buttons = { "OK", "Cancel" };
+    request.default_button = "OK";
+    const win::FormAnswer answer = win::show_modal_form(request);
+    if (answer.button != "OK")
+        return false;
+    auto field = answer.fields.find("AllOneName");
+    std::string chosen = field != answer.fields.end() ? field->second : proposal + ".uue";
+    char buffer[256] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", chosen.c_str());
+    VMESETENCAONAME(buffer);
+    VMESETENCAOFLAG();
+    return true;
+}
+
+bool TVelmoraWin::ask_drag_drop_options()
+{
+    win::FormRequest request;
+    request.name = "TVMDragDrop";
+    request.caption = "Velmora Drag & Drop";
+    request.buttons = { "OK", "Cancel" };
+    request.default_button = "OK";
+    return win::show_modal_form(request).button == "OK";
+}
+
+void TVelmoraWin::copy_from_hooked_program(WPARAM code, LPARAM lParam)
+{
+    const HWND target = m_core->state().hooked_window;
+    const auto low = LOWORD(static_cast<DWORD>(lParam));
+    const auto high = HIWORD(static_cast<DWORD>(lParam));
+    if (code == 3) {
+        if (OpenClipboard(Handle())) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        SendMessage(target, WM_COMMAND, low, 0);
+        pump_messages();
+    } else {
+        SendMessage(target, WM_COMMAND, low, 0);
+        pump_messages();
+        SendMessage(target, WM_COMMAND, high, 0);
+        pump_messages();
+    }
+}
+
+UINT TVelmoraWin::start_program(const std::string& command_line, int show)
+{
+    return WinExec(command_line.c_str(), static_cast<UINT>(show));
+}
+
+void TVelmoraWin::shell_open(const std::string& path)
+{
+    // The desktop has no file associations yet: say so instead of guessing a program.
+    TellUser message;
+    message.owner = Handle();
+    message.text = "Velmora cannot open \"" + path + "\": no program is associated with it.";
+    message.style = MB_ICONEXCLAMATION;
+    message.beep = MB_ICONEXCLAMATION;
+    message.sound = 7;
+    message.level = 2;
+    m_engine.tell_user(message);
+}
+
+bool TVelmoraWin::file_exists(const std::string& path)
+{
+    return VMEFILEEXISTS(path.c_str()) != 0;
+}
+
+void TVelmoraWin::delete_file(const std::string& path)
+{
+    DeleteFile(path.c_str());
+}
+
+std::optional<std::vector<std::string>> TVelmoraWin::read_lines(const std::string& path)
+{
+    auto linux_path = kernel::dos_to_linux(path);
+    if (!linux_path)
+        return std::nullopt;
+    std::ifstream in(*linux_path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line.substr(0, 255));
+    }
+    return lines;
+}
+
+HGLOBAL TVelmoraWin::make_shared_list(const JobEntries& entries)
+{
+    common::JobListNode* head = nullptr;
+    common::JobListNode* tail = nullptr;
+    if (!common::JobListInit(head, tail))
+        return 0;
+    for (const auto& entry : entries)
+        if (!common::JobListAdd(head, tail, entry.name.c_str(), common::JobValue(entry.code_type, entry.kind)))
+            return 0; // the list is freed by the failed addition
+    HGLOBAL handle = 0;
+    if (!common::JobListHandle(head, handle)) {
+        common::JobListFree(head);
+        return 0;
+    }
+    return handle;
+}
+
+void TVelmoraWin::free_shared_list(HGLOBAL handle)
+{
+    common::JobListNode* head = nullptr;
+    common::JobListNode* cursor = nullptr;
+    if (common::JobListOpen(head, cursor, handle))
+        common::JobListFree(head);
+}
+
+void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
+{
+    switch (command) {
+    case SuiteCommand::HelpContents:
+        common::ShowHelp(common::HELP_CONTENTS, 0);
+        return;
+    case SuiteCommand::HelpSearch:
+        common::ShowHelp(common::HELP_PARTIALKEY, 0);
+        return;
+    case SuiteCommand::HelpHowTo:
+        common::ShowHelp(common::HELP_HELPONHELP, 0);
+        return;
+    case SuiteCommand::FileManagerView: {
+        // The name block belongs to this program; the viewer comes later.
+        const auto handle = static_cast<HGLOBAL>(LOWORD(static_cast<DWORD>(lParam)));
+        if (handle != 0)
+            GlobalFree(handle);
+        MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+    case SuiteCommand::UpdateHookMarks:
+    case SuiteCommand::FloatingMenuEnabled:
+    case SuiteCommand::FloatingMenuDisabled:
+    case SuiteCommand::Unhook:
+        return;
+    default:
+        // Forms and tools of their own (file dialogs, scripts, the
+        // notebook, hooking) answer with a beep until they are part of
+        // this program.
+        MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+}
+
+void TVelmoraWin::close_window()
+{
+    PostMessage(Handle(), WM_CLOSE, 0, 0);
+}
+
+void TVelmoraWin::quit()
+{
+    PostQuitMessage(0);
+}
+
+} // namespace velmora
