@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 namespace velmora {
 
@@ -151,6 +153,19 @@ TVelmoraWin::TVelmoraWin(Engine& engine)
         made.OnClick = [this, id = button.command](vcl::TObject&) { command(id); };
         m_buttons.push_back(&made);
         x += 36;
+    }
+    // Each on/off pair shares one place; only the button of the current state shows.
+    for (auto& [off_name, on_name, on_slot] : { std::tuple { "EMailButtonOff", "EMailButtonOn", &m_email_on },
+             std::tuple { "TandrelFirstButtonOff", "TandrelFirstButtonOn", &m_tandrel_on },
+             std::tuple { "DragDropButtonOff", "DragDropButtonOn", &m_drag_drop_on } }) {
+        auto* off = Find<vcl::TButton>(off_name);
+        auto& on = vcl::Make<vcl::TButton>(*this, on_name);
+        on.SetBounds(off->Left(), off->Top(), off->Width(), off->Height());
+        on.SetCaption(off->Caption());
+        on.OnClick = off->OnClick;
+        on.SetVisible(false);
+        m_buttons.push_back(&on);
+        *on_slot = { off, &on };
     }
     m_stop_button = &vcl::Make<vcl::TButton>(*this, "StopButton");
     m_stop_button->SetBounds(x, 1, 36, 36);
@@ -415,6 +430,11 @@ void TVelmoraWin::show_toggle_marks(const ToggleMarks& marks)
     m_email_item->SetChecked(marks.auto_email);
     m_tandrel_item->SetChecked(marks.tandrel_first);
     m_prompt_dd_item->SetChecked(marks.prompt_drag_drop);
+    for (auto [pair, on] : { std::pair { m_email_on, marks.auto_email }, std::pair { m_tandrel_on, marks.tandrel_first },
+             std::pair { m_drag_drop_on, marks.prompt_drag_drop } }) {
+        pair.first->SetVisible(!on);
+        pair.second->SetVisible(on);
+    }
 }
 
 bool TVelmoraWin::is_minimized()

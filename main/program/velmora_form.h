@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace velmora {
 
@@ -83,6 +84,10 @@ private:
     vcl::TGauge* m_file_gauge { nullptr };
     vcl::TGauge* m_job_gauge { nullptr };
     std::vector<vcl::TButton*> m_buttons;
+    using TogglePair = std::pair<vcl::TButton*, vcl::TButton*>; // off, on
+    TogglePair m_email_on {};
+    TogglePair m_tandrel_on {};
+    TogglePair m_drag_drop_on {};
     vcl::TButton* m_stop_button { nullptr };
     vcl::TButton* m_quit_button { nullptr };
     Engine& m_engine;

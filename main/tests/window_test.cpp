@@ -118,6 +118,20 @@ TEST_F(WindowTest, CloseWhileEncodingAsksAndStaysOpen)
     EXPECT_TRUE(m_temp.file().has_key("Velmora", "WhereX"));
 }
 
+TEST_F(WindowTest, ToggleShowsTheButtonOfItsState)
+{
+    auto* off = m_window.Find<vcl::TButton>("DragDropButtonOff");
+    auto* on = m_window.Find<vcl::TButton>("DragDropButtonOn");
+    ASSERT_TRUE(off && on);
+    core().update_toggle_marks();
+    EXPECT_TRUE(off->Visible());
+    EXPECT_FALSE(on->Visible());
+    core().toggle_prompt_drag_drop();
+    EXPECT_FALSE(off->Visible());
+    EXPECT_TRUE(on->Visible());
+    EXPECT_EQ(m_temp.file().read_int("Velmora", "PromptDragDrop"), 1);
+}
+
 TEST_F(WindowTest, DroppedFilesQueueABatchByExtension)
 {
     core().apply_configuration();
