@@ -273,12 +273,19 @@ TEST_F(VelmoraCommand, RelativeNamesMeanTheCallersDirectory)
 TEST_F(VelmoraCommand, SecondStartHandsItsFilesToTheRunningOne)
 {
     write_settings();
-    const std::string big = random_bytes(6 * 1024 * 1024, 4);
+    // A first batch long enough to be running when the second start comes.
+    std::vector<std::string> first_args = { settings_word() };
+    std::vector<std::string> big;
+    for (int i = 0; i < 3; ++i) {
+        big.push_back(random_bytes(4 * 1024 * 1024, 10 + i));
+        const fs::path file = dir("in") / ("big" + std::to_string(i) + ".bin");
+        write_file(file, big.back());
+        first_args.push_back(file.string());
+    }
     const std::string small = random_bytes(3000, 5);
-    write_file(dir("in") / "big.bin", big);
     write_file(dir("in") / "small.bin", small);
 
-    VelmoraProcess first({ settings_word(), (dir("in") / "big.bin").string() }, environment(), log());
+    VelmoraProcess first(first_args, environment(), log());
     ASSERT_TRUE(wait_for_start(first));
     // The second start ends at once; the running desktop does its file,
     // named relative to the second caller's directory.
@@ -288,16 +295,20 @@ TEST_F(VelmoraCommand, SecondStartHandsItsFilesToTheRunningOne)
     fs::current_path(here);
     ASSERT_EQ(second.wait(20000), 0);
     const bool handed_over = first.running();
+    // The first closes when done, after the batch handed to it.
     ASSERT_EQ(first.wait(120000), 0);
     EXPECT_TRUE(handed_over) << "the first batch ended before the second start arrived";
     const auto encoded = files_in("encoded");
-    ASSERT_EQ(encoded.size(), 2u);
-    EXPECT_EQ(encoded[0].filename(), "big.uue");
-    EXPECT_EQ(encoded[1].filename(), "small.uue");
+    ASSERT_EQ(encoded.size(), 4u);
+    EXPECT_EQ(encoded[3].filename(), "small.uue");
 
-    // Both outputs are whole: they decode to their originals.
-    ASSERT_EQ(velmora({ settings_word(), encoded[0].string(), encoded[1].string() }, 120000), 0);
-    EXPECT_TRUE(read_file(dir("decoded") / "big.bin") == big) << "big.bin differs";
+    // Every output is whole: each decodes to its original.
+    std::vector<std::string> decode_args = { settings_word() };
+    for (const auto& file : encoded)
+        decode_args.push_back(file.string());
+    ASSERT_EQ(velmora(decode_args, 120000), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(read_file(dir("decoded") / ("big" + std::to_string(i) + ".bin")) == big[static_cast<std::size_t>(i)]) << "big" << i;
     EXPECT_TRUE(read_file(dir("decoded") / "small.bin") == small) << "small.bin differs";
 }
 
