@@ -111,6 +111,15 @@ void OutputBuffer::put_counted(std::string_view text)
     m_part_bytes += static_cast<std::uint32_t>(text.size());
 }
 
+void OutputBuffer::commit_counted(std::size_t n)
+{
+    n = std::min(n, output_buffer_size - m_count);
+    m_count += n;
+    m_part_bytes += static_cast<std::uint32_t>(n);
+    if (m_count == output_buffer_size)
+        FlushEncodeOutput();
+}
+
 bool OutputBuffer::FlushEncodeOutput()
 {
     if (m_count > 0 && !m_failed) {

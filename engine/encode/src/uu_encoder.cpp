@@ -195,8 +195,10 @@ void UuEncoder::run()
 
     codecs::uu::BsdSum sum;
     const std::size_t line_size = coder->full_line_size();
-    constexpr std::size_t scratch_lines = 256;
-    std::vector<char> scratch(std::max(scratch_lines * line_size, coder->finish_capacity()));
+    // Lines are encoded straight into the output buffer while whole lines
+    // fit; the one that straddles a flush goes through a line of scratch.
+    std::vector<char> scratch(coder->finish_capacity());
+    OutputBuffer& out = m_job.out();
     InputBlocks& in = *m_job.input();
     const PartPlan plan = m_job.plan();
     while (!in.at_end()) {
@@ -205,12 +207,18 @@ void UuEncoder::run()
             sum.update(span);
         std::size_t offset = 0;
         while (offset < span.size()) {
-            std::size_t lines = scratch_lines;
+            const std::span<char> room = out.free_space();
+            const bool in_place = room.size() >= line_size;
+            std::size_t lines = in_place ? room.size() / line_size : 1;
             const bool closes = plan.closes_after_full_lines(m_job.part());
             if (closes)
                 lines = std::min<std::size_t>(lines, plan.lines_per_part - m_lines_in_part);
-            const auto done = coder->encode(span.subspan(offset), std::span<char>(scratch.data(), lines * line_size));
-            m_job.out().put_counted(std::string_view(scratch.data(), done.written));
+            const std::span<char> target = in_place ? room.first(lines * line_size) : std::span<char>(scratch.data(), line_size);
+            const auto done = coder->encode(span.subspan(offset), target);
+            if (in_place)
+                out.commit_counted(done.written);
+            else
+                out.put_counted(std::string_view(scratch.data(), done.written));
             offset += done.consumed;
             m_lines_in_part += static_cast<std::uint32_t>(done.lines);
             if (closes && m_lines_in_part == plan.lines_per_part) {
@@ -242,7 +250,7 @@ void UuEncoder::run()
     }
 
     const std::size_t tail = coder->finish(std::span<char>(scratch.data(), scratch.size()));
-    m_job.out().put_counted(std::string_view(scratch.data(), tail));
+    out.put_counted(std::string_view(scratch.data(), tail));
     m_job.PutOutputLine("end");
     const std::string sum_line = "sum -r/size " + std::to_string(sum.value()) + "/" + std::to_string(m_job.input_size());
     if (m_s.file_checksum)

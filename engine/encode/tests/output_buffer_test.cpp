@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vme::encode;
 
 TEST(OutputBuffer, LineEndsAndPartByteCount)
@@ -65,4 +67,25 @@ TEST(OutputBuffer, FlushesInWholeBlocksAndStopsAfterAFailure)
     EXPECT_TRUE(broken.failed());
     EXPECT_FALSE(broken.FlushEncodeOutput());
     EXPECT_EQ(failing.blocks().size(), 1u);
+}
+
+TEST(OutputBuffer, TextWrittenInPlaceIsCountedAndFlushedWhenTheBufferFills)
+{
+    MemorySink sink;
+    OutputBuffer out;
+    out.set_sink(&sink);
+    out.PutOutputLine("begin");
+    const std::size_t header = out.pending();
+    auto room = out.free_space();
+    ASSERT_EQ(room.size(), output_buffer_size - header);
+    std::fill(room.begin(), room.end(), 'M');
+    out.commit_counted(room.size() - 1);
+    EXPECT_TRUE(sink.blocks().empty());
+    out.free_space()[0] = 'Z';
+    out.commit_counted(1);
+    ASSERT_EQ(sink.blocks().size(), 1u);
+    EXPECT_EQ(sink.blocks()[0].size(), output_buffer_size);
+    EXPECT_EQ(sink.blocks()[0].back(), 'Z');
+    EXPECT_EQ(out.part_byte_count(), output_buffer_size - header);
+    EXPECT_EQ(out.free_space().size(), output_buffer_size);
 }

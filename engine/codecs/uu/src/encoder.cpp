@@ -13,6 +13,15 @@ char Written(char c, const EncodeOptions& options)
     return c == ' ' && options.blanks == BlankOutput::AsPad ? options.table.pad() : c;
 }
 
+// 3 bytes as 24 bits -> 4 characters through 2 pair look-ups, stored as one word.
+inline void PutGroup(const std::uint16_t* pair_codes, std::uint32_t group, char* out)
+{
+    std::uint32_t text = std::uint32_t { pair_codes[group >> 12] } | std::uint32_t { pair_codes[group & 0xFFF] } << 16;
+    if constexpr (std::endian::native == std::endian::big)
+        text = __builtin_bswap32(text);
+    std::memcpy(out, &text, 4);
+}
+
 }   // namespace
 
 OptionsError CheckEncodeOptions(const EncodeOptions& options)
@@ -42,7 +51,9 @@ Encoder::Encoder(const EncodeOptions& options)
     for (unsigned v = 0; v < 4096; ++v) {
         char high = table.character(v >> 6);
         char low = table.character(v & 63);
-        m_pairs[v] = { Written(high, m_options), Written(low, m_options) };
+        // The two characters in memory order once stored little-endian.
+        m_pair_codes[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(Written(high, m_options))
+            | static_cast<unsigned char>(Written(low, m_options)) << 8);
         m_pair_sums[v] = static_cast<std::uint8_t>((static_cast<unsigned char>(high) + static_cast<unsigned char>(low)) & 63);
     }
     for (unsigned n = 0; n < 64; ++n) {
@@ -61,33 +72,35 @@ char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, char* 
 {
     const std::uint8_t* end = bytes + count / 3 * 3;
     // Two groups a round: 6 bytes, read as one 64-bit word while 8 bytes of
-    // the line remain, give 8 characters through 4 pair look-ups.
+    // the line remain, give 8 characters through 4 pair look-ups, stored as
+    // one word.
     for (; end - bytes >= 8; bytes += 6, out += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes, 8);
         if constexpr (std::endian::native == std::endian::little)
             word = __builtin_bswap64(word);
-        std::uint32_t a = static_cast<std::uint32_t>(word >> 40);
-        std::uint32_t b = static_cast<std::uint32_t>(word >> 16) & 0xFFFFFFu;
-        std::memcpy(out, m_pairs[a >> 12].data(), 2);
-        std::memcpy(out + 2, m_pairs[a & 0xFFF].data(), 2);
-        std::memcpy(out + 4, m_pairs[b >> 12].data(), 2);
-        std::memcpy(out + 6, m_pairs[b & 0xFFF].data(), 2);
+        const auto i0 = static_cast<std::uint32_t>(word >> 52);
+        const auto i1 = static_cast<std::uint32_t>(word >> 40) & 0xFFFu;
+        const auto i2 = static_cast<std::uint32_t>(word >> 28) & 0xFFFu;
+        const auto i3 = static_cast<std::uint32_t>(word >> 16) & 0xFFFu;
+        std::uint64_t text = std::uint64_t { m_pair_codes[i0] } | std::uint64_t { m_pair_codes[i1] } << 16
+            | std::uint64_t { m_pair_codes[i2] } << 32 | std::uint64_t { m_pair_codes[i3] } << 48;
+        if constexpr (std::endian::native == std::endian::big)
+            text = __builtin_bswap64(text);
+        std::memcpy(out, &text, 8);
         if constexpr (WithChecksum)
-            sum += m_pair_sums[a >> 12] + m_pair_sums[a & 0xFFF] + m_pair_sums[b >> 12] + m_pair_sums[b & 0xFFF];
+            sum += m_pair_sums[i0] + m_pair_sums[i1] + m_pair_sums[i2] + m_pair_sums[i3];
     }
     for (; bytes != end; bytes += 3, out += 4) {
         std::uint32_t a = (std::uint32_t { bytes[0] } << 16) | (std::uint32_t { bytes[1] } << 8) | bytes[2];
-        std::memcpy(out, m_pairs[a >> 12].data(), 2);
-        std::memcpy(out + 2, m_pairs[a & 0xFFF].data(), 2);
+        PutGroup(m_pair_codes.data(), a, out);
         if constexpr (WithChecksum)
             sum += m_pair_sums[a >> 12] + m_pair_sums[a & 0xFFF];
     }
     // The last group of a file is filled up with zero bits.
     if (std::size_t rest = count % 3; rest != 0) {
         std::uint32_t a = (std::uint32_t { bytes[0] } << 16) | (rest == 2 ? std::uint32_t { bytes[1] } << 8 : 0);
-        std::memcpy(out, m_pairs[a >> 12].data(), 2);
-        std::memcpy(out + 2, m_pairs[a & 0xFFF].data(), 2);
+        PutGroup(m_pair_codes.data(), a, out);
         if constexpr (WithChecksum)
             sum += m_pair_sums[a >> 12] + m_pair_sums[a & 0xFFF];
         out += 4;
@@ -110,7 +123,10 @@ std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, ch
         *p++ = m_embl_letter;
         m_embl_letter = PreviousEmblLetter(m_embl_letter);
     }
-    std::memcpy(p, m_line_end.data(), m_line_end_size);
+    // One or two characters: stores of known size rather than a copy call.
+    p[0] = m_line_end[0];
+    if (m_line_end_size == 2)
+        p[1] = m_line_end[1];
     return static_cast<std::size_t>(p - out) + m_line_end_size;
 }
 

@@ -224,6 +224,51 @@ TEST_P(UuStreaming, ChunkedEncodingEqualsOneShot)
     }
 }
 
+// A character at a time, as the format reads: the table-driven encoder must
+// write the same text for every line length, table and option.
+std::string ModelLines(std::span<const std::uint8_t> bytes, const EncodeOptions& o)
+{
+    auto put = [&](std::string& text, char c) { text += c == ' ' && o.blanks == BlankOutput::AsPad ? o.table.pad() : c; };
+    const std::size_t per_line = BytesPerLine(o.chars_per_line);
+    std::string text;
+    char letter = 'z';
+    for (std::size_t at = 0;; at += per_line) {
+        const std::size_t n = at < bytes.size() ? std::min(per_line, bytes.size() - at) : 0;
+        put(text, o.table.character(static_cast<unsigned>(n)));
+        unsigned sum = 0;
+        for (std::size_t g = 0; g < n; g += 3) {
+            const unsigned b[3] = { bytes[at + g], g + 1 < n ? bytes[at + g + 1] : 0u, g + 2 < n ? bytes[at + g + 2] : 0u };
+            const unsigned v[4] = { b[0] >> 2, (b[0] & 3) << 4 | b[1] >> 4, (b[1] & 15) << 2 | b[2] >> 6, b[2] & 63 };
+            for (unsigned value : v) {
+                char c = o.table.character(value);
+                sum += static_cast<unsigned char>(c);
+                put(text, c);
+            }
+        }
+        if (o.checksum == LineChecksum::On)
+            put(text, LineChecksumCharacter(sum));
+        if (o.embl == EmblLetters::On) {
+            put(text, letter);
+            letter = PreviousEmblLetter(letter);
+        }
+        text += LineEndText(o.line_end);
+        if (n == 0)
+            return text;
+    }
+}
+
+TEST_P(UuStreaming, EveryLineLengthMatchesTheCharacterModel)
+{
+    for (unsigned chars = 4; chars <= 84; chars += 4) {
+        EncodeOptions options = GetParam().options;
+        options.chars_per_line = chars;
+        for (std::size_t size : { 0u, 1u, 2u, 3u, 5u, 7u, 8u, 9u, 44u, 45u, 46u, 62u, 63u, 64u, 1000u, 4099u }) {
+            auto bytes = SampleBytes(size, static_cast<std::uint32_t>(size + chars));
+            ASSERT_EQ(*EncodeLines(bytes, options), ModelLines(bytes, options)) << chars << " characters, " << size << " bytes";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, UuStreaming,
     ::testing::Values(StreamCase { "uu", {} },
         StreamCase { "xx_checksum_crlf", With(CodeTable::Xx(), BlankOutput::Raw, LineChecksum::On, EmblLetters::Off, 60, LineEnd::CrLf) },

@@ -64,6 +64,11 @@ public:
     void put_raw(std::string_view text);
     // Appends text raw; every byte counts in the part byte count.
     void put_counted(std::string_view text);
+    // The free room behind the waiting text, for a writer that fills it in
+    // place; commit_counted(n) then appends its first n bytes as put_counted
+    // would (a full buffer is flushed).
+    std::span<char> free_space() { return { m_buffer.data() + m_count, output_buffer_size - m_count }; }
+    void commit_counted(std::size_t n);
 
     // Empties the buffer into the sink; false when the sink failed now or before.
     bool FlushEncodeOutput();

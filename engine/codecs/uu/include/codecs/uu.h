@@ -178,7 +178,7 @@ private:
     EncodeOptions m_options;
     unsigned m_bytes_per_line { 45 };
     std::size_t m_full_line_size { 0 };
-    std::array<std::array<char, 2>, 4096> m_pairs {};  // 12 bits -> two output characters
+    std::array<std::uint16_t, 4096> m_pair_codes {};   // 12 bits -> two output characters, first in the low byte
     std::array<std::uint8_t, 4096> m_pair_sums {};     // 12 bits -> sum of their two codes, mod 64
     std::array<char, 64> m_length_chars {};            // byte count -> length character as written
     std::array<char, 64> m_checksum_chars {};          // sum mod 64 -> checksum character as written
