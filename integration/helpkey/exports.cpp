@@ -7,6 +7,7 @@
 #include <cstdio>
 
 VELMORA_EXPORT_TABLE = {
+    { 3, "HELPCONTEXTKEY" },
     { 8, "INITHELPKEY" },
     { 9, "VMHLPKEYCOMPILEINFO" },
     { 0, nullptr },
@@ -48,4 +49,23 @@ extern "C" int16_t INITHELPKEY(uint16_t mainWindow, uint16_t minor, uint16_t maj
 extern "C" const char* VMHLPKEYCOMPILEINFO(void)
 {
     return "1.5 Revision 0 Build c";
+}
+
+extern "C" int32_t HELPCONTEXTKEY(uint16_t topic)
+{
+    switch (topic) {
+    case 1:
+    case 2: return 335;
+    case 3: return 215;
+    case 4: return 585;
+    case 5: return 425;
+    case 6: return 1165;
+    case 7: return 1175;
+    case 8: return 1380;
+    case 9: return 770;
+    case 12: return 1080;
+    case 15: return 600;
+    case 16: return 345;
+    default: return 340;
+    }
 }

@@ -11,6 +11,8 @@
 extern "C" {
 #endif
 
+/* [3] the help context number of a help topic of the main program. */
+int32_t HELPCONTEXTKEY(uint16_t topic);
 /* [8] remembers the main window; for version 1.50 records exePath in
  * winhelp.ini [Files] VELMORA.EXE and answers true. */
 int16_t INITHELPKEY(uint16_t mainWindow, uint16_t minor, uint16_t major, const char* exePath);

@@ -108,6 +108,7 @@ TEST_F(HandshakeTest, ExportsByNameAndOrdinal)
         { "VMEHOOK.DLL", 13, "USEDOUBLEHOOKS", nullptr },
         { "VMEFMEXT.DLL", 1, "INITFMHOOKDLL", nullptr },
         { "VMEFMEXT.DLL", 3, "VMEFMEXTCOMPILEINFO", "1.2 Revision 1 Build a" },
+        { "VMHLPKEY.DLL", 3, "HELPCONTEXTKEY", nullptr },
         { "VMHLPKEY.DLL", 8, "INITHELPKEY", nullptr },
         { "VMHLPKEY.DLL", 9, "VMHLPKEYCOMPILEINFO", "1.5 Revision 0 Build c" },
     };
@@ -123,6 +124,15 @@ TEST_F(HandshakeTest, ExportsByNameAndOrdinal)
         }
         FreeLibrary(library);
     }
+}
+
+TEST(HelpContextKey, TopicsToContexts)
+{
+    const std::pair<uint16_t, int32_t> cases[] = { { 0, 340 }, { 1, 335 }, { 2, 335 }, { 3, 215 }, { 4, 585 }, { 5, 425 }, { 6, 1165 },
+        { 7, 1175 }, { 8, 1380 }, { 9, 770 }, { 10, 340 }, { 11, 340 }, { 12, 1080 }, { 13, 340 }, { 15, 600 }, { 16, 345 },
+        { 17, 340 }, { 0xFFFF, 340 } };
+    for (const auto& [topic, context] : cases)
+        EXPECT_EQ(HELPCONTEXTKEY(topic), context) << topic;
 }
 
 } // namespace

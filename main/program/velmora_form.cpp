@@ -8,6 +8,7 @@
 #include <win/module.h>
 
 #include <vmengine.h>
+#include <vmhlpkey.h>
 
 #include <cstdio>
 #include <cstring>
@@ -612,6 +613,12 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
         return;
     case SuiteCommand::HelpHowTo:
         common::ShowHelp(common::HELP_HELPONHELP, 0);
+        return;
+    case SuiteCommand::HelpFaq:
+        common::ShowHelp(common::HELP_CONTEXT, static_cast<std::uint32_t>(HELPCONTEXTKEY(15)));
+        return;
+    case SuiteCommand::HelpCopyrights:
+        common::ShowHelp(common::HELP_CONTEXT, static_cast<std::uint32_t>(HELPCONTEXTKEY(16)));
         return;
     case SuiteCommand::FileManagerView: {
         // The name block belongs to this program; the viewer comes later.
