@@ -1,0 +1,239 @@
+// The clipboard unit on the user layer's clipboard: input in 16 KB blocks
+// that leave the clipboard as it was, output in one block that grows and
+// ends as exactly the text, and the failures 2300 and 2307.
+#include <clipboard/clipboard.h>
+
+#include "frame/engine.h"
+
+#include <desktop/desktop.h>
+#include <vmengine.h>
+#include <win/display.h>
+#include <win/dos.h>
+#include <win/gmem.h>
+#include <win/messages.h>
+#include <win/user.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <stdlib.h>
+
+namespace {
+
+using namespace vme::clipboard;
+
+LRESULT plain_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, message, wParam, lParam); }
+
+class Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vme-clipboard-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        std::filesystem::create_directories(m_dir / "c" / "windows");
+        m_desktop = std::make_unique<desktop::Desktop>();
+        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
+        kernel::drives().set_drive('C', m_dir / "c");
+        vme::engine().set_platform(vme::make_platform_port());
+        vme::engine().reload();
+        VMEINITVARIABLES();
+        VMEINTERACTLEVEL(0);
+        WNDCLASS wc {};
+        wc.lpfnWndProc = plain_proc;
+        wc.lpszClassName = "ClipboardTest";
+        RegisterClass(&wc);
+        m_owner = CreateWindowEx(0, "ClipboardTest", "owner", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        m_other = CreateWindowEx(0, "ClipboardTest", "other", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        vme::engine().frame.owner = m_owner;
+        win::clear_shown_events();
+    }
+
+    void TearDown() override
+    {
+        CloseClipboard();
+        DestroyWindow(m_owner);
+        DestroyWindow(m_other);
+        m_task.reset();
+        m_desktop.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Puts raw bytes on the clipboard as `format`.
+    void put(UINT format, const std::string& bytes)
+    {
+        ASSERT_TRUE(OpenClipboard(m_other));
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(std::max<std::size_t>(bytes.size(), 1)));
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        GlobalUnlock(block);
+        ASSERT_TRUE(SetClipboardData(format, block));
+        CloseClipboard();
+    }
+
+    // The clipboard's CF_TEXT block as bytes (the whole block), or nothing.
+    std::optional<std::string> text_block()
+    {
+        if (!OpenClipboard(m_other))
+            return std::nullopt;
+        HGLOBAL block = GetClipboardData(CF_TEXT);
+        std::optional<std::string> bytes;
+        if (block) {
+            bytes = std::string(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+            GlobalUnlock(block);
+        }
+        CloseClipboard();
+        return bytes;
+    }
+
+    static bool shown(const std::string& text)
+    {
+        for (const auto& e : win::shown_events())
+            if (e.kind == win::ShownEvent::Kind::MessageBox && e.text == text)
+                return true;
+        return false;
+    }
+
+    std::string dos(const std::string& relative) const
+    {
+        std::string path = "Z:" + (m_dir / relative).string();
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        return path;
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<desktop::Desktop> m_desktop;
+    std::unique_ptr<desktop::AdoptedTask> m_task;
+    HWND m_owner { 0 };
+    HWND m_other { 0 };
+};
+
+TEST_F(Clipboard, InputComesInBlocksAndLeavesTheClipboardAsItWas)
+{
+    std::string long_text(40000, 'x');
+    for (std::size_t i = 0; i < long_text.size(); ++i)
+        long_text[i] = static_cast<char>('A' + i % 23);
+    const struct {
+        const char* name;
+        std::string block;
+        std::vector<std::uint16_t> counts;
+        std::string text; // what the blocks carry
+    } cases[] = {
+        { "40000 characters", long_text + '\0', { 16384, 16384, 7233 }, long_text + '\0' },
+        { "empty text", std::string(1, '\0'), { 1 }, std::string(1, '\0') },
+        { "bytes after the NUL", std::string("line\r\n\0rest", 11), { 7 }, std::string("line\r\n\0", 7) },
+        { "no NUL in the block", std::string("abc"), { 4 }, std::string("abc\0", 4) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(CF_TEXT, c.block);
+        ASSERT_TRUE(OpenClipboardInput());
+        EXPECT_FALSE(OpenClipboard(m_other)); // held while the job reads
+        std::vector<std::uint16_t> counts;
+        std::string joined;
+        std::vector<unsigned char> dest(kBlockSize);
+        for (;;) {
+            std::uint16_t count = 0xFFFF;
+            ASSERT_TRUE(ReadClipboardBlock(dest.data(), count));
+            if (count == 0)
+                break;
+            counts.push_back(count);
+            joined.append(reinterpret_cast<const char*>(dest.data()), count);
+        }
+        EXPECT_EQ(CloseClipboardInput(), c.text.size());
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_TRUE(joined == c.text);
+        EXPECT_EQ(text_block(), c.block); // not a byte changed
+    }
+}
+
+TEST_F(Clipboard, NoTextOnTheClipboardEndsADecodeWith2300)
+{
+    put(2 /* a bitmap */, "BM....");
+    char out[256] = {};
+    const int32_t result = VMEDECODEFILE(1, "", out);
+    EXPECT_EQ(result & 0xFFFF, 2300);
+    EXPECT_TRUE(shown("ERROR VME2300: Velmora cannot read the Clipboard data format..."));
+    EXPECT_FALSE(OpenClipboardInput());
+    EXPECT_EQ(vme::engine().job.result.error(), 2300);
+}
+
+TEST_F(Clipboard, OutputGrowsItsBlockAndEndsAsExactlyTheText)
+{
+    const std::size_t blocks_before = kernel::global_block_count();
+    ASSERT_TRUE(CreateClipboardOutput(10));
+    std::string expected;
+    for (int i = 0; i < 5; ++i) {
+        const std::string part(3000 + i, static_cast<char>('a' + i));
+        ASSERT_TRUE(AppendClipboardOutput(part.data(), static_cast<std::uint16_t>(part.size())));
+        expected += part;
+    }
+    ASSERT_TRUE(FinishClipboardOutput());
+    EXPECT_EQ(text_block(), expected + '\0'); // NUL-terminated, no spare bytes
+    EXPECT_EQ(kernel::global_block_count(), blocks_before + 1); // the clipboard owns the one block
+}
+
+TEST_F(Clipboard, OutputFitsExactlyWhenTheBlockHasRoomForTheNulOnly)
+{
+    ASSERT_TRUE(CreateClipboardOutput(4));
+    ASSERT_TRUE(AppendClipboardOutput("abc", 3));
+    ASSERT_TRUE(FinishClipboardOutput());
+    EXPECT_EQ(text_block(), std::string("abc\0", 4));
+}
+
+TEST_F(Clipboard, AClipboardHeldElsewhereAtTheEndKeepsItsContent)
+{
+    put(CF_TEXT, std::string("previous\0", 9));
+    const std::size_t blocks_before = kernel::global_block_count();
+    ASSERT_TRUE(CreateClipboardOutput(100));
+    ASSERT_TRUE(AppendClipboardOutput("new text", 8));
+    ASSERT_TRUE(OpenClipboard(m_other));
+    EXPECT_FALSE(FinishClipboardOutput());
+    CloseClipboard();
+    EXPECT_TRUE(shown("ERROR VME2307: Cannot access Clipboard...operation cancelled..."));
+    EXPECT_EQ(text_block(), std::string("previous\0", 9));
+    EXPECT_EQ(kernel::global_block_count(), blocks_before); // the output block is freed
+
+    ASSERT_TRUE(CreateClipboardOutput(100));
+    DiscardClipboardOutput();
+    EXPECT_EQ(kernel::global_block_count(), blocks_before);
+}
+
+TEST_F(Clipboard, EncodeToTheClipboardEqualsTheEncodedFileAndDecodesBack)
+{
+    std::string data(20000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    std::filesystem::create_directories(m_dir / "in");
+    std::ofstream(m_dir / "in" / "data.bin", std::ios::binary) << data;
+
+    ASSERT_EQ(VMEENCODEFILE(0, dos("in/data.bin").c_str()), 0);
+    std::ifstream in(m_dir / "in" / "data.uue", std::ios::binary);
+    std::ostringstream file_text;
+    file_text << in.rdbuf();
+    ASSERT_FALSE(file_text.str().empty());
+
+    ASSERT_EQ(VMEENCODEFILE(1, dos("in/data.bin").c_str()), 0);
+    EXPECT_EQ(text_block(), file_text.str() + '\0');
+
+    std::filesystem::remove(m_dir / "in" / "data.bin");
+    VMESETDECDIROPTION(2);
+    char dir[256] = {};
+    std::strcpy(dir, dos("in").c_str());
+    VMESETDECDIRECTORY(dir);
+    char out[256] = {};
+    EXPECT_EQ(VMEDECODEFILE(1, "", out) & 0xFFFF, 0);
+    std::ifstream decoded(m_dir / "in" / "data.bin", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << decoded.rdbuf();
+    EXPECT_TRUE(bytes.str() == data);
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+// VMECREATEREPAIRSCRIPT and VMEEXECUTEREPAIR: writing repair scripts and
+// carrying out their CREATE and FIX steps.
+//
+// The repair data of a CREATE step are encoded from a copy of the intact
+// file's tail (from SIZE on) under the file's own name, and a FIX step
+// decodes them into a private directory first and writes them into the
+// damaged file from SIZE on only when the decode succeeded; so a failed
+// repair never leaves half-written data behind.
+#include <repair/repair.h>
+#include <repair/repair_script.h>
+
+#include "frame/engine.h"
+#include "services/tell_user.h"
+
+#include <dialogs/file_dialogs.h>
+#include <encode/encode_job.h>
+
+#include <vmengine.h>
+#include <win/dos.h>
+#include <win/messages.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace vme::encode {
+EncodeState& engine_encode_state();
+} // namespace vme::encode
+
+namespace vme::repair {
+
+namespace {
+
+    constexpr int kSoundWarning = 7;
+    constexpr int kReportEncode = 1;
+    constexpr int kReportDecode = 2;
+
+    std::string lower(std::string text)
+    {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    }
+
+    std::string upper(std::string text)
+    {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return text;
+    }
+
+    std::string directory_of(const std::string& path)
+    {
+        const std::size_t cut = path.find_last_of("\\:");
+        return cut == std::string::npos ? std::string {} : path.substr(0, cut + 1);
+    }
+
+    int warn(const std::string& text, int report_kind, UINT extra_style = 0, int default_answer = 0)
+    {
+        Engine& e = engine();
+        return TellUserAndReport(e.frame.owner, text, "Velmora", MB_ICONEXCLAMATION | extra_style, MB_ICONEXCLAMATION,
+            kSoundWarning, default_answer, 1, report_kind, 1);
+    }
+
+    // Writes `text` as a new file; nothing is left behind on failure.
+    bool write_new_file(const std::string& path, const std::string& text)
+    {
+        auto file = kernel::DosFile::create(path);
+        if (!file)
+            return false;
+        const bool written = file->write(text.data(), text.size()) == kernel::DosError::None;
+        const bool closed = file->close() == kernel::DosError::None;
+        if (!written || !closed) {
+            DeleteFile(path.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // A directory of its own for the repair's work files, removed with everything in it.
+    class WorkDirectory {
+    public:
+        WorkDirectory()
+        {
+            char name[MAX_DOS_PATH + 1] = {};
+            if (GetTempFileName(0, "vmr", 0, name) == 0)
+                return;
+            DeleteFile(name);
+            if (MkDir(name) == 0)
+                m_path = std::string(name) + "\\";
+        }
+        ~WorkDirectory()
+        {
+            if (m_path.empty())
+                return;
+            TSearchRec found;
+            std::vector<std::string> names;
+            for (int rc = FindFirst(m_path + "*.*", faAnyFile & ~faDirectory, found); rc == 0; rc = FindNext(found))
+                names.push_back(found.Name);
+            FindClose(found);
+            for (const auto& n : names) {
+                FileSetAttr(m_path + n, 0);
+                DeleteFile((m_path + n).c_str());
+            }
+            RmDir(m_path.substr(0, m_path.size() - 1));
+        }
+        WorkDirectory(const WorkDirectory&) = delete;
+        WorkDirectory& operator=(const WorkDirectory&) = delete;
+        const std::string& path() const { return m_path; }
+        explicit operator bool() const { return !m_path.empty(); }
+
+    private:
+        std::string m_path;
+    };
+
+    // Copies `from` starting at `offset` to `to` (to's old bytes from offset on
+    // are replaced; to is cut where the copy ends). The 16 KB loop pumps messages.
+    bool copy_from_offset(const std::string& from, std::int64_t from_offset, const std::string& to, std::int64_t to_offset,
+        bool create)
+    {
+        auto in = kernel::DosFile::open(from, kernel::DosFile::Access::Read);
+        if (!in || !in->seek(from_offset, 0))
+            return false;
+        auto out = create ? kernel::DosFile::create(to) : kernel::DosFile::open(to, kernel::DosFile::Access::Write);
+        if (!out || !out->seek(to_offset, 0))
+            return false;
+        std::vector<unsigned char> block(16384);
+        for (;;) {
+            auto n = in->read(block.data(), block.size());
+            if (!n)
+                return false;
+            if (*n == 0)
+                break;
+            if (out->write(block.data(), *n) != kernel::DosError::None)
+                return false;
+            engine().platform().pump_messages();
+        }
+        // A write of no bytes cuts the file here.
+        if (_lwrite(out->handle(), "", 0) != 0)
+            return false;
+        return out->close() == kernel::DosError::None;
+    }
+
+    // The engine's settings a repair changes, restored when it ends.
+    class RepairScope {
+    public:
+        RepairScope(Engine& e, int code_type)
+            : m_engine(e)
+            , m_encode(e.settings.encode)
+            , m_decode(e.settings.decode)
+            , m_overwrite(e.settings.general.auto_overwrite)
+        {
+            e.job.flags.repairing = true;
+            e.settings.encode.code_type = static_cast<std::int16_t>(code_type);
+            e.settings.decode.code_type = static_cast<std::int16_t>(code_type);
+            e.settings.encode.all_one_file = 0;
+        }
+        ~RepairScope()
+        {
+            m_engine.job.flags.repairing = false;
+            m_engine.settings.encode = m_encode;
+            m_engine.settings.decode = m_decode;
+            m_engine.settings.general.auto_overwrite = m_overwrite;
+        }
+        RepairScope(const RepairScope&) = delete;
+        RepairScope& operator=(const RepairScope&) = delete;
+
+    private:
+        Engine& m_engine;
+        EncodeSettings m_encode;
+        DecodeSettings m_decode;
+        std::uint8_t m_overwrite;
+    };
+
+    // Asks in `mode` until the name of an existing file comes back; nothing on Cancel.
+    std::optional<std::string> ask_existing_file(int mode, std::string name)
+    {
+        for (int round = 0; round < 20; ++round) {
+            if (!dialogs::AskFileName(mode, name, 255))
+                return std::nullopt;
+            if (FileExists(name))
+                return name;
+        }
+        return std::nullopt;
+    }
+
+    // Encodes the intact file's bytes from `size` on, with the current encode
+    // settings; the output goes where the intact file's own encode would go.
+    std::int32_t encode_repair_data(const std::string& intact, std::int64_t size)
+    {
+        Engine& e = engine();
+        WorkDirectory work;
+        if (!work)
+            return 900;
+        const std::string tail = work.path() + lower(BareName(intact));
+        if (!copy_from_offset(intact, size, tail, 0, true))
+            return 900;
+        if (e.settings.encode.dir_option == 0) {
+            auto full = kernel::full_dos_path(directory_of(intact).empty() ? "." : directory_of(intact));
+            if (!full)
+                return 900;
+            e.settings.encode.dir_option = 2;
+            e.settings.encode.directory = *full;
+        }
+        return VMEENCODEFILE(0, tail.c_str());
+    }
+
+    // Decodes the repair data into a work directory and writes them into the
+    // damaged file from `size` on.
+    std::int32_t decode_repair_data(const std::string& data, const std::string& damaged, std::int64_t size, bool& write_failed)
+    {
+        Engine& e = engine();
+        WorkDirectory work;
+        if (!work)
+            return 900;
+        e.settings.decode.dir_option = 2;
+        e.settings.decode.directory = work.path().substr(0, work.path().size() - 1);
+        e.settings.decode.name_first = 0;
+        e.settings.decode.dump_option = 0;
+        e.settings.decode.log_decodes = 0;
+        e.settings.general.auto_overwrite = 1;
+        char out_name[256] = {};
+        const std::int32_t result = VMEDECODEFILE(0, data.c_str(), out_name);
+        if ((result & 0xFFFF) != 0)
+            return result;
+        const std::string decoded = out_name;
+        if (decoded.empty() || !FileExists(decoded)) {
+            write_failed = true;
+            return 0;
+        }
+        if (!copy_from_offset(decoded, 0, damaged, size, false))
+            write_failed = true;
+        return 0;
+    }
+
+} // namespace
+
+std::int32_t FileSumChecksum(const std::string& path, std::int64_t n)
+{
+    auto file = kernel::DosFile::open(path, kernel::DosFile::Access::Read);
+    if (!file)
+        return kNoSum;
+    return SumOfBlocks(
+        [&file](unsigned char* dest, std::size_t max) -> std::optional<std::size_t> {
+            auto got = file->read(dest, max);
+            if (!got)
+                return std::nullopt;
+            return *got;
+        },
+        n, [] { engine().platform().pump_messages(); });
+}
+
+bool WriteRepairFixScript(const std::string& name, std::int64_t size, std::int32_t csum, int code_type)
+{
+    const std::int32_t sum_f = FileSumChecksum(name, kWholeFile);
+    if (sum_f == kNoSum)
+        return false;
+    std::string dir = encode::engine_encode_state().output_directory;
+    if (!dir.empty() && dir.back() != '\\')
+        dir += '\\';
+    const std::string path = lower(dir + ScriptPathFor(BareName(name)));
+    if (FileExists(path))
+        return false;
+    return write_new_file(path, FixScriptText(name, size, csum, sum_f, code_type));
+}
+
+} // namespace vme::repair
+
+using namespace vme;
+using namespace vme::repair;
+
+extern "C" {
+
+int16_t VMECREATEREPAIRSCRIPT(const char* file, int32_t size, int16_t codeType)
+{
+    if (!file || !ValidSize(size))
+        return 0;
+    const std::string path = file;
+    const std::int32_t sum = FileSumChecksum(path, size);
+    if (sum == kNoSum)
+        return 0;
+    const std::string script = ScriptPathFor(path);
+    if (FileExists(script))
+        return 0;
+    if (!write_new_file(script, CreateScriptText(path, size, sum, codeType)))
+        return 0;
+    Engine& e = engine();
+    if (e.hooks.write_report)
+        e.hooks.write_report(kReportDecode, 1, "Repair script created: " + script);
+    return 1;
+}
+
+int16_t VMEEXECUTEREPAIR(const char* scriptPath, const char* fileName, int32_t size, int32_t csum, int32_t sumF,
+    int16_t codeType, int16_t fix)
+{
+    Engine& e = engine();
+    RepairScope scope(e, codeType);
+    // Values from a script someone else wrote: a sum no file can have, or a
+    // negative size, is refused before anything is read or written.
+    if (!ValidSize(size) || !ValidSum(csum) || (fix && !ValidSum(sumF))) {
+        tell_user(e, e.frame.owner, "ERROR VME0001: Repair file checksums do not match. Script aborted.", "Velmora",
+            MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, kSoundWarning, 0, 1);
+        return 0;
+    }
+    // FILE is offered as a bare name: a script cannot point the repair elsewhere.
+    const std::string offered = lower(BareName(fileName ? fileName : ""));
+    const std::optional<std::string> chosen = ask_existing_file(fix ? 4 : 3, offered);
+    if (!chosen)
+        return 0;
+
+    if (FileSumChecksum(*chosen, size) != csum) {
+        tell_user(e, e.frame.owner, "ERROR VME0001: Repair file checksums do not match. Script aborted.", "Velmora",
+            MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, kSoundWarning, 0, 1);
+        return 0;
+    }
+
+    if (!fix) {
+        if (ScriptFileName(*chosen) != upper(offered)
+            && warn("ERROR VME0002: Repair filename mismatch error. Abort script?", kReportEncode, MB_YESNO, IDYES) == IDYES)
+            return 0;
+        if (encode_repair_data(*chosen, size) != 0) {
+            warn("ERROR VME0004: Repair data encode failed!", kReportEncode);
+            return 0;
+        }
+        if (!WriteRepairFixScript(*chosen, size, csum, codeType)) {
+            warn("ERROR VME0003: Unable to create Velmora Script file.", kReportEncode);
+            return 0;
+        }
+        return 1;
+    }
+
+    const std::optional<std::string> data
+        = ask_existing_file(5, WithExtension(scriptPath ? scriptPath : "", CodeTypeExtension(codeType)));
+    if (!data)
+        return 0;
+    {
+        auto target = kernel::DosFile::open(*chosen, kernel::DosFile::Access::Write);
+        if (!target || !target->seek(size, 0)) {
+            warn("ERROR VME0005: Can't access decode output file. Script aborted.", kReportDecode);
+            return 0;
+        }
+    }
+    bool write_failed = false;
+    if (decode_repair_data(*data, *chosen, size, write_failed) & 0xFFFF) {
+        warn("ERROR VME007: Repair data decode failed!", kReportDecode);
+        return 0;
+    }
+    if (write_failed) {
+        warn("ERROR VME0005: Can't access decode output file. Script aborted.", kReportDecode);
+        return 0;
+    }
+    if (FileSumChecksum(*chosen, kWholeFile) != sumF) {
+        warn("ERROR VME0006: Repaired file checksums do not match.", kReportDecode);
+        return 0;
+    }
+    return 1;
+}
+
+} // extern "C"

@@ -1,0 +1,227 @@
+// Repair through the exports: a damaged decode gets its CREATE script, the
+// intact copy's tail becomes repair data and a FIX script, and the FIX
+// step restores the original bytes; values a script cannot hold are refused.
+#include "repair_fixture.h"
+
+#include <repair/repair.h>
+
+#include <cctype>
+
+namespace {
+
+using namespace repair_test;
+
+constexpr std::size_t kLength = 30000;
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+constexpr std::int32_t kGood = 12288;
+
+class Repair : public EngineOnDisk {
+protected:
+    void SetUp() override
+    {
+        EngineOnDisk::SetUp();
+        m_original = pattern_bytes(kLength);
+        std::string damaged = m_original;
+        for (std::size_t i = 14000; i < 15000; ++i)
+            damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+        damaged.resize(kLength - 100); // a part went missing as well
+        write("recv/data.bin", damaged);
+        write("send/data.bin", m_original);
+    }
+
+    std::string m_original;
+};
+
+TEST_F(Repair, DamagedFileIsRestoredFromTheIntactCopysTail)
+{
+    // 1. The receiving end records the good length.
+    ASSERT_EQ(VMECREATEREPAIRSCRIPT(dos("recv/DATA.BIN").c_str(), kGood, 0), 1);
+    const std::int32_t csum = sum_r(m_original.substr(0, kGood));
+    EXPECT_EQ(read("recv/data.vms"), "VELMORASCRIPT\r\n  REPAIR CREATE\r\n  FILE DATA.BIN\r\n  SIZE 12288\r\n  CSUM "
+            + std::to_string(csum) + "\r\n  CODE 0\r\nVELMORASCRIPT\r\n");
+
+    // 2. The sending end runs CREATE over its intact copy.
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("send/data.bin") + "\"\n");
+    ASSERT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 0, 0), 1);
+    ASSERT_FALSE(m_forms.empty());
+    EXPECT_EQ(m_forms[0].caption, "Velmora - Repair File");
+    EXPECT_EQ(field(m_forms[0], "id_DescName"), "data.bin");
+    const std::int32_t sum_f = sum_r(m_original);
+    EXPECT_EQ(read("send/data.vms"), "VELMORASCRIPT\r\n  REPAIR FIX\r\n  FILE DATA.BIN\r\n  SIZE 12288\r\n  CSUM "
+            + std::to_string(csum) + "\r\n  SUMF " + std::to_string(sum_f) + "\r\n  CODE 0\r\nVELMORASCRIPT\r\n");
+    const std::string repair_data = read("send/data.uue");
+    EXPECT_FALSE(repair_data.empty());
+    EXPECT_LT(repair_data.size(), (kLength - kGood) * 3 / 2); // only the tail was encoded
+    EXPECT_EQ(VMEGETUPDATEINFO(nullptr), -1);                  // the repair flag is down again
+
+    // 3. The receiving end runs FIX with the script and data it was sent.
+    write("recv/fix/data.vms", read("send/data.vms"));
+    write("recv/fix/data.uue", repair_data);
+    m_forms.clear();
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("recv/data.bin") + "\"\n");
+    ASSERT_EQ(VMEEXECUTEREPAIR(dos("recv/fix/data.vms").c_str(), "DATA.BIN", kGood, csum, sum_f, 0, 1), 1);
+    EXPECT_TRUE(read("recv/data.bin") == m_original);
+    ASSERT_EQ(m_forms.size(), 2u);
+    EXPECT_EQ(m_forms[1].caption, "Velmora - Repair File Select");
+    EXPECT_EQ(field(m_forms[1], "id_DescName"), lower(dos("recv/fix/data.uue"))); // the script's name with the code type's extension
+    // Nothing of the repair's own work is left behind.
+    EXPECT_FALSE(exists("recv/fix/data.bin"));
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "c"))
+        EXPECT_NE(lower(entry.path().filename().string()).rfind("~vmr", 0), 0u) << entry.path();
+}
+
+TEST_F(Repair, RefusesScriptValuesNoFileCanHave)
+{
+    // A file shorter than SIZE has no sum: a forged CSUM of -1 must not pass for one.
+    const struct {
+        const char* name;
+        std::int32_t size;
+        std::int32_t csum;
+        std::int32_t sum_f;
+        int fix;
+    } cases[] = {
+        { "CSUM -1 over a short file", 40000, -1, 0, 0 },
+        { "CSUM -1", kGood, -1, 0, 0 },
+        { "CSUM above 16 bits", kGood, 70000, 0, 0 },
+        { "negative SIZE", -1, 0, 0, 0 },
+        { "SUMF -1", kGood, 0, -1, 1 },
+        { "SUMF above 16 bits", kGood, 0, 65536, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::clear_shown_events();
+        m_forms.clear();
+        answers("form name=TFILE_RENAME answer=OK field.id_DescName=\"" + dos("send/data.bin") + "\" times=*\n");
+        EXPECT_EQ(VMEEXECUTEREPAIR(dos("send/fix.vms").c_str(), "DATA.BIN", c.size, c.csum, c.sum_f, 0, c.fix), 0);
+        EXPECT_TRUE(shown("ERROR VME0001: Repair file checksums do not match. Script aborted."));
+        EXPECT_FALSE(exists("send/data.uue"));
+        EXPECT_FALSE(exists("send/data.vms"));
+        EXPECT_EQ(read("send/data.bin"), m_original);
+    }
+    EXPECT_EQ(VMECREATEREPAIRSCRIPT(dos("recv/data.bin").c_str(), -1, 0), 0);
+    EXPECT_FALSE(exists("recv/data.vms"));
+}
+
+TEST_F(Repair, CreateAndFixFailures)
+{
+    const std::int32_t csum = sum_r(m_original.substr(0, kGood));
+
+    // A damaged file shorter than SIZE: no script.
+    EXPECT_EQ(VMECREATEREPAIRSCRIPT(dos("recv/data.bin").c_str(), 40000, 0), 0);
+    EXPECT_FALSE(exists("recv/data.vms"));
+    // An existing script stays as it was.
+    write("recv/data.vms", "old");
+    EXPECT_EQ(VMECREATEREPAIRSCRIPT(dos("recv/data.bin").c_str(), kGood, 0), 0);
+    EXPECT_EQ(read("recv/data.vms"), "old");
+
+    // CREATE over a copy whose first SIZE bytes differ: nothing is encoded.
+    std::string other = m_original;
+    other[10] = static_cast<char>(other[10] ^ 1);
+    write("other/data.bin", other);
+    answers("form name=TFILE_RENAME answer=OK field.id_DescName=\"" + dos("other/data.bin") + "\"\n");
+    EXPECT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 0, 0), 0);
+    EXPECT_TRUE(shown("ERROR VME0001"));
+    EXPECT_FALSE(exists("other/data.uue"));
+
+    // CREATE over a copy of another name: VME0002; Yes aborts.
+    write("send/copy.bin", m_original);
+    win::clear_shown_events();
+    answers("form name=TFILE_RENAME answer=OK field.id_DescName=\"" + dos("send/copy.bin") + "\"\nbox text=VME0002 answer=Yes\n");
+    EXPECT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 0, 0), 0);
+    EXPECT_TRUE(shown("ERROR VME0002: Repair filename mismatch error. Abort script?"));
+    EXPECT_FALSE(exists("send/copy.uue"));
+
+    // FIX whose repaired sum differs from SUMF: VME0006.
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("send/data.bin") + "\"\n");
+    ASSERT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 0, 0), 1);
+    write("recv/fix/data.uue", read("send/data.uue"));
+    win::clear_shown_events();
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("recv/data.bin") + "\"\n");
+    EXPECT_EQ(VMEEXECUTEREPAIR(dos("recv/fix/data.vms").c_str(), "DATA.BIN", kGood, csum, (sum_r(m_original) + 1) & 0xFFFF, 0, 1), 0);
+    EXPECT_TRUE(shown("ERROR VME0006: Repaired file checksums do not match."));
+    EXPECT_TRUE(read("recv/data.bin") == m_original); // the decoded data stay
+
+    // Cancel in the first form ends the repair with nothing done.
+    answers("form name=TFILE_RENAME answer=Cancel\n");
+    EXPECT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 0, 0), 0);
+}
+
+TEST_F(Repair, FileNameFromTheScriptIsOfferedWithoutItsDirectory)
+{
+    answers("form name=TFILE_RENAME answer=Cancel\n");
+    EXPECT_EQ(VMEEXECUTEREPAIR("", "..\\..\\WINDOWS\\WIN.INI", 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(m_forms.size(), 1u);
+    EXPECT_EQ(field(m_forms[0], "id_DescName"), "win.ini");
+}
+
+TEST_F(Repair, FileSumChecksumOfPrefixWholeFileAndMissingFile)
+{
+    EXPECT_EQ(vme::repair::FileSumChecksum(dos("send/data.bin"), -1), sum_r(m_original));
+    EXPECT_EQ(vme::repair::FileSumChecksum(dos("send/data.bin"), 20000), sum_r(m_original.substr(0, 20000)));
+    EXPECT_EQ(vme::repair::FileSumChecksum(dos("send/data.bin"), kLength + 1), -1);
+    EXPECT_EQ(vme::repair::FileSumChecksum(dos("send/none.bin"), -1), -1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace repair_test;
+
+using RepairAfterDecode = EngineOnDisk;
+
+// The whole way: a posting with a broken line decodes to a damaged file and
+// its CREATE script; the sender's CREATE and the receiver's FIX restore it.
+TEST_F(RepairAfterDecode, ABrokenLineIsRepairedWithTheScriptsTheEngineWrites)
+{
+    const std::string original = pattern_bytes(40000, 7);
+    write("send/data.bin", original);
+    ASSERT_EQ(VMEENCODEFILE(0, dos("send/data.bin").c_str()), 0);
+    std::string posting = read("send/data.uue");
+    std::filesystem::remove(m_dir / "send" / "data.uue");
+
+    // Line 400 of the posting grows too long: the decode stops there.
+    std::size_t at = 0;
+    for (int line = 0; line < 400; ++line)
+        at = posting.find('\n', at) + 1;
+    posting.insert(at + 10, std::string(30, 'M'));
+    write("recv/post.uue", posting);
+
+    VMEINTERACTLEVEL(2);
+    char out[256] = {};
+    VMEDECODEFILE(0, dos("recv/post.uue").c_str(), out);
+    ASSERT_TRUE(exists("recv/data.bin"));
+    const std::string script = read("recv/data.vms");
+    ASSERT_FALSE(script.empty()) << "the decode wrote no repair script";
+    const auto value = [&script](const std::string& key) {
+        const std::size_t p = script.find("  " + key + " ");
+        return std::stol(script.substr(p + key.size() + 3));
+    };
+    const std::int32_t size = static_cast<std::int32_t>(value("SIZE"));
+    const std::int32_t csum = static_cast<std::int32_t>(value("CSUM"));
+    EXPECT_GT(size, 0);
+    EXPECT_LT(static_cast<std::size_t>(size), original.size());
+    EXPECT_NE(read("recv/data.bin"), original);
+
+    VMEINTERACTLEVEL(0);
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("send/data.bin") + "\"\n");
+    ASSERT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", size, csum, 0, 0, 0), 1);
+    const std::string fix = read("send/data.vms");
+    ASSERT_FALSE(fix.empty());
+    const std::size_t p = fix.find("  SUMF ");
+    const std::int32_t sum_f = std::stoi(fix.substr(p + 7));
+
+    write("recv/fix/data.vms", fix);
+    write("recv/fix/data.uue", read("send/data.uue"));
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("recv/data.bin") + "\"\n");
+    ASSERT_EQ(VMEEXECUTEREPAIR(dos("recv/fix/data.vms").c_str(), "DATA.BIN", size, csum, sum_f, 0, 1), 1);
+    EXPECT_TRUE(read("recv/data.bin") == original);
+}
+
+} // namespace
