@@ -128,8 +128,7 @@ bool ReadClipboardBlock(unsigned char* dest, std::uint16_t& count)
     Locked text(s.block);
     if (!text)
         return false;
-    // The clipboard's block may have shrunk since it was opened by nobody
-    // else (it stays open), but its size bounds the read all the same.
+    // The block's size bounds the read as well as the text found at the open.
     const std::size_t length = std::min<std::size_t>(s.text_length, GlobalSize(s.block));
     const std::string_view view(reinterpret_cast<const char*>(text.data()), length);
     const std::size_t n = CopyBlock(view, s.position, dest);

@@ -160,3 +160,28 @@ TEST_F(FileDialogs, ExistsFormAnswersWithItsButtons)
 }
 
 } // namespace
+
+namespace {
+
+using namespace repair_test;
+
+using BoundDialogs = EngineOnDisk;
+
+// With the forms bound, an encode whose output exists asks TFILE_EXISTS,
+// and Rename takes the new name from TFILE_RENAME.
+TEST_F(BoundDialogs, AnEncodeAsksTheFormsWhenItsOutputExists)
+{
+    vme::dialogs::BindEngineDialogs();
+    write("in/data.bin", pattern_bytes(3000));
+    ASSERT_EQ(VMEENCODEFILE(0, dos("in/data.bin").c_str()), 0);
+    const std::string first = read("in/data.uue");
+    answers("form name=TFILE_EXISTS answer=Rename\nform name=TFILE_RENAME answer=OK field.id_DescName=OTHER.UUE\n");
+    ASSERT_EQ(VMEENCODEFILE(0, dos("in/data.bin").c_str()), 0);
+    EXPECT_EQ(read("in/data.uue"), first);
+    EXPECT_TRUE(exists("in/other.uue"));
+    ASSERT_GE(m_forms.size(), 2u);
+    EXPECT_EQ(m_forms[0].name, "TFILE_EXISTS");
+    EXPECT_EQ(m_forms[1].name, "TFILE_RENAME");
+}
+
+} // namespace

@@ -139,7 +139,9 @@ namespace {
         return out->close() == kernel::DosError::None;
     }
 
-    // The engine's settings a repair changes, restored when it ends.
+    // The engine's settings a repair changes, restored when it ends: the
+    // code types and the all-in-one option, and what the repair's own
+    // encode and decode steps set to keep their files in place.
     class RepairScope {
     public:
         RepairScope(Engine& e, int code_type)
@@ -156,8 +158,18 @@ namespace {
         ~RepairScope()
         {
             m_engine.job.flags.repairing = false;
-            m_engine.settings.encode = m_encode;
-            m_engine.settings.decode = m_decode;
+            EncodeSettings& enc = m_engine.settings.encode;
+            enc.code_type = m_encode.code_type;
+            enc.all_one_file = m_encode.all_one_file;
+            enc.dir_option = m_encode.dir_option;
+            enc.directory = m_encode.directory;
+            DecodeSettings& dec = m_engine.settings.decode;
+            dec.code_type = m_decode.code_type;
+            dec.dir_option = m_decode.dir_option;
+            dec.directory = m_decode.directory;
+            dec.name_first = m_decode.name_first;
+            dec.dump_option = m_decode.dump_option;
+            dec.log_decodes = m_decode.log_decodes;
             m_engine.settings.general.auto_overwrite = m_overwrite;
         }
         RepairScope(const RepairScope&) = delete;
@@ -165,9 +177,9 @@ namespace {
 
     private:
         Engine& m_engine;
-        EncodeSettings m_encode;
-        DecodeSettings m_decode;
-        std::uint8_t m_overwrite;
+        const EncodeSettings m_encode;
+        const DecodeSettings m_decode;
+        const std::uint8_t m_overwrite;
     };
 
     // Asks in `mode` until the name of an existing file comes back; nothing on Cancel.

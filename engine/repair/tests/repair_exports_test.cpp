@@ -160,6 +160,25 @@ TEST_F(Repair, FileNameFromTheScriptIsOfferedWithoutItsDirectory)
     EXPECT_EQ(field(m_forms[0], "id_DescName"), "win.ini");
 }
 
+TEST_F(Repair, SettingsComeBackAfterTheRepair)
+{
+    const std::int32_t csum = sum_r(m_original.substr(0, kGood));
+    VMESETENCCODETYPE(3);
+    VMESETDECCODETYPE(8);
+    VMESETENCALLONEFILE(1);
+    VMESETENCDIROPTION(0);
+    VMESETDECDIROPTION(1);
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("send/data.bin") + "\"\n");
+    ASSERT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 0, 0), 1);
+    EXPECT_TRUE(exists("send/data.uue")); // encoded with the script's code type, not the setting's
+    EXPECT_EQ(VMESETENCCODETYPE(-1), 3);
+    EXPECT_EQ(VMESETDECCODETYPE(-1), 8);
+    EXPECT_EQ(VMESETENCALLONEFILE(-1), 1);
+    EXPECT_EQ(VMESETENCDIROPTION(-1), 0);
+    EXPECT_EQ(VMESETDECDIROPTION(-1), 1);
+    EXPECT_EQ(VMEGETUPDATEINFO(nullptr), -1);
+}
+
 TEST_F(Repair, FileSumChecksumOfPrefixWholeFileAndMissingFile)
 {
     EXPECT_EQ(vme::repair::FileSumChecksum(dos("send/data.bin"), -1), sum_r(m_original));
