@@ -424,11 +424,12 @@ void MainCore::decode_one(WPARAM& wParam)
         m_engine.write_report(0, true, "Operation cancelled.");
     }
     if (m_settings.read_flag("Decode", "RunDecoded") && !unzip_tried && !output.empty()) {
-        // A decoded file runs only on a person's Yes: unasked, the answer is No.
+        // A decoded file runs only on a person's Yes: unasked, or answered
+        // by the default button, the answer is No.
         const std::string question = "Do you really want to run \"" + output + "\" ?";
         const int answer = low_word(result) != 0
             ? tell(question, MB_YESNO | MB_DEFBUTTON2 | MB_ICONSTOP, 7, IDNO, 0, "Decode Errors Detected")
-            : tell(question, MB_YESNO | MB_ICONQUESTION, 9, IDNO, 0, "Running Decoded Files...");
+            : tell(question, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, 9, IDNO, 0, "Running Decoded Files...");
         if (answer == IDYES)
             m_port.shell_open(output);
     }

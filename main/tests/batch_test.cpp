@@ -178,6 +178,7 @@ TEST_F(BatchTest, DecodedFilesRunOnlyOnAYes)
             [](const TellUser& t) { return t.text.find("Do you really") != std::string::npos; });
         EXPECT_EQ(question.caption, c.caption);
         EXPECT_EQ(question.default_answer, IDNO);
+        EXPECT_NE(question.style & MB_DEFBUTTON2, 0u); // No is the preselected button
     }
 }
 

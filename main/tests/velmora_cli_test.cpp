@@ -242,6 +242,22 @@ INSTANTIATE_TEST_SUITE_P(CodeTypes, VelmoraCodeType,
     ::testing::Values(CodeTypeCase { 0, ".uue" }, CodeTypeCase { 1, ".xxe" }, CodeTypeCase { 2, ".usr" }),
     [](const ::testing::TestParamInfo<CodeTypeCase>& param) { return std::to_string(param.param.code_type); });
 
+TEST_F(VelmoraCommand, DecodedFileIsNotRunWithoutAPersonsYes)
+{
+    write_settings();
+    std::string ini = read_file(settings_file());
+    ini.replace(ini.find("InteractiveMode=2"), 17, "InteractiveMode=0");
+    ini.insert(ini.find("[Decode]\n") + 9, "RunDecoded=1\n");
+    write_file(settings_file(), ini);
+    write_file(dir("in") / "prog.bin", random_bytes(2000, 9));
+    ASSERT_EQ(velmora({ settings_word(), (dir("in") / "prog.bin").string() }), 0);
+    ASSERT_EQ(velmora({ settings_word(), (dir("encoded") / "prog.uue").string() }), 0);
+    const std::string shown = read_file(log());
+    // The question is shown, and its default button is No.
+    EXPECT_NE(shown.find("Do you really want to run"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("cannot open"), std::string::npos) << shown;
+}
+
 TEST_F(VelmoraCommand, ListFileAfterAnAt)
 {
     write_settings();
