@@ -254,7 +254,10 @@ TEST_F(VelmoraCommand, DecodedFileIsNotRunWithoutAPersonsYes)
     ASSERT_EQ(velmora({ settings_word(), (dir("encoded") / "prog.uue").string() }), 0);
     const std::string shown = read_file(log());
     // The question is shown, and its default button is No.
-    EXPECT_NE(shown.find("Do you really want to run"), std::string::npos) << shown;
+    const auto question = shown.find("Do you really want to run");
+    ASSERT_NE(question, std::string::npos) << shown;
+    const std::string line = shown.substr(question, shown.find('\n', question) - question);
+    EXPECT_NE(line.find("-> No"), std::string::npos) << line;
     EXPECT_EQ(shown.find("cannot open"), std::string::npos) << shown;
 }
 
