@@ -12,6 +12,27 @@ namespace {
 
 LRESULT plain_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, message, wParam, lParam); }
 
+// Keeps the dialog's rectangle as it is when the dialog is asked.
+class PlacementDriver final : public win::HeadlessDriver {
+public:
+    explicit PlacementDriver(RECT& rect)
+        : m_rect(rect)
+    {
+    }
+    win::FormAnswer show_form(const win::FormRequest& request) override
+    {
+        if (HWND dialog = FindWindow(nullptr, request.caption.c_str()))
+            GetWindowRect(dialog, &m_rect);
+        win::FormAnswer answer;
+        answer.button = "Cancel";
+        answer.scripted = true;
+        return answer;
+    }
+
+private:
+    RECT& m_rect;
+};
+
 class KZDialog : public DialogsTest {
 protected:
     KZDialog()
@@ -72,6 +93,39 @@ TEST_F(KZDialog, KeepsNamesWithinItsFieldAndOneBackslashOffTheInitialDirectory)
         dialog.SetInitialDir(d.given);
         EXPECT_EQ(dialog.InitialDir(), d.kept) << d.given;
     }
+}
+
+TEST_F(KZDialog, IsPlacedOverItsOwnerOrTheScreenWhenTheOwnerIsIconic)
+{
+    RECT shown {};
+    win::set_display_driver(std::make_unique<PlacementDriver>(shown));
+    const int screen_w = GetSystemMetrics(SM_CXSCREEN);
+    const int screen_h = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        const char* name;
+        bool iconic;
+        std::int16_t dx, dy;
+    } cases[] = { { "over the owner", false, 0, 0 }, { "adjusted", false, 40, 20 }, { "iconic owner", true, 0, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = CreateWindowEx(0, "KZDialogTest", "", WS_OVERLAPPED, 100, 80, 600, 400, 0, 0, 0, nullptr);
+        ShowWindow(owner, c.iconic ? SW_SHOWMINIMIZED : SW_SHOW);
+        common::TKZDialog dialog;
+        dialog.SetTitle("Placed Dialog");
+        EXPECT_FALSE(dialog.Execute(owner, c.dx, c.dy));
+        const int w = shown.right - shown.left;
+        const int h = shown.bottom - shown.top;
+        ASSERT_GT(w, 0);
+        if (c.iconic) {
+            EXPECT_EQ(shown.left, (screen_w - w) / 2);
+            EXPECT_EQ(shown.top, (screen_h - h) / 2);
+        } else {
+            EXPECT_EQ(shown.left, 100 + (600 - w - c.dx) / 2);
+            EXPECT_EQ(shown.top, 80 + (400 - h - c.dy) / 2);
+        }
+        DestroyWindow(owner);
+    }
+    win::set_display_driver(std::make_unique<win::HeadlessDriver>());
 }
 
 TEST_F(KZDialog, DisablesAHiddenEnabledOwnerWhileItRunsOnly)
