@@ -121,7 +121,7 @@ bool EncodeJob::input_check(Family family, const Planner& planner, bool attribut
     if (!m_settings.swapping)
         m_host.post_engine_update();
     m_input = std::make_unique<InputBlocks>(*m_input_file, m_input_size,
-        InputBlocks::Options { m_settings.swapping, m_settings.swap_window, offset });
+        InputBlocks::Options { m_settings.swapping, m_settings.swap_window, offset, m_sum_input });
     const bool loaded = m_input->LoadEncodeInput();
     m_state.progress = m_input->progress();
     if (m_settings.swapping)

@@ -1,6 +1,7 @@
 #include "encode/input_blocks.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace vme::encode {
 
@@ -11,6 +12,42 @@ InputBlocks::InputBlocks(InputSource& source, std::uint64_t size, Options option
 {
     if (m_options.window == 0)
         m_options.window = 256000;
+}
+
+void InputBlocks::start_sum()
+{
+    if (!m_options.bsd_sum || !m_sum || at_end())
+        return;
+    // The stretches from the current position to the end of the loaded data:
+    // exactly what the encoder takes before the next chunk replaces them.
+    std::vector<std::span<const std::uint8_t>> stretches;
+    for (std::uint32_t block = m_current; block <= m_blocks.size(); ++block) {
+        const std::uint32_t from = block == m_current ? m_position - 1 : 0;
+        const std::uint32_t bytes = block_bytes(block);
+        if (from < bytes)
+            stretches.emplace_back(m_blocks[block - 1].get() + from, bytes - from);
+    }
+    auto sum_all = [worker = m_sum.get(), stretches = std::move(stretches)] {
+        for (const auto& stretch : stretches)
+            worker->sum.update(stretch);
+    };
+    try {
+        m_sum->thread = std::thread(sum_all);
+    } catch (const std::system_error&) {
+        sum_all();   // no thread to be had: the sum runs here
+    }
+}
+
+void InputBlocks::wait_for_sum()
+{
+    if (m_sum)
+        m_sum->wait();
+}
+
+const codecs::uu::BsdSum& InputBlocks::bsd_sum()
+{
+    wait_for_sum();
+    return m_sum->sum;
 }
 
 std::uint32_t InputBlocks::block_bytes(std::uint32_t block) const
@@ -56,6 +93,7 @@ bool InputBlocks::load_blocks(std::uint64_t want)
 bool InputBlocks::LoadEncodeInput()
 {
     free_blocks();
+    m_sum->sum.reset();
     m_ended = false;
     m_fault = InputFault::None;
     m_current = 1;
@@ -69,6 +107,8 @@ bool InputBlocks::LoadEncodeInput()
         const bool ok = load_blocks(m_size);
         m_source.close();
         m_ended = ok && m_blocks.empty();
+        if (ok)
+            start_sum();
         return ok;
     }
     m_source.close();
@@ -77,6 +117,7 @@ bool InputBlocks::LoadEncodeInput()
     if (!load_chunk())
         return false;
     m_ended = m_blocks.empty();
+    start_sum();
     return true;
 }
 
@@ -147,6 +188,7 @@ Step InputBlocks::NextInputBlock()
     }
     m_current = static_cast<std::uint32_t>(offset / input_block_size + 1);
     m_position = static_cast<std::uint32_t>(offset % input_block_size + 1);
+    start_sum();
     return Step::NextChunk;
 }
 
@@ -157,6 +199,7 @@ bool InputBlocks::at_end() const
 
 void InputBlocks::free_blocks()
 {
+    wait_for_sum();
     m_blocks.clear();
 }
 

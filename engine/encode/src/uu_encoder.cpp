@@ -128,6 +128,7 @@ void UuEncoder::run()
             m_s.bytes_per_file, m_s.single_file });
         return std::make_pair(plan, uu_estimate(m_s, size, plan.parts));
     };
+    m_job.sum_input(m_s.file_checksum);
     if (!m_job.input_check({ 10 }, planner, !embl)) {
         m_job.EncodeSummary();
         return;
@@ -193,7 +194,6 @@ void UuEncoder::run()
         return;
     }
 
-    codecs::uu::BsdSum sum;
     const std::size_t line_size = coder->full_line_size();
     // Lines are encoded straight into the output buffer while whole lines
     // fit; the one that straddles a flush goes through a line of scratch.
@@ -203,8 +203,6 @@ void UuEncoder::run()
     const PartPlan plan = m_job.plan();
     while (!in.at_end()) {
         const auto span = in.available();
-        if (m_s.file_checksum)
-            sum.update(span);
         std::size_t offset = 0;
         while (offset < span.size()) {
             const std::span<char> room = out.free_space();
@@ -252,7 +250,7 @@ void UuEncoder::run()
     const std::size_t tail = coder->finish(std::span<char>(scratch.data(), scratch.size()));
     out.put_counted(std::string_view(scratch.data(), tail));
     m_job.PutOutputLine("end");
-    const std::string sum_line = "sum -r/size " + std::to_string(sum.value()) + "/" + std::to_string(m_job.input_size());
+    const std::string sum_line = "sum -r/size " + std::to_string(in.bsd_sum().value()) + "/" + std::to_string(m_job.input_size());
     if (m_s.file_checksum)
         m_job.PutOutputLine(sum_line);
     if (m_s.headers) {

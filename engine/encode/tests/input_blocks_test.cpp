@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,5 +199,33 @@ TEST(InputBlocks, Faults)
         MemorySource source(data);
         InputBlocks blocks = loaded(source, 30000, {});
         EXPECT_EQ(drain(blocks, 100), data);
+    }
+}
+
+// The sum runs beside the encoder over each loaded stretch; the overlap of
+// swap chunks and a repair offset must not count a byte twice or leave one out.
+TEST(InputBlocks, TheBsdSumCoversEveryByteHandedOutOnce)
+{
+    const auto data = pattern(900001);
+    struct Case {
+        bool swapping;
+        std::uint32_t window, size, offset;
+    };
+    const std::vector<Case> cases = {
+        { false, 256000, 1, 0 }, { false, 256000, 16385, 0 }, { false, 256000, 900001, 0 }, { false, 256000, 70000, 5000 },
+        { true, 256000, 16384, 0 }, { true, 256000, 256001, 0 }, { true, 300000, 900001, 0 }, { true, 262144, 524289, 0 },
+        { true, 256000, 600000, 5000 },
+    };
+    for (const auto& c : cases) {
+        const std::span<const std::uint8_t> expected(data.data() + c.offset, c.size);
+        MemorySource source(std::vector<std::uint8_t>(data.begin(), data.begin() + c.offset + c.size));
+        source.open();
+        source.seek(c.offset);
+        InputBlocks blocks(source, c.size, { c.swapping, c.window, c.offset, true });
+        ASSERT_TRUE(blocks.LoadEncodeInput());
+        const auto taken = drain(blocks, 4097);
+        ASSERT_TRUE(std::equal(taken.begin(), taken.end(), expected.begin(), expected.end()));
+        EXPECT_EQ(blocks.bsd_sum().value(), codecs::uu::ComputeBsdSum(expected)) << c.size << " window " << c.window;
+        EXPECT_EQ(blocks.bsd_sum().size(), c.size);
     }
 }

@@ -124,6 +124,9 @@ public:
     // and the estimated encoded size.
     using Planner = std::function<std::pair<PartPlan, std::uint64_t>(std::uint64_t size)>;
     bool input_check(Family family, const Planner& planner, bool attribute_tag_allowed);
+    // Asked before input_check: the loaded input keeps its BSD sum
+    // (InputBlocks::bsd_sum), worked out beside the encoding.
+    void sum_input(bool on) { m_sum_input = on; }
 
     std::uint64_t input_size() const { return m_input_size; }
     const PartPlan& plan() const { return m_plan; }
@@ -192,6 +195,7 @@ private:
     std::string m_removed_tail;
     std::uint32_t m_part { 1 };
     std::uint32_t m_clipboard_size { 32768 };
+    bool m_sum_input { false };
 };
 
 // The UU, XX and user-table encoder (code types 0, 1, 2).

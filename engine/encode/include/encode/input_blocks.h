@@ -3,9 +3,12 @@
 // window of it that moves through the file chunk by chunk.
 #pragma once
 
+#include <codecs/uu.h>
+
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "encode/progress.h"
@@ -50,6 +53,9 @@ public:
         bool swapping { false };
         std::uint32_t window { 256000 };  // bytes, with swapping
         std::uint64_t start_offset { 0 }; // the repair offset
+        // The BSD sum of every byte handed out: a worker thread runs it over
+        // each loaded stretch while the encoder works on the same bytes.
+        bool bsd_sum { false };
     };
 
     // `size` is the number of bytes to encode from start_offset on; the
@@ -66,6 +72,9 @@ public:
 
     bool at_end() const;
     InputFault fault() const { return m_fault; }
+    // With Options::bsd_sum: the sum of the bytes loaded so far from their
+    // first handed-out position on (all of the input once at_end()).
+    const codecs::uu::BsdSum& bsd_sum();
     void free_blocks();
 
     std::uint32_t current_block() const { return m_current; }
@@ -84,6 +93,8 @@ private:
     bool load_chunk();
     Step NextInputBlock();
     std::uint32_t block_bytes(std::uint32_t block) const;
+    void start_sum();
+    void wait_for_sum();
 
     InputSource& m_source;
     std::uint64_t m_size { 0 };
@@ -97,6 +108,19 @@ private:
     std::uint32_t m_chunk_count { 0 };
     bool m_ended { false };
     InputFault m_fault { InputFault::None };
+    // Apart, so that a running worker keeps its place when the blocks move;
+    // last, so that it ends before the blocks it reads go.
+    struct SumWorker {
+        codecs::uu::BsdSum sum;   // written by the thread while it runs
+        std::thread thread;
+        ~SumWorker() { wait(); }
+        void wait()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    };
+    std::unique_ptr<SumWorker> m_sum { std::make_unique<SumWorker>() };
 };
 
 } // namespace vme::encode
