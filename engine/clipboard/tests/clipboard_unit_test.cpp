@@ -188,7 +188,7 @@ TEST_F(Clipboard, OutputFitsExactlyWhenTheBlockHasRoomForTheNulOnly)
     EXPECT_EQ(text_block(), std::string("abc\0", 4));
 }
 
-TEST_F(Clipboard, AClipboardHeldElsewhereAtTheEndKeepsItsContent)
+TEST_F(Clipboard, AFailedFinishAndADiscardFreeTheOutputBlock)
 {
     put(CF_TEXT, std::string("previous\0", 9));
     const std::size_t blocks_before = kernel::global_block_count();
@@ -204,6 +204,42 @@ TEST_F(Clipboard, AClipboardHeldElsewhereAtTheEndKeepsItsContent)
     ASSERT_TRUE(CreateClipboardOutput(100));
     DiscardClipboardOutput();
     EXPECT_EQ(kernel::global_block_count(), blocks_before);
+}
+
+// Another task holds the clipboard open while the encode ends.
+TEST_F(Clipboard, AClipboardHeldByAnotherTaskAtTheEndKeepsItsContent)
+{
+    put(CF_TEXT, std::string("theirs\0", 7));
+    bool opened = false;
+    bool release = false;
+    bool done = false;
+    desktop::Scheduler& scheduler = m_desktop->scheduler();
+    desktop::Task* self = desktop::Task::current();
+    ASSERT_NE(self, nullptr);
+    const HTASK other = m_desktop->start_task("HOLDER", {}, [&](desktop::Task& task) {
+        opened = OpenClipboard(0) != FALSE_;
+        scheduler.wake(*self);
+        scheduler.wait_for(task, [&] { return release; }, 5000);
+        CloseClipboard();
+        done = true;
+        scheduler.wake(*self);
+        return 0;
+    });
+    ASSERT_NE(other, 0);
+    ASSERT_TRUE(scheduler.wait_for(*self, [&] { return opened; }, 5000));
+
+    ASSERT_TRUE(CreateClipboardOutput(64));
+    ASSERT_TRUE(AppendClipboardOutput("mine", 4));
+    EXPECT_FALSE(FinishClipboardOutput());
+    EXPECT_TRUE(shown("ERROR VME2307: Cannot access Clipboard...operation cancelled..."));
+    EXPECT_EQ(vme::engine().job.result.error(), 2307);
+
+    release = true;
+    for (desktop::Task* t : m_desktop->live_tasks())
+        if (t != self)
+            scheduler.wake(*t);
+    ASSERT_TRUE(scheduler.wait_for(*self, [&] { return done; }, 5000));
+    EXPECT_EQ(text_block(), std::string("theirs\0", 7));
 }
 
 TEST_F(Clipboard, EncodeToTheClipboardEqualsTheEncodedFileAndDecodesBack)
