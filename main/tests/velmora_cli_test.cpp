@@ -212,6 +212,11 @@ struct CodeTypeCase {
     const char* extension;
 };
 
+void PrintTo(const CodeTypeCase& c, std::ostream* out)
+{
+    *out << c.extension + 1;
+}
+
 class VelmoraCodeType : public VelmoraCommand, public ::testing::WithParamInterface<CodeTypeCase> { };
 
 // The code type chosen in velmora.ini next to the file: encoded under its
@@ -239,7 +244,8 @@ TEST_P(VelmoraCodeType, EncodesAndDecodesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeTypes, VelmoraCodeType,
-    ::testing::Values(CodeTypeCase { 0, ".uue" }, CodeTypeCase { 1, ".xxe" }, CodeTypeCase { 2, ".usr" }),
+    ::testing::Values(CodeTypeCase { 0, ".uue" }, CodeTypeCase { 1, ".xxe" }, CodeTypeCase { 2, ".usr" }, CodeTypeCase { 4, ".hqx" },
+        CodeTypeCase { 5, ".b2a" }),
     [](const ::testing::TestParamInfo<CodeTypeCase>& param) { return std::to_string(param.param.code_type); });
 
 TEST_F(VelmoraCommand, DecodedFileIsNotRunWithoutAPersonsYes)
