@@ -179,6 +179,12 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         if (running != 0 && running != main)
             return run_second_instance(running, win::split_command_line(raw_text), raw_text);
     }
+    if (init_code == VME_INIT_BAD_INI_PATH) {
+        // The engine refuses the path without a word; say why nothing happens.
+        const std::string text = "Velmora cannot use the settings file \"" + location.settings_path + "\": its directory does not exist.";
+        MessageBeep(MB_ICONSTOP);
+        MessageBox(main, text.c_str(), "Velmora", MB_ICONSTOP);
+    }
     if (init_code != 0)
         return 0;
 

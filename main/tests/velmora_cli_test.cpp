@@ -267,6 +267,14 @@ TEST_F(VelmoraCommand, DecodedFileIsNotRunWithoutAPersonsYes)
     EXPECT_EQ(shown.find("cannot open"), std::string::npos) << shown;
 }
 
+TEST_F(VelmoraCommand, MissingSettingsDirectoryIsReported)
+{
+    write_file(dir("in") / "a.bin", random_bytes(100, 1));
+    ASSERT_EQ(velmora({ (m_root / "no-such-dir").string() + "/", (dir("in") / "a.bin").string() }), 0);
+    EXPECT_NE(read_file(log()).find("cannot use the settings file"), std::string::npos) << read_file(log());
+    EXPECT_TRUE(files_in("encoded").empty());
+}
+
 TEST_F(VelmoraCommand, ListFileAfterAnAt)
 {
     write_settings();
