@@ -146,6 +146,31 @@ TVelmoraWin::TVelmoraWin(Engine& engine)
     m_idle_item = &m_idle_menu->Items().Add(" Waiting...", "nm_Idle");
     SetMenu(m_main_menu);
 
+    // The popups of the right mouse button: the same commands.
+    m_main_popup = &vcl::Make<vcl::TPopupMenu>(*this, "MAIN_POPUP");
+    auto& popup = m_main_popup->Items();
+    item(popup, "&Encode...", "pu_Encode", kEncode);
+    item(popup, "&Decode...", "pu_Decode", kDecode);
+    item(popup, "&Script...", "pu_Script", kScript);
+    item(popup, "E&xit", "pu_Exit", kExit);
+    popup.Add("-");
+    item(popup, "&Join/Split Files...", "pu_JoinSplit", kJoinSplit);
+    item(popup, "&View a Report File...", "pu_View", kViewReport);
+    item(popup, "C&lean Directories...", "pu_Clean", kCleanDirs);
+    item(popup, "&Hook Velmora", "pu_Hook", kHook);
+    popup.Add("-");
+    m_email_popup_item = &item(popup, "Auto &E-Mail/Post", "pu_EMailOnEncode", kAutoEMail);
+    m_tandrel_popup_item = &item(popup, "&Tandrel First", "pu_TandrelFirst", kTandrelFirst);
+    m_prompt_dd_popup_item = &item(popup, "&Interactive Drag/Drop", "pu_PromptDD", kPromptDragDrop);
+    item(popup, "Con&figuration...", "pu_Configure", kConfigure);
+    popup.Add("-");
+    item(popup, "Help &Contents", "pu_Contents", kHelpContents);
+    item(popup, "&About Velmora...", "pu_About", kAbout);
+    m_stop_quit_popup = &vcl::Make<vcl::TPopupMenu>(*this, "STOPQUIT_POPUP");
+    item(m_stop_quit_popup->Items(), "&Stop", "pu_Stop", kStop);
+    item(m_stop_quit_popup->Items(), "&Quit", "pu_Quit", kQuit);
+    m_popup = m_main_popup;
+
     int x = 2;
     for (const auto& button : kSpeedButtons) {
         auto& made = vcl::Make<vcl::TButton>(*this, button.name);
@@ -249,6 +274,14 @@ LRESULT TVelmoraWin::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         close_request();
         return 0;
+    case WM_RBUTTONUP:
+        if (m_popup) {
+            POINT at { static_cast<short>(LOWORD(static_cast<DWORD>(lParam))), static_cast<short>(HIWORD(static_cast<DWORD>(lParam))) };
+            ClientToScreen(Handle(), &at);
+            m_popup->Popup(at.x, at.y);
+            return 0;
+        }
+        break;
     case WM_SIZE:
         // The engine's boxes and the title follow the icon state.
         if (wParam == SIZE_MINIMIZED) {
@@ -393,13 +426,16 @@ void TVelmoraWin::apply_look(const WindowLook& look)
     switch (look.menu) {
     case MenuBar::Main:
         SetMenu(m_main_menu);
+        m_popup = m_main_popup;
         break;
     case MenuBar::StopQuit:
         SetMenu(m_stop_quit_menu);
+        m_popup = m_stop_quit_popup;
         break;
     case MenuBar::Idle:
         m_idle_item->SetCaption(look.idle_caption);
         SetMenu(m_idle_menu);
+        m_popup = nullptr;
         break;
     }
     for (auto* button : m_buttons)
@@ -431,6 +467,9 @@ void TVelmoraWin::show_toggle_marks(const ToggleMarks& marks)
     m_email_item->SetChecked(marks.auto_email);
     m_tandrel_item->SetChecked(marks.tandrel_first);
     m_prompt_dd_item->SetChecked(marks.prompt_drag_drop);
+    m_email_popup_item->SetChecked(marks.auto_email);
+    m_tandrel_popup_item->SetChecked(marks.tandrel_first);
+    m_prompt_dd_popup_item->SetChecked(marks.prompt_drag_drop);
     for (auto [pair, on] : { std::pair { m_email_on, marks.auto_email }, std::pair { m_tandrel_on, marks.tandrel_first },
              std::pair { m_drag_drop_on, marks.prompt_drag_drop } }) {
         pair.first->SetVisible(!on);

@@ -75,6 +75,12 @@ private:
     vcl::TMainMenu* m_stop_quit_menu { nullptr };
     vcl::TMainMenu* m_idle_menu { nullptr };
     vcl::TMenuItem* m_idle_item { nullptr };
+    vcl::TPopupMenu* m_main_popup { nullptr };
+    vcl::TPopupMenu* m_stop_quit_popup { nullptr };
+    vcl::TPopupMenu* m_popup { nullptr }; // the popup of the current look
+    vcl::TMenuItem* m_email_popup_item { nullptr };
+    vcl::TMenuItem* m_tandrel_popup_item { nullptr };
+    vcl::TMenuItem* m_prompt_dd_popup_item { nullptr };
     vcl::TMenuItem* m_email_item { nullptr };
     vcl::TMenuItem* m_tandrel_item { nullptr };
     vcl::TMenuItem* m_prompt_dd_item { nullptr };

@@ -4,6 +4,7 @@
 #include "velmora_form.h"
 
 #include <desktop/desktop.h>
+#include <win/display.h>
 #include <win/kernel.h>
 #include <win/user.h>
 
@@ -130,6 +131,26 @@ TEST_F(WindowTest, ToggleShowsTheButtonOfItsState)
     EXPECT_FALSE(off->Visible());
     EXPECT_TRUE(on->Visible());
     EXPECT_EQ(m_temp.file().read_int("Velmora", "PromptDragDrop"), 1);
+}
+
+TEST_F(WindowTest, RightButtonPopupFollowsTheLook)
+{
+    win::set_answer_script(win::AnswerScript::parse("popup text=\"Quit\" times=*\n"));
+    core().show_job_ui();
+    core().state().encoding = true;
+    SendMessage(hwnd(), WM_RBUTTONUP, 0, MAKELONG(10, 10));
+    MSG msg;
+    while (PeekMessage(&msg, hwnd(), 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_TRUE(core().state().quit_encode);
+    // The waiting look has no popup.
+    core().state().quit_encode = false;
+    core().show_sub_task_ui("Tandrel is processing the files...");
+    SendMessage(hwnd(), WM_RBUTTONUP, 0, MAKELONG(10, 10));
+    while (PeekMessage(&msg, hwnd(), 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_FALSE(core().state().quit_encode);
+    win::set_answer_script(std::nullopt);
 }
 
 TEST_F(WindowTest, DroppedFilesQueueABatchByExtension)
