@@ -216,7 +216,8 @@ namespace {
     }
 
     // Decodes the repair data into a work directory and writes them into the
-    // damaged file from `size` on.
+    // damaged file from `size` on; the job result (non-zero when the decode
+    // failed or wrote nothing).
     std::int32_t decode_repair_data(const std::string& data, const std::string& damaged, std::int64_t size, bool& write_failed)
     {
         Engine& e = engine();
@@ -231,13 +232,12 @@ namespace {
         e.settings.general.auto_overwrite = 1;
         char out_name[256] = {};
         const std::int32_t result = VMEDECODEFILE(0, data.c_str(), out_name);
-        if ((result & 0xFFFF) != 0)
+        if (result != 0)
             return result;
+        // A decode that wrote nothing has failed as well.
         const std::string decoded = out_name;
-        if (decoded.empty() || !FileExists(decoded)) {
-            write_failed = true;
-            return 0;
-        }
+        if (decoded.empty() || !FileExists(decoded))
+            return 426;
         if (!copy_from_offset(decoded, 0, damaged, size, false))
             write_failed = true;
         return 0;
@@ -351,7 +351,7 @@ int16_t VMEEXECUTEREPAIR(const char* scriptPath, const char* fileName, int32_t s
         }
     }
     bool write_failed = false;
-    if (decode_repair_data(*data, *chosen, size, write_failed) & 0xFFFF) {
+    if (decode_repair_data(*data, *chosen, size, write_failed) != 0) {
         warn("ERROR VME007: Repair data decode failed!", kReportDecode);
         return 0;
     }

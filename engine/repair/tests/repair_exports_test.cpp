@@ -147,6 +147,17 @@ TEST_F(Repair, CreateAndFixFailures)
     EXPECT_TRUE(shown("ERROR VME0006: Repaired file checksums do not match."));
     EXPECT_TRUE(read("recv/data.bin") == m_original); // the decoded data stay
 
+    // FIX with repair data that do not decode: VME007, the damaged file untouched.
+    write("recv/data.bin", "damaged " + m_original.substr(8, kGood));
+    const std::string before = read("recv/data.bin");
+    write("recv/fix/data.uue", "no encoded data in here\r\n");
+    win::clear_shown_events();
+    answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("recv/data.bin") + "\"\n");
+    const std::int32_t damaged_csum = sum_r(before.substr(0, 100));
+    EXPECT_EQ(VMEEXECUTEREPAIR(dos("recv/fix/data.vms").c_str(), "DATA.BIN", 100, damaged_csum, 0, 0, 1), 0);
+    EXPECT_TRUE(shown("ERROR VME007: Repair data decode failed!"));
+    EXPECT_EQ(read("recv/data.bin"), before);
+
     // Cancel in the first form ends the repair with nothing done.
     answers("form name=TFILE_RENAME answer=Cancel\n");
     EXPECT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 0, 0), 0);
