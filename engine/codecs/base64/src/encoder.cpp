@@ -9,33 +9,34 @@ namespace codecs::base64 {
 
 namespace {
 
-using detail::kPairs;
+using detail::kPairCodes;
 
+// 3 bytes as 24 bits -> 4 characters through 2 pair look-ups, stored as one word.
 char* PutGroup(char* out, std::uint32_t group)
 {
-    std::memcpy(out, kPairs[group >> 12].data(), 2);
-    std::memcpy(out + 2, kPairs[group & 0xFFF].data(), 2);
+    std::uint32_t text = std::uint32_t { kPairCodes[group >> 12] } | std::uint32_t { kPairCodes[group & 0xFFF] } << 16;
+    if constexpr (std::endian::native == std::endian::big)
+        text = __builtin_bswap32(text);
+    std::memcpy(out, &text, 4);
     return out + 4;
-}
-
-std::uint64_t LoadBigEndian64(const std::uint8_t* bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    if constexpr (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    return word;
 }
 
 // Whole groups of count bytes (a multiple of 3).
 char* PutGroups(const std::uint8_t* bytes, std::size_t count, char* out)
 {
     const std::uint8_t* end = bytes + count;
-    // 6 bytes a round, read as one 64-bit word: keep 8 bytes readable.
-    for (; end - bytes >= 8; bytes += 6) {
-        std::uint64_t word = LoadBigEndian64(bytes);
-        out = PutGroup(out, static_cast<std::uint32_t>(word >> 40));
-        out = PutGroup(out, static_cast<std::uint32_t>(word >> 16) & 0xFFFFFFu);
+    // 6 bytes a round, read as one 64-bit word while 8 bytes remain, give 8
+    // characters through 4 pair look-ups, stored as one word.
+    for (; end - bytes >= 8; bytes += 6, out += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        std::uint64_t text = std::uint64_t { kPairCodes[word >> 52] } | std::uint64_t { kPairCodes[(word >> 40) & 0xFFF] } << 16
+            | std::uint64_t { kPairCodes[(word >> 28) & 0xFFF] } << 32 | std::uint64_t { kPairCodes[(word >> 16) & 0xFFF] } << 48;
+        if constexpr (std::endian::native == std::endian::big)
+            text = __builtin_bswap64(text);
+        std::memcpy(out, &text, 8);
     }
     for (; bytes != end; bytes += 3)
         out = PutGroup(out, (std::uint32_t { bytes[0] } << 16) | (std::uint32_t { bytes[1] } << 8) | bytes[2]);
@@ -102,7 +103,10 @@ std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, ch
     default:
         break;
     }
-    std::memcpy(p, m_line_end.data(), m_line_end_size);
+    // One or two characters: stores of known size rather than a copy call.
+    p[0] = m_line_end[0];
+    if (m_line_end_size == 2)
+        p[1] = m_line_end[1];
     return static_cast<std::size_t>(p - out) + m_line_end_size;
 }
 

@@ -8,8 +8,9 @@
 
 namespace codecs::base64::detail {
 
-// 12 bits -> the two alphabet characters they encode.
-using PairTable = std::array<std::array<char, 2>, 4096>;
+// 12 bits -> the two alphabet characters they encode, the first in the low
+// byte (their order in memory once stored little-endian).
+using PairTable = std::array<std::uint16_t, 4096>;
 
 // Character -> its value shifted to its place in a 24-bit group; characters
 // outside the alphabet (the pad included) set the bits above 24.
@@ -20,7 +21,8 @@ constexpr PairTable MakePairTable()
 {
     PairTable pairs {};
     for (unsigned v = 0; v < 4096; ++v)
-        pairs[v] = { kAlphabet[v >> 6], kAlphabet[v & 63] };
+        pairs[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(kAlphabet[v >> 6])
+            | static_cast<unsigned char>(kAlphabet[v & 63]) << 8);
     return pairs;
 }
 
@@ -34,7 +36,7 @@ constexpr PlaceTable MakePlaceTable(unsigned shift)
     return place;
 }
 
-inline constexpr PairTable kPairs = MakePairTable();
+inline constexpr PairTable kPairCodes = MakePairTable();
 inline constexpr PlaceTable kPlace0 = MakePlaceTable(18);
 inline constexpr PlaceTable kPlace1 = MakePlaceTable(12);
 inline constexpr PlaceTable kPlace2 = MakePlaceTable(6);

@@ -64,6 +64,37 @@ TEST_P(Base64Lines, EveryLineHoldsTheChosenCharacters)
     }
 }
 
+// A character at a time, as the alphabet reads: the table-driven encoder
+// must write the same text for every line length.
+std::string ModelText(std::span<const std::uint8_t> bytes, const EncodeOptions& o)
+{
+    const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string flat;
+    for (std::size_t g = 0; g < bytes.size(); g += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - g);
+        const unsigned b[3] = { bytes[g], n > 1 ? bytes[g + 1] : 0u, n > 2 ? bytes[g + 2] : 0u };
+        flat += alphabet[b[0] >> 2];
+        flat += alphabet[(b[0] & 3) << 4 | b[1] >> 4];
+        flat += n > 1 ? alphabet[(b[1] & 15) << 2 | b[2] >> 6] : '=';
+        flat += n > 2 ? alphabet[b[2] & 63] : '=';
+    }
+    std::string text;
+    for (std::size_t at = 0; at < flat.size(); at += o.chars_per_line)
+        text += flat.substr(at, o.chars_per_line) + std::string(LineEndText(o.line_end));
+    return text;
+}
+
+TEST_P(Base64Lines, MatchesTheCharacterModel)
+{
+    for (unsigned chars = 4; chars <= 84; chars += 4) {
+        EncodeOptions options { chars, GetParam().end };
+        for (std::size_t size : { 0u, 1u, 2u, 3u, 5u, 7u, 8u, 9u, 56u, 57u, 58u, 62u, 63u, 64u, 1000u, 4099u }) {
+            auto bytes = SampleBytes(size);
+            ASSERT_EQ(*EncodeText(bytes, options), ModelText(bytes, options)) << chars << " characters, " << size << " bytes";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Base64Lines,
     ::testing::Values(LineCase { 76, LineEnd::Lf }, LineCase { 76, LineEnd::CrLf }, LineCase { 4, LineEnd::Lf },
         LineCase { 20, LineEnd::Cr }, LineCase { 64, LineEnd::CrLf }, LineCase { 80, LineEnd::Lf }));
