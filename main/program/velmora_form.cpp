@@ -64,6 +64,42 @@ constexpr SpeedButton kSpeedButtons[] = {
     { "ExitButton", kExit, "Exit the Velmora program" },
 };
 
+// The hint bar's text for a highlighted menu item.
+const char* command_hint(UINT command)
+{
+    switch (command) {
+    case kEncode: return " Encode a data file";
+    case kDecode: return " Decode a data file";
+    case kScript: return " Execute a Velmora script";
+    case kExit: return " Exit the Velmora program";
+    case kJoinSplit: return " Join multiple files into single file / Split single file into multiple files";
+    case kViewReport: return " View a Velmora report file";
+    case kCleanDirs: return " Clean Velmora directories by deleting files";
+    case kHook: return " Hook the Velmora menu into a selected application";
+    case kAutoEMail: return " Auto e-mail/post on encode";
+    case kTandrelFirst: return " Tandrel files to decode";
+    case kPromptDragDrop: return " Set Velmora interactive drag && drop mode";
+    case kConfigure: return " Configure Velmora options";
+    case kHelpContents: return " Velmora Help Contents";
+    case kHelpSearch: return " Help file Keyword Search";
+    case kHelpHowTo: return " Help on using Windows Help files";
+    case kHelpFaq: return " Velmora Internet Frequently Asked Questions";
+    case kCopyrights: return " Legal Copyrights for files";
+    case kAbout: return " Version and Author information";
+    case kStop: return " Stop the current operation";
+    case kQuit: return " Quit the entire operation";
+    default: return nullptr;
+    }
+}
+
+// The hint of a top-level popup of the main menu, by position.
+const char* popup_hint(int position)
+{
+    static constexpr const char* kHints[] = { " Encode, Decode, Script, Exit", " Join/Split, View, Clean, Hook",
+        " E-Mail/Post, Tandrel, Drag && Drop Mode, Configuration", " Help and related information" };
+    return position >= 0 && position < 4 ? kHints[position] : nullptr;
+}
+
 std::string read_block_text(HGLOBAL block)
 {
     std::string text;
@@ -101,6 +137,7 @@ RunningInstance& running_instance()
 vcl::TMenuItem& TVelmoraWin::item(vcl::TMenuItem& parent, const char* caption, const char* name, UINT id)
 {
     vcl::TMenuItem& added = parent.Add(caption, name);
+    added.SetTag(static_cast<int>(id));
     added.OnClick = [this, id](vcl::TObject&) { command(id); };
     return added;
 }
@@ -274,6 +311,21 @@ LRESULT TVelmoraWin::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         close_request();
         return 0;
+    case WM_ACTIVATE: {
+        // Focus back: the progress of a running job; focus gone: idle, if so.
+        const auto& state = core.state();
+        const bool running = state.encoding || state.decoding || state.sub_task_active;
+        if (LOWORD(static_cast<DWORD>(wParam)) != WA_INACTIVE) {
+            if (running)
+                core.engine_update();
+        } else if (!running) {
+            set_hint(" Idle...");
+        }
+        break;
+    }
+    case WM_MENUSELECT:
+        menu_select(wParam, lParam);
+        return 0;
     case WM_RBUTTONUP:
         if (m_popup) {
             POINT at { static_cast<short>(LOWORD(static_cast<DWORD>(lParam))), static_cast<short>(HIWORD(static_cast<DWORD>(lParam))) };
@@ -342,6 +394,40 @@ void TVelmoraWin::command(UINT id)
     default:
         return;
     }
+}
+
+void TVelmoraWin::menu_select(WPARAM item, LPARAM lParam)
+{
+    const UINT flags = LOWORD(static_cast<DWORD>(lParam));
+    const auto menu = static_cast<HMENU>(HIWORD(static_cast<DWORD>(lParam)));
+    if (flags == 0xFFFF && menu == 0) {
+        // The menu closed.
+        set_hint(" Idle...");
+        return;
+    }
+    if ((flags & MF_SYSMENU) && (flags & MF_MOUSESELECT))
+        return;
+    const char* hint = nullptr;
+    WPARAM kept_hint = 0;
+    if (flags & MF_POPUP) {
+        // The popups of the menu bar are known by their position.
+        const HMENU bar = GetMenu(Handle());
+        for (int position = 0; position < GetMenuItemCount(bar); ++position)
+            if (GetSubMenu(bar, position) == static_cast<HMENU>(item))
+                hint = popup_hint(position);
+    } else if (item == m_idle_item->Command()) {
+        hint = " Waiting...";
+    } else if (auto* chosen = vcl::FindMenuItem(static_cast<UINT>(item))) {
+        hint = command_hint(static_cast<UINT>(chosen->Tag()));
+        // The hints of Stop and Quit stay while the job's progress is shown.
+        if (chosen->Tag() == kStop || chosen->Tag() == kQuit)
+            kept_hint = kStopItemId;
+    }
+    if (hint)
+        set_hint(hint);
+    const auto& state = m_core->state();
+    if (state.encoding || state.decoding || state.sub_task_active)
+        m_core->engine_update(kept_hint);
 }
 
 std::string TVelmoraWin::first_menu_caption()

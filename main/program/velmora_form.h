@@ -64,6 +64,7 @@ public:
 
 private:
     void command(UINT id);
+    void menu_select(WPARAM item, LPARAM lParam);
     vcl::TMenuItem& item(vcl::TMenuItem& parent, const char* caption, const char* name, UINT id);
     void close_request();
     void receive_second_instance(HGLOBAL block);

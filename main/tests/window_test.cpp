@@ -153,6 +153,30 @@ TEST_F(WindowTest, RightButtonPopupFollowsTheLook)
     win::set_answer_script(std::nullopt);
 }
 
+TEST_F(WindowTest, MenuHints)
+{
+    auto* hint_bar = m_window.Find<vcl::TPanel>("HintBar");
+    ASSERT_NE(hint_bar, nullptr);
+    const auto select = [&](const char* name) {
+        auto* item = m_window.Find<vcl::TMenuItem>(name);
+        ASSERT_NE(item, nullptr) << name;
+        SendMessage(hwnd(), WM_MENUSELECT, item->Command(), MAKELONG(0, GetMenu(hwnd())));
+    };
+    select("mn_Encode");
+    EXPECT_EQ(hint_bar->Caption(), " Encode a data file");
+    SendMessage(hwnd(), WM_MENUSELECT, GetSubMenu(GetMenu(hwnd()), 2), MAKELONG(MF_POPUP, GetMenu(hwnd())));
+    EXPECT_EQ(hint_bar->Caption(), " E-Mail/Post, Tandrel, Drag && Drop Mode, Configuration");
+    SendMessage(hwnd(), WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
+    EXPECT_EQ(hint_bar->Caption(), " Idle...");
+    // While encoding, the Quit hint stays although the progress is refreshed.
+    core().show_job_ui();
+    core().state().encoding = true;
+    select("sq_Quit");
+    EXPECT_EQ(hint_bar->Caption(), " Quit the entire operation");
+    select("sq_Stop");
+    EXPECT_EQ(hint_bar->Caption(), " Stop the current operation");
+}
+
 TEST_F(WindowTest, DroppedFilesQueueABatchByExtension)
 {
     core().apply_configuration();
