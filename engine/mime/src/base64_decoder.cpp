@@ -7,6 +7,9 @@
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace vme::mime {
 
 using namespace vme::decode;
@@ -67,6 +70,16 @@ bool Base64Decoder::at_body_end()
     const unsigned char c = m_input.current();
     if (c != '-' && c != 's' && c != 'C' && c != 'c')
         return false;
+    const std::span<const unsigned char> rest = m_input.rest_of_block();
+    if (rest.size() >= 8) {
+        // The first eight characters tell, except for a word that may be a header.
+        if (c == '-')
+            return rest[1] == '-';
+        if (c == 's')
+            return std::string_view(reinterpret_cast<const char*>(rest.data()), 7) == "section" && (rest[7] == ' ' || is_line_break(rest[7]));
+        if (raw() || upper(std::string_view(reinterpret_cast<const char*>(rest.data()), 7)) != "CONTENT")
+            return false;
+    }
     const std::string word = peek_first_word();
     if (word.starts_with("--") || word == "section")
         return true;
@@ -234,6 +247,14 @@ Base64Decoder::BodyEnd Base64Decoder::decode_body()
             }
             at_line_start = false;
         }
+        switch (decode_run()) {
+        case Run::Going:
+            break;
+        case Run::InputEnd:
+            return BodyEnd::InputEnd;
+        case Run::WriteFailed:
+            return BodyEnd::WriteFailed;
+        }
         const std::int8_t value = m_values[m_input.current()];
         if (value >= 0 && value < kPad) {
             m_group[static_cast<std::size_t>(m_count++)] = value;
@@ -268,6 +289,93 @@ Base64Decoder::BodyEnd Base64Decoder::decode_body()
         }
         if (!m_input.advance())
             return BodyEnd::InputEnd;
+    }
+}
+
+// The length of the run of alphabet characters at the start of text.
+std::size_t Base64Decoder::alphabet_run(std::span<const unsigned char> text) const
+{
+    const unsigned char* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    // Alphabet values are 0..63; every other class reads 64 or more as a byte.
+    auto value = [&](std::size_t k) { return static_cast<std::uint8_t>(m_values[p[k]]); };
+    while (n - i >= 8) {
+        const unsigned any = value(i) | value(i + 1) | value(i + 2) | value(i + 3) | value(i + 4) | value(i + 5) | value(i + 6) | value(i + 7);
+        if (any >= 64)
+            break;
+        i += 8;
+    }
+    while (i < n && value(i) < 64)
+        ++i;
+    return i;
+}
+
+// Decodes whole groups of alphabet characters into the output, flushing
+// where a group at a time would: before a group that finds the buffer at
+// its flush mark.
+bool Base64Decoder::emit_whole_groups(const unsigned char* text, std::size_t groups)
+{
+    DecodeSession& s = m_session;
+    while (groups > 0) {
+        if (s.buffer_needs_flush()) {
+            // A very long line: what is flushed can no longer be rolled back.
+            if (!s.flush_output(true))
+                return false;
+            m_line_fill = 0;
+        }
+        const std::size_t before_mark = (kOutputFlushMark - s.fill() + 2) / 3;
+        const std::size_t now = std::min({ groups, before_mark, kRunGroups });
+        const auto text_now = std::string_view(reinterpret_cast<const char*>(text), now * 4);
+        const codecs::base64::DecodeProgress done = m_codec.decode(text_now, m_run_bytes);
+        for (std::size_t k = 0; k < done.produced; ++k)
+            s.put_byte(m_run_bytes[k]);
+        text += now * 4;
+        groups -= now;
+    }
+    m_step_done = true;
+    s.set_complete();
+    return true;
+}
+
+// Takes the run of alphabet characters from the cursor, a block stretch at
+// a time: a group begun before it is completed, whole groups go through the
+// codec, the characters left over begin the next group. The cursor ends on
+// the first character behind the run.
+Base64Decoder::Run Base64Decoder::decode_run()
+{
+    DecodeSession& s = m_session;
+    for (;;) {
+        const std::span<const unsigned char> rest = m_input.rest_of_block();
+        const std::size_t n = alphabet_run(rest);
+        if (n == 0)
+            return Run::Going;
+        std::size_t i = 0;
+        while (m_count != 0 && i < n) {
+            m_group[static_cast<std::size_t>(m_count++)] = m_values[rest[i++]];
+            if (m_count == 4) {
+                if (s.buffer_needs_flush()) {
+                    if (!s.flush_output(true))
+                        return Run::WriteFailed;
+                    m_line_fill = 0;
+                }
+                emit_group(4);
+                m_count = 0;
+            }
+        }
+        const std::size_t groups = (n - i) / 4;
+        if (groups > 0 && !emit_whole_groups(rest.data() + i, groups))
+            return Run::WriteFailed;
+        i += groups * 4;
+        while (i < n)
+            m_group[static_cast<std::size_t>(m_count++)] = m_values[rest[i++]];
+        if (n < rest.size()) {
+            m_input.skip_in_block(n);
+            return Run::Going;
+        }
+        m_input.skip_in_block(n - 1);
+        if (!m_input.advance())
+            return Run::InputEnd;
     }
 }
 

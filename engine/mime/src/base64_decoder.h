@@ -2,10 +2,13 @@
 // with the engine's "base64 file" and "section" lines (method 1).
 #pragma once
 
+#include <codecs/base64.h>
 #include <decode/decode_session.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace vme::mime {
@@ -19,6 +22,7 @@ private:
     enum class Search { Found, Abandoned, NotFound, Quit };
     enum class BodyEnd { Padded, BodyLine, InputEnd, Illegal, Stopped, Quit, WriteFailed };
     enum class Next { Found, NotFound, Failed, Quit };
+    enum class Run { Going, InputEnd, WriteFailed };
 
     // The header state of one header block (a message or a body part).
     struct Block {
@@ -36,6 +40,7 @@ private:
     bool next_line();
     std::string peek_first_word();
     bool at_body_end();
+    bool at_body_end_in_block();
     bool read_header_name(std::string& name);
 
     // Finding a message and its body.
@@ -48,6 +53,9 @@ private:
 
     // The body.
     BodyEnd decode_body();
+    Run decode_run();
+    std::size_t alphabet_run(std::span<const unsigned char> text) const;
+    bool emit_whole_groups(const unsigned char* text, std::size_t groups);
     void emit_group(int count);
     void finish_partial_group();
     void illegal_character(decode::InputPosition line_start);
@@ -82,6 +90,11 @@ private:
     bool m_step_done { false };
     std::size_t m_line_fill { 0 };
     bool m_blank_before { false };
+
+    // Whole groups of a run of alphabet characters go through the codec.
+    codecs::base64::Decoder m_codec { codecs::base64::BodyEnds::AtInputEndOnly };
+    static constexpr std::size_t kRunGroups = 1024;
+    std::array<std::uint8_t, kRunGroups * 3 + 16> m_run_bytes {};
 };
 
 } // namespace vme::mime

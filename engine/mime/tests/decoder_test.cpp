@@ -1,6 +1,7 @@
 #include "mime_fixture.h"
 
 #include <codecs/base64.h>
+#include <decode/decode_session.h>
 
 #include <gtest/gtest.h>
 
@@ -290,4 +291,82 @@ TEST(Base64Decoder, RawInputAfterADamagedOrRefusedFile)
         dec.decode(disk.put("c:\\in\\r.b64", "base64 file r.bin\r\n" + b64(data)));
         EXPECT_EQ(disk.get("c:\\in\\r.bin"), "keep");
     }
+}
+
+namespace {
+
+// The Base64 text of bytes as one unbroken run.
+std::string b64_run(const std::string& bytes)
+{
+    std::string text = *codecs::base64::EncodeText(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        { 4096, codecs::base64::LineEnd::Lf });
+    std::erase(text, '\n');
+    return text;
+}
+
+// The run cut into lines of `width` characters (groups split across lines),
+// each ended by `end`, with a blank after every `blank_every` characters.
+std::string reshaped(const std::string& run, std::size_t width, const std::string& end, std::size_t blank_every = 0)
+{
+    std::string text;
+    for (std::size_t at = 0; at < run.size(); at += width) {
+        const std::string line = run.substr(at, width);
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            text += line[k];
+            if (blank_every > 0 && (k + 1) % blank_every == 0 && k + 1 < line.size())
+                text += k % 2 == 0 ? ' ' : '\t';
+        }
+        text += end;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(Base64Decoder, LineShapesAcrossBlocksAndWindows)
+{
+    // Groups split across lines, blocks and swap windows; lines longer than
+    // the output buffer; blanks inside lines.
+    const std::string data = sample(60001, 11);
+    const std::string run = b64_run(data);
+    struct Shape {
+        const char* what;
+        std::string body;
+    };
+    const std::vector<Shape> shapes {
+        { "lines of 75 with CR LF", reshaped(run, 75, "\r\n") },
+        { "one character a line", reshaped(run, 1, "\n") },
+        { "lines of 4093 with CR", reshaped(run, 4093, "\r") },
+        { "one line without an end", run },
+        { "one line, then the boundary", run + "\r\n--xyz--\r\n" },
+        { "blanks and tabs every 13 characters", reshaped(run, 76, "\r\n", 13) },
+    };
+    for (const auto& shape : shapes) {
+        for (const bool swapping : { false, true }) {
+            SCOPED_TRACE(std::string(shape.what) + (swapping ? ", swapping" : ""));
+            DosDisk disk;
+            Decoder dec(disk, 0);
+            if (swapping) {
+                dec.engine.settings().memory_mode = 1;
+                dec.engine.settings().swap_window_bytes = 20000;
+            }
+            EXPECT_EQ(error_of(dec.decode(disk.put("c:\\in\\mail.txt", mime_message("a.bin", shape.body)))), 0u);
+            EXPECT_TRUE(disk.get("c:\\in\\a.bin") == data);
+        }
+    }
+}
+
+TEST(Base64Decoder, DamageInALineLongerThanTheOutputBuffer)
+{
+    // What was written out before the damage stays; the rest of the line is dropped.
+    const std::string data = sample(60000, 12);
+    std::string run = b64_run(data);
+    const std::size_t bytes_before = 45000;
+    run.insert(bytes_before / 3 * 4, "*");
+    DosDisk disk;
+    Decoder dec(disk, 1);
+    EXPECT_EQ(error_of(dec.decode(disk.put("c:\\in\\long.b64", run + "\r\n"))), 203u);
+    const std::size_t flushed = bytes_before / vme::decode::kOutputFlushMark * vme::decode::kOutputFlushMark;
+    EXPECT_TRUE(disk.get("c:\\in\\long.dat") == data.substr(0, flushed));
+    EXPECT_TRUE(dec.host.reported("ERROR VME0203: Illegal character at line # 1 of file \"long.b64\""));
 }
