@@ -204,6 +204,8 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
     MainCore& core = *window.core();
     core.set_use_double_hooks([](bool on) { USEDOUBLEHOOKS(on ? 1 : 0); });
     const SettingsFile& settings = core.settings();
+    core.state().newer_shell = GetModuleHandle("MSGSRV32") != 0 || GetModuleHandle("WINSERV") != 0;
+    core.state().configuration_page = settings.read_int("Velmora", "LastActivePage");
     write_start_settings(settings);
     SetWindowPos(main, 0, settings.read_int("Velmora", "WhereX"), settings.read_int("Velmora", "WhereY"), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     const bool as_icon = settings.read_flag("Velmora", "StartAsIcon") || show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE;

@@ -150,6 +150,10 @@ public:
         // A batch has been queued (WM_RUNBATCH or WM_RUNSORTER posted) and
         // has not ended yet.
         bool batch_pending { false };
+        // A newer shell runs (module MSGSRV32 or WINSERV loaded at start).
+        bool newer_shell { false };
+        // The page the configuration notebook opens on ([Velmora] LastActivePage).
+        int configuration_page { 0 };
         std::string encode_input { "*.*" };
         std::string decode_input { "*.*" };
         std::string current_file;
