@@ -9,6 +9,8 @@
 #include <repair/repair.h>
 #include <repair/repair_script.h>
 
+#include "work_files.h"
+
 #include "frame/engine.h"
 #include "services/tell_user.h"
 
@@ -21,7 +23,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace vme::encode {
 EncodeState& engine_encode_state();
@@ -53,90 +54,13 @@ namespace {
         return cut == std::string::npos ? std::string {} : path.substr(0, cut + 1);
     }
 
+    void pump() { engine().platform().pump_messages(); }
+
     int warn(const std::string& text, int report_kind, UINT extra_style = 0, int default_answer = 0)
     {
         Engine& e = engine();
         return TellUserAndReport(e.frame.owner, text, "Velmora", MB_ICONEXCLAMATION | extra_style, MB_ICONEXCLAMATION,
             kSoundWarning, default_answer, 1, report_kind, 1);
-    }
-
-    // Writes `text` as a new file; nothing is left behind on failure.
-    bool write_new_file(const std::string& path, const std::string& text)
-    {
-        auto file = kernel::DosFile::create(path);
-        if (!file)
-            return false;
-        const bool written = file->write(text.data(), text.size()) == kernel::DosError::None;
-        const bool closed = file->close() == kernel::DosError::None;
-        if (!written || !closed) {
-            DeleteFile(path.c_str());
-            return false;
-        }
-        return true;
-    }
-
-    // A directory of its own for the repair's work files, removed with everything in it.
-    class WorkDirectory {
-    public:
-        WorkDirectory()
-        {
-            char name[MAX_DOS_PATH + 1] = {};
-            if (GetTempFileName(0, "vmr", 0, name) == 0)
-                return;
-            DeleteFile(name);
-            if (MkDir(name) == 0)
-                m_path = std::string(name) + "\\";
-        }
-        ~WorkDirectory()
-        {
-            if (m_path.empty())
-                return;
-            TSearchRec found;
-            std::vector<std::string> names;
-            for (int rc = FindFirst(m_path + "*.*", faAnyFile & ~faDirectory, found); rc == 0; rc = FindNext(found))
-                names.push_back(found.Name);
-            FindClose(found);
-            for (const auto& n : names) {
-                FileSetAttr(m_path + n, 0);
-                DeleteFile((m_path + n).c_str());
-            }
-            RmDir(m_path.substr(0, m_path.size() - 1));
-        }
-        WorkDirectory(const WorkDirectory&) = delete;
-        WorkDirectory& operator=(const WorkDirectory&) = delete;
-        const std::string& path() const { return m_path; }
-        explicit operator bool() const { return !m_path.empty(); }
-
-    private:
-        std::string m_path;
-    };
-
-    // Copies `from` starting at `offset` to `to` (to's old bytes from offset on
-    // are replaced; to is cut where the copy ends). The 16 KB loop pumps messages.
-    bool copy_from_offset(const std::string& from, std::int64_t from_offset, const std::string& to, std::int64_t to_offset,
-        bool create)
-    {
-        auto in = kernel::DosFile::open(from, kernel::DosFile::Access::Read);
-        if (!in || !in->seek(from_offset, 0))
-            return false;
-        auto out = create ? kernel::DosFile::create(to) : kernel::DosFile::open(to, kernel::DosFile::Access::Write);
-        if (!out || !out->seek(to_offset, 0))
-            return false;
-        std::vector<unsigned char> block(16384);
-        for (;;) {
-            auto n = in->read(block.data(), block.size());
-            if (!n)
-                return false;
-            if (*n == 0)
-                break;
-            if (out->write(block.data(), *n) != kernel::DosError::None)
-                return false;
-            engine().platform().pump_messages();
-        }
-        // A write of no bytes cuts the file here.
-        if (_lwrite(out->handle(), "", 0) != 0)
-            return false;
-        return out->close() == kernel::DosError::None;
     }
 
     // The engine's settings a repair changes, restored when it ends: the
@@ -203,7 +127,7 @@ namespace {
         if (!work)
             return 900;
         const std::string tail = work.path() + lower(BareName(intact));
-        if (!copy_from_offset(intact, size, tail, 0, true))
+        if (!copy_from_offset(intact, size, tail, 0, true, pump))
             return 900;
         if (e.settings.encode.dir_option == 0) {
             auto full = kernel::full_dos_path(directory_of(intact).empty() ? "." : directory_of(intact));
@@ -238,7 +162,7 @@ namespace {
         const std::string decoded = out_name;
         if (decoded.empty() || !FileExists(decoded))
             return 426;
-        if (!copy_from_offset(decoded, 0, damaged, size, false))
+        if (!copy_from_offset(decoded, 0, damaged, size, false, pump))
             write_failed = true;
         return 0;
     }
