@@ -10,7 +10,7 @@ InputError InputBlockStore::load_all(BlockSource& source,
 {
     clear();
     for (;;) {
-        auto data = std::make_unique<unsigned char[]>(kInputBlockSize);
+        auto data = std::make_unique_for_overwrite<unsigned char[]>(kInputBlockSize);
         std::optional<std::size_t> count = source.read_block(data.get());
         if (!count) {
             m_error = InputError::ReadFailed;
@@ -32,7 +32,7 @@ void InputBlockStore::append_block(const unsigned char* data, std::size_t count)
     count = std::min(count, kInputBlockSize);
     if (count == 0)
         return;
-    auto copy = std::make_unique<unsigned char[]>(kInputBlockSize);
+    auto copy = std::make_unique_for_overwrite<unsigned char[]>(kInputBlockSize);
     std::memcpy(copy.get(), data, count);
     m_blocks.push_back(Block { std::move(copy), count, m_held });
     m_held += count;
@@ -74,6 +74,11 @@ bool InputBlockStore::load_window(std::uint64_t window)
         m_error = InputError::SeekFailed;
         return false;
     }
+    // The last window's buffers take the new window's bytes.
+    std::vector<std::unique_ptr<unsigned char[]>> spare;
+    spare.reserve(m_blocks.size());
+    for (Block& block : m_blocks)
+        spare.push_back(std::move(block.data));
     m_blocks.clear();
     m_held = 0;
     m_window_start = start;
@@ -82,7 +87,13 @@ bool InputBlockStore::load_window(std::uint64_t window)
     // A window holds whole blocks until at least W bytes are in, so it
     // normally overlaps the next window by a little.
     while (m_held < m_window_bytes) {
-        auto data = std::make_unique<unsigned char[]>(kInputBlockSize);
+        std::unique_ptr<unsigned char[]> data;
+        if (spare.empty()) {
+            data = std::make_unique_for_overwrite<unsigned char[]>(kInputBlockSize);
+        } else {
+            data = std::move(spare.back());
+            spare.pop_back();
+        }
         std::optional<std::size_t> count = m_source->read_block(data.get());
         if (!count) {
             m_error = InputError::ReadFailed;
@@ -113,38 +124,10 @@ bool InputBlockStore::locate(std::uint64_t offset_in_window)
     return true;
 }
 
-unsigned char InputBlockStore::current() const
-{
-    if (m_blocks.empty())
-        return 0;
-    return m_blocks[m_block].data[m_offset];
-}
-
 void InputBlockStore::poke(unsigned char byte)
 {
     if (!m_blocks.empty())
         m_blocks[m_block].data[m_offset] = byte;
-}
-
-std::span<const unsigned char> InputBlockStore::rest_of_block() const
-{
-    if (m_blocks.empty())
-        return {};
-    const Block& block = m_blocks[m_block];
-    return { block.data.get() + m_offset, block.valid - m_offset };
-}
-
-void InputBlockStore::skip_in_block(std::size_t count)
-{
-    if (!m_blocks.empty())
-        m_offset = std::min(m_offset + count, m_blocks[m_block].valid - 1);
-}
-
-InputPosition InputBlockStore::position() const
-{
-    if (m_blocks.empty())
-        return m_window_start;
-    return m_window_start + m_blocks[m_block].start + m_offset;
 }
 
 bool InputBlockStore::last_byte_of_window() const

@@ -1,7 +1,67 @@
 #include <decode/text_reader.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace vme::decode {
+
+std::size_t find_line_break(std::span<const unsigned char> text)
+{
+    // Every line break is a control character (below 32). A word's mask
+    // marks each such byte (and maybe a byte behind one); the marked bytes
+    // are looked at from the first on.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const unsigned char* p = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        auto marks_of = [&](std::size_t at) {
+            std::uint64_t word;
+            std::memcpy(&word, p + at, 8);
+            return (word - kOnes * 32) & ~word & kHighs;
+        };
+        auto first_break = [&](std::size_t at, std::uint64_t marks) -> std::size_t {
+            for (; marks != 0; marks &= marks - 1) {
+                const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+                if (is_line_break(p[k]))
+                    return k;
+            }
+            return size;
+        };
+        // Two words a round while no control character shows.
+        for (; i + 16 <= size; i += 16) {
+            const std::uint64_t low = marks_of(i);
+            const std::uint64_t high = marks_of(i + 8);
+            if ((low | high) == 0)
+                continue;
+            if (std::size_t k = first_break(i, low); k < size)
+                return k;
+            if (std::size_t k = first_break(i + 8, high); k < size)
+                return k;
+        }
+        for (; i + 8 <= size; i += 8)
+            if (std::size_t k = first_break(i, marks_of(i)); k < size)
+                return k;
+    }
+    for (; i < size; ++i)
+        if (is_line_break(p[i]))
+            return i;
+    return size;
+}
+
+std::size_t count_line_breaks(std::span<const unsigned char> text, LineBreakRun& run)
+{
+    std::size_t n = 0;
+    for (; n < text.size() && is_line_break(text[n]); ++n) {
+        if (text[n] == kCarriageReturn)
+            ++run.crs;
+        else if (text[n] == kLineFeed)
+            ++run.lfs;
+    }
+    return n;
+}
 
 int skip_line_breaks(InputBlockStore& input)
 {
@@ -10,9 +70,7 @@ int skip_line_breaks(InputBlockStore& input)
     // To the line end a block stretch at a time.
     for (;;) {
         std::span<const unsigned char> rest = input.rest_of_block();
-        std::size_t n = 0;
-        while (n < rest.size() && !is_line_break(rest[n]))
-            ++n;
+        std::size_t n = find_line_break(rest);
         if (n < rest.size()) {
             input.skip_in_block(n);
             break;
@@ -21,19 +79,22 @@ int skip_line_breaks(InputBlockStore& input)
         if (!input.advance())
             return 0;
     }
-    int crs = 0;
-    int lfs = 0;
-    while (is_line_break(input.current())) {
-        if (input.current() == kCarriageReturn)
-            ++crs;
-        else if (input.current() == kLineFeed)
-            ++lfs;
+    // Over the run of line ends, a block stretch at a time; advance() takes
+    // the cursor into the next block (or window) when the run reaches the
+    // end of one.
+    LineBreakRun run;
+    for (;;) {
+        std::span<const unsigned char> rest = input.rest_of_block();
+        std::size_t n = count_line_breaks(rest, run);
+        if (n < rest.size()) {
+            input.skip_in_block(n);
+            break;
+        }
+        input.skip_in_block(rest.size() - 1);
         if (!input.advance())
             break;
     }
-    // Text whose line ends went through a second CR LF conversion ends its
-    // lines with CR CR LF: where LFs mark the lines, CRs do not count.
-    return lfs > 0 ? lfs : crs;
+    return run.line_ends();
 }
 
 Word read_word(InputBlockStore& input, std::size_t max)

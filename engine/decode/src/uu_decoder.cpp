@@ -4,8 +4,10 @@
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 
 namespace vme::decode {
 
@@ -34,6 +36,23 @@ namespace {
         if (ec == std::errc() && ptr == listed.data() + listed.size())
             return value == computed;
         return listed == std::to_string(computed);
+    }
+
+    // The BSD sum carried on over a run of bytes; one chain of steps, four
+    // bytes a round.
+    std::uint16_t sum_of_bytes(std::uint16_t sum, std::span<const unsigned char> bytes)
+    {
+        const unsigned char* p = bytes.data();
+        std::size_t n = bytes.size();
+        for (; n >= 4; n -= 4, p += 4) {
+            sum = codecs::uu::BsdSumStep(sum, p[0]);
+            sum = codecs::uu::BsdSumStep(sum, p[1]);
+            sum = codecs::uu::BsdSumStep(sum, p[2]);
+            sum = codecs::uu::BsdSumStep(sum, p[3]);
+        }
+        for (; n > 0; --n, ++p)
+            sum = codecs::uu::BsdSumStep(sum, *p);
+        return sum;
     }
 
     std::string table_for(int type, const std::string& user_table)
@@ -84,34 +103,62 @@ void UuDecoder::select_table(int type)
 
 // ---------------------------------------------------------------- lines
 
-UuDecoder::Line& UuDecoder::read_line()
+UuDecoder::Line UuDecoder::read_line()
 {
-    // One line buffer for the whole run keeps its room from line to line.
-    Line& line = m_line;
-    line.text.clear();
-    line.length = 0;
-    line.has_break = false;
+    Line line;
     line.start = m_input.position();
     if (m_input.empty() || m_input.end_of_input())
         return line;
+    // Nearly every line ends inside the block it starts in: the text is
+    // taken where it lies.
+    std::span<const unsigned char> rest = m_input.rest_of_block();
+    std::size_t n = find_line_break(rest);
+    if (n < rest.size()) {
+        line.text = std::string_view(reinterpret_cast<const char*>(rest.data()), std::min(n, kMaxLine));
+        line.length = n;
+        line.has_break = true;
+        line.in_block = true;
+        return line;
+    }
+    return read_line_across_blocks();
+}
+
+// A line that runs on into the next block or window, or to the end of the
+// input: copied piece by piece, then the cursor goes back to its start.
+UuDecoder::Line UuDecoder::read_line_across_blocks()
+{
+    InputBlockStore::Mark mark = m_input.save();
+    Line line;
+    line.start = mark.position;
+    m_line_text.clear();
     for (;;) {
         std::span<const unsigned char> rest = m_input.rest_of_block();
-        std::size_t n = 0;
-        while (n < rest.size() && !is_line_break(rest[n]))
-            ++n;
-        if (line.text.size() < kMaxLine)
-            line.text.append(reinterpret_cast<const char*>(rest.data()), std::min(n, kMaxLine - line.text.size()));
+        std::size_t n = find_line_break(rest);
+        if (m_line_text.size() < kMaxLine)
+            m_line_text.append(reinterpret_cast<const char*>(rest.data()), std::min(n, kMaxLine - m_line_text.size()));
         line.length += n;
         if (n < rest.size()) {
-            m_input.skip_in_block(n);
             line.has_break = true;
-            return line;
+            break;
         }
-        // The block ends inside the line: on to the next one.
         m_input.skip_in_block(rest.size() - 1);
         if (!m_input.advance())
-            return line;
+            break;
     }
+    m_input.restore(mark);
+    line.text = m_line_text;
+    return line;
+}
+
+// Before the cursor looks ahead (which may load another window) a line
+// taken from its block gets its own copy.
+void UuDecoder::keep_line_text(Line& line)
+{
+    if (!line.in_block)
+        return;
+    m_line_text.assign(line.text);
+    line.text = m_line_text;
+    line.in_block = false;
 }
 
 // Moves to the start of the next line; false when the input has ended.
@@ -124,13 +171,35 @@ bool UuDecoder::next_line()
     return !m_input.end_of_input() || (breaks > 0 && !is_line_break(m_input.current()));
 }
 
-std::string UuDecoder::first_word(const std::string& text)
+// next_line for the line just looked at from the cursor: its line end is
+// known, so the cursor goes straight there when it lies in the same block.
+bool UuDecoder::next_line_after(const Line& line)
+{
+    if (line.has_break && !m_input.end_of_input() && m_input.position() == line.start) {
+        std::span<const unsigned char> rest = m_input.rest_of_block();
+        if (line.length < rest.size()) {
+            // The run of line ends, when the block holds it whole and the
+            // next line's first byte, is counted where it lies.
+            LineBreakRun run;
+            std::size_t end = line.length + count_line_breaks(rest.subspan(line.length), run);
+            if (end < rest.size()) {
+                m_input.skip_in_block(end);
+                m_blank_before = run.line_ends() > 1;
+                return true;
+            }
+            m_input.skip_in_block(line.length);
+        }
+    }
+    return next_line();
+}
+
+std::string_view UuDecoder::first_word(std::string_view text)
 {
     std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos)
+    if (start == std::string_view::npos)
         return {};
     std::size_t end = text.find(' ', start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
 std::string UuDecoder::first_word_of_next_line(int lines_ahead)
@@ -371,9 +440,7 @@ void UuDecoder::analyse_line_length()
 {
     DecodeSession& s = m_session;
     m_embl_letter = 'z';
-    InputBlockStore::Mark mark = m_input.save();
     Line line = read_line();
-    m_input.restore(mark);
     if (line.text.empty())
         return;
     if (s.auto_mode() && !s.settings().custom_line) {
@@ -422,9 +489,7 @@ void UuDecoder::decode_file_data()
         while (m_data_end == DataEnd::None && !m_input.end_of_input()) {
             if (poll_interrupts())
                 return;
-            InputBlockStore::Mark line_mark = m_input.save();
-            Line& line = read_line();
-            m_input.restore(line_mark);
+            Line line = read_line();
             if (!line_start(line))
                 continue;
             if (m_data_end != DataEnd::None)
@@ -549,10 +614,10 @@ bool UuDecoder::line_start(Line& line)
         decode_line(line, length, true);
         return true;
     }
-    std::string word = first_word(line.text);
+    std::string_view word = first_word(line.text);
     if (first == 'i' && word == "include") {
-        std::string rest = line.text.substr(line.text.find("include") + 7);
-        std::string name = first_word(rest).substr(0, 12);
+        std::string_view rest = line.text.substr(line.text.find("include") + 7);
+        std::string name(first_word(rest).substr(0, 12));
         m_include_seen = true;
         s.set_include_name(name);
         s.report("\"Include\" directive detected for file \"" + name + "\"...", false);
@@ -568,6 +633,7 @@ bool UuDecoder::line_start(Line& line)
         return true;
     }
     if (length >= 1 && length <= 63) {
+        keep_line_text(line);
         if (first_word_of_next_line(1) == "end" || first_word_of_next_line(2) == "end")
             decode_line(line, length, true);
         else
@@ -641,23 +707,27 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
     ++m_lines;
     const std::size_t fill_before = s.fill();
     const std::uint16_t sum_before = m_sum;
-    // The bytes of the line, decoded group by group through the table.
+    // The bytes of the line, decoded group by group through the table
+    // straight into the output buffer, which keeps them once the line is
+    // known to be good. Below the flush mark it has room for any line.
+    const codecs::uu::Continuation continuation
+        = line.has_break ? codecs::uu::Continuation::LineEndFollows : codecs::uu::Continuation::InputEnds;
+    const std::span<unsigned char> room = s.output_room();
     codecs::uu::TildeCounter tilde;
-    const bool has_tilde = line.text.find('~') != std::string::npos;
-    if (has_tilde)
+    codecs::uu::LineDecode decoded = codecs::uu::DecodeLine(*m_codec, line.text, length, continuation, room, tilde);
+    if (decoded.tildes > 0) {
+        // A "~" takes its value from the counter setting: decode the
+        // (rare) line again with it.
         tilde.value = s.host().read_setting("CharReplace", 0);
-    std::array<std::uint8_t, 96> bytes {};
-    const codecs::uu::LineDecode decoded = codecs::uu::DecodeLine(*m_codec, line.text, length,
-        line.has_break ? codecs::uu::Continuation::LineEndFollows : codecs::uu::Continuation::InputEnds, bytes, tilde);
-    if (decoded.tildes > 0)
+        decoded = codecs::uu::DecodeLine(*m_codec, line.text, length, continuation, room, tilde);
         s.host().write_setting("CharReplace", tilde.value);
+    }
     const bool bad = decoded.status != codecs::uu::DataStatus::Complete;
     const std::size_t taken = decoded.data_chars;
     if (!bad) {
-        for (std::size_t k = 0; k < decoded.bytes; ++k) {
-            s.put_byte(bytes[k]);
-            m_sum = codecs::uu::BsdSumStep(m_sum, bytes[k]);
-        }
+        const std::size_t count = std::min(decoded.bytes, room.size());
+        m_sum = sum_of_bytes(m_sum, room.first(count));
+        s.commit_output(count);
     }
     auto roll_back = [&] {
         s.set_fill(fill_before);
@@ -676,7 +746,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
     }
     const bool full = length == static_cast<int>(m_bytes);
     if (classified && full && m_short_threshold < length && taken < static_cast<std::size_t>(std::max(m_short_threshold, 0))) {
-        std::string word = first_word(line.text);
+        std::string word(first_word(line.text));
         s.report("WARNING VME0505: The encoded line \"" + word + "\" is suspiciously short...");
         s.record(-505);
         int answer = s.tell(box("WARNING VME0505: The encoded line \"" + word
@@ -761,7 +831,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
         }
     }
     // The next line.
-    if (!next_line())
+    if (!next_line_after(line))
         end_data(DataEnd::NoEnd);
 }
 
@@ -773,9 +843,7 @@ UuDecoder::Continue UuDecoder::continue_search()
             s.close_abort();
             return Continue::Quit;
         }
-        InputBlockStore::Mark mark = m_input.save();
         Line line = read_line();
-        m_input.restore(mark);
         if (!line.text.empty()) {
             unsigned char first = static_cast<unsigned char>(line.text[0]);
             if (value_of(first) == static_cast<int>(m_bytes)) {
@@ -787,13 +855,13 @@ UuDecoder::Continue UuDecoder::continue_search()
                     return Continue::Found;
                 }
             } else if ((first == 'b' || first == 't') && !m_include_seen) {
-                std::string word = first_word(line.text);
+                std::string_view word = first_word(line.text);
                 if (word == "table" && s.auto_mode()) {
                     read_table_lines();
                     continue;
                 }
                 if (word == "begin") {
-                    std::string rest = line.text.substr(5);
+                    std::string_view rest = line.text.substr(5);
                     // "begin part b name" heads a later part of an EMBL file.
                     if (first_word(rest) != "part") {
                         end_data(DataEnd::NoEnd);
@@ -810,7 +878,7 @@ UuDecoder::Continue UuDecoder::continue_search()
                 }
             }
         }
-        if (!next_line())
+        if (!next_line_after(line))
             break;
     }
     return Continue::NotFound;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vme::decode {
 
@@ -23,10 +24,14 @@ private:
     enum class Search { Found, Abandoned, NotFound, Quit };
     enum class Continue { Found, NotFound, BeginFound, Quit };
 
+    // A line looked at from its start, the cursor staying there. Its text
+    // lies in the input block when the block holds the whole line and its
+    // line end, else in m_line_text; it is valid until the cursor moves.
     struct Line {
-        std::string text;              // without its line end (at most kMaxLine characters kept)
+        std::string_view text;         // without its line end (at most kMaxLine characters kept)
         std::size_t length { 0 };      // characters before the line end
         bool has_break { false };      // a line end follows (false when the input ends)
+        bool in_block { false };       // line and line end lie in the cursor's block
         InputPosition start { 0 };
     };
     static constexpr std::size_t kMaxLine = 1024;
@@ -35,10 +40,13 @@ private:
     bool set_table(const std::string& table);
     int value_of(unsigned char c) const { return m_values[c]; }
 
-    Line& read_line();
+    Line read_line();
+    Line read_line_across_blocks();
+    void keep_line_text(Line& line);
     bool next_line();
+    bool next_line_after(const Line& line);
     std::string first_word_of_next_line(int lines_ahead);
-    static std::string first_word(const std::string& text);
+    static std::string_view first_word(std::string_view text);
 
     Search find_begin(bool repeated);
     bool read_table_lines();
@@ -74,7 +82,7 @@ private:
     std::uint64_t m_lines_decoded { 0 };
     DataEnd m_data_end { DataEnd::None };
     bool m_blank_before { false };
-    Line m_line;
+    std::string m_line_text;
 };
 
 } // namespace vme::decode

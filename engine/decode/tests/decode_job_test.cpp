@@ -22,6 +22,10 @@ namespace {
         Format format;
         std::size_t size;
         bool swapping { false };
+        // The begin line's length sets where the CR LF pairs fall against
+        // the 16 KB blocks: with an odd one some pair is split by a block
+        // edge, with an even one never.
+        std::string name { "data.bin" };
     };
 
     std::string format_name(Format f)
@@ -44,7 +48,7 @@ namespace {
         DecodeFixture f;
         std::string data = pattern_bytes(c.size);
         EncodeOptions o;
-        o.name = "data.bin";
+        o.name = c.name;
         std::string first_input = "c:\\in\\data.uue";
         switch (c.format) {
         case Format::Uu:
@@ -53,7 +57,7 @@ namespace {
             break;
         case Format::Xx:
             o = test::xx_options();
-            o.name = "data.bin";
+            o.name = c.name;
             f.engine.settings().code_type = kCodeXxe;
             f.files().put(first_input, encode_file(data, o));
             break;
@@ -78,14 +82,22 @@ namespace {
             break;
         }
         }
+        if (c.name.size() % 2 != 0) {
+            const std::string text = f.files().data(first_input);
+            bool split = false;
+            for (std::size_t edge = kInputBlockSize; edge < text.size(); edge += kInputBlockSize)
+                split = split || (text[edge - 1] == '\r' && text[edge] == '\n');
+            ASSERT_TRUE(split) << "no CR LF pair is split by a block edge";
+        }
         if (c.swapping) {
             f.engine.settings().memory_mode = 1;
             f.engine.settings().swap_window_bytes = 256000;
         }
         f.engine.settings().log_decodes = 1;
+        const std::string out_path = "c:\\in\\" + c.name;
         std::uint32_t result = f.decode(first_input);
-        ASSERT_TRUE(f.files().has("c:\\in\\data.bin"));
-        EXPECT_TRUE(f.files().data("c:\\in\\data.bin") == data) << "sizes " << f.files().data("c:\\in\\data.bin").size()
+        ASSERT_TRUE(f.files().has(out_path));
+        EXPECT_TRUE(f.files().data(out_path) == data) << "sizes " << f.files().data(out_path).size()
                                                                 << " vs " << data.size();
         EXPECT_EQ(word_error(result), 0);
         // Line checksums and EMBL letters make the first line long: the
@@ -94,10 +106,10 @@ namespace {
         // the first line's own length counts.
         bool long_first_line = (c.format == Format::UuChecksums && c.size >= 43) || (c.format == Format::Embl && c.size >= 1);
         EXPECT_EQ(word_warning(result), long_first_line ? 501 : 0);
-        EXPECT_EQ(f.last_out, "c:\\in\\data.bin");
+        EXPECT_EQ(f.last_out, out_path);
         EXPECT_EQ(f.engine.done_text(), "File(s) decoded ok...");
         ASSERT_EQ(f.engine.log().entries().size(), 1u);
-        EXPECT_EQ(f.engine.log().entries()[0], "c:\\in\\data.bin *");
+        EXPECT_EQ(f.engine.log().entries()[0], out_path + " *");
         EXPECT_TRUE(f.host.reported("File checksums ok."));
     }
 
@@ -111,12 +123,14 @@ namespace {
         cases.push_back({ Format::Xx, 900000, true });
         cases.push_back({ Format::Embl, 700000, true });
         cases.push_back({ Format::Uu, 700000, false });
+        cases.push_back({ Format::Uu, 500000, false, "datax.bin" });
+        cases.push_back({ Format::Uu, 500000, true, "datax.bin" });
         return cases;
     }
 
     INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip, ::testing::ValuesIn(round_trip_cases()), [](const auto& case_info) {
         return format_name(case_info.param.format) + "_" + std::to_string(case_info.param.size)
-            + (case_info.param.swapping ? "_swapped" : "");
+            + (case_info.param.swapping ? "_swapped" : "") + (case_info.param.name.size() % 2 ? "_split_line_ends" : "");
     });
 
 } // namespace

@@ -42,6 +42,38 @@ namespace {
             BreakCase { "cr_cr_lf", "a\r\r\nx", 1, 'x' }, BreakCase { "empty_line_cr", "a\r\rx", 2, 'x' }),
         [](const auto& case_info) { return std::string(case_info.param.name); });
 
+    // The word-at-a-time search against a plain scan: a break at every
+    // offset, behind other control characters (which mark a word too),
+    // bytes of 128 and above, and the blank, which follows the control
+    // characters and must not be taken for one.
+    TEST(TextReader, FindLineBreakFindsTheFirstBreakAtEveryOffset)
+    {
+        auto plain = [](const std::string& text) {
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (is_line_break(static_cast<unsigned char>(text[i])))
+                    return i;
+            return text.size();
+        };
+        const std::string fillers[] = { std::string(40, 'M'), std::string(40, ' '), std::string(40, '\x1f'),
+            std::string(40, '\t'), std::string(40, '\0'), std::string(40, '\xa0'), std::string(40, '\xff'),
+            std::string("\t \x1b!\x0b`\x0c~\x1f \x80\x9f\x19\x1b ABC\x7f\x00 \x01\x02  \x1c\x1d\x1e\x1f\x20 xyz\x09\x0b") };
+        for (const std::string& filler : fillers) {
+            for (char brk : { '\r', '\n', '\x1a' }) {
+                for (std::size_t at = 0; at <= 33; ++at) {
+                    std::string text = filler.substr(0, at) + brk + filler.substr(0, 7) + '\n';
+                    for (std::size_t size = 0; size <= text.size(); ++size) {
+                        const std::string piece = text.substr(0, size);
+                        const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+                        ASSERT_EQ(find_line_break({ bytes, piece.size() }), plain(piece))
+                            << "break " << int(brk) << " at " << at << " in " << size << " bytes";
+                    }
+                }
+            }
+            const auto* bytes = reinterpret_cast<const unsigned char*>(filler.data());
+            EXPECT_EQ(find_line_break({ bytes, filler.size() }), plain(filler));
+        }
+    }
+
     TEST(TextReader, WordsStopAtBlanksAndLineEndsAndDropTheExcess)
     {
         TextInput in("  begin 644 averyveryverylongname\r\nnext");

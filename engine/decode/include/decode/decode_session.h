@@ -9,8 +9,10 @@
 #include <decode/signature_table.h>
 #include <decode/text_reader.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace vme::decode {
@@ -73,6 +75,10 @@ public:
     bool write_failed() const { return m_write_failed; }
     bool buffer_needs_flush() const { return m_fill >= kOutputFlushMark; }
     void put_byte(unsigned char byte) { m_buffer[m_fill++] = byte; }
+    // The free part of the output buffer, for decoders that write a run of
+    // bytes at once and then keep them with commit_output.
+    std::span<unsigned char> output_room() { return { m_buffer.data() + m_fill, kOutputBufferSize - m_fill }; }
+    void commit_output(std::size_t count) { m_fill += std::min(count, kOutputBufferSize - m_fill); }
     std::size_t fill() const { return m_fill; }
     void set_fill(std::size_t fill) { m_fill = fill; }
     void set_complete() { m_complete = true; }

@@ -5,6 +5,7 @@
 // valid across window changes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -67,15 +68,25 @@ public:
     std::uint64_t input_size() const { return swapping() ? m_total_size : m_held; }
 
     // The byte under the cursor (0 when nothing is held).
-    unsigned char current() const;
+    unsigned char current() const { return m_blocks.empty() ? 0 : m_blocks[m_block].data[m_offset]; }
     // Overwrites the byte under the cursor (the decoders' end marks).
     void poke(unsigned char byte);
 
     // The valid bytes from the cursor to the end of its block, and a move
     // inside them (count below the span's size), for readers that scan
     // whole stretches.
-    std::span<const unsigned char> rest_of_block() const;
-    void skip_in_block(std::size_t count);
+    std::span<const unsigned char> rest_of_block() const
+    {
+        if (m_blocks.empty())
+            return {};
+        const Block& block = m_blocks[m_block];
+        return { block.data.get() + m_offset, block.valid - m_offset };
+    }
+    void skip_in_block(std::size_t count)
+    {
+        if (!m_blocks.empty())
+            m_offset = std::min(m_offset + count, m_blocks[m_block].valid - 1);
+    }
 
     // One byte on. At the last byte of the input: sets the end-of-input flag
     // and returns false, the cursor staying on that byte.
@@ -84,7 +95,10 @@ public:
     // last byte of a window it loads the next window first.
     bool has_more();
 
-    InputPosition position() const;
+    InputPosition position() const
+    {
+        return m_blocks.empty() ? m_window_start : m_window_start + m_blocks[m_block].start + m_offset;
+    }
     // Puts the cursor on an absolute position, loading its window when the
     // input is swapped. False (cursor unchanged) when the position lies
     // outside the input or its window cannot be loaded.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,24 @@ constexpr bool is_line_break(unsigned char c)
 {
     return c == kCarriageReturn || c == kLineFeed || c == kCtrlZ;
 }
+
+// The offset of the first CR, LF or Ctrl-Z in `text`, or its size when
+// there is none; eight bytes a step, so whole lines are found at once.
+std::size_t find_line_break(std::span<const unsigned char> text);
+
+// The CRs and LFs of a run of line breaks, counted as skip_line_breaks
+// counts them.
+struct LineBreakRun {
+    int crs { 0 };
+    int lfs { 0 };
+    // Text whose line ends went through a second CR LF conversion ends its
+    // lines with CR CR LF: where LFs mark the lines, CRs do not count.
+    int line_ends() const { return lfs > 0 ? lfs : crs; }
+};
+
+// Counts the CR, LF and Ctrl-Z at the start of `text` into `run`; returns
+// how many bytes the run takes of it.
+std::size_t count_line_breaks(std::span<const unsigned char> text, LineBreakRun& run);
 
 // Skips to the first CR, LF or Ctrl-Z at or after the cursor, then over
 // every CR, LF and Ctrl-Z. Returns the line ends passed: the LFs, or the CRs
