@@ -2,7 +2,7 @@
 // and turns the window's messages into MainCore's operations.
 #pragma once
 
-#include <velmora/main_core.h>
+#include <velmora/velmora.h>
 
 #include <vcl/vcl.h>
 #include <win/user.h>
