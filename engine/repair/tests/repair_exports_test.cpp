@@ -64,9 +64,11 @@ TEST_F(Repair, DamagedFileIsRestoredFromTheIntactCopysTail)
     write("recv/fix/data.vms", read("send/data.vms"));
     write("recv/fix/data.uue", repair_data);
     m_forms.clear();
+    m_states.clear();
     answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("recv/data.bin") + "\"\n");
     ASSERT_EQ(VMEEXECUTEREPAIR(dos("recv/fix/data.vms").c_str(), "DATA.BIN", kGood, csum, sum_f, 0, 1), 1);
     EXPECT_TRUE(read("recv/data.bin") == m_original);
+    EXPECT_EQ(m_states, (std::vector<int> { -2, -2 })); // repairing, between the jobs
     ASSERT_EQ(m_forms.size(), 2u);
     EXPECT_EQ(m_forms[1].caption, "Velmora - Repair File Select");
     EXPECT_EQ(field(m_forms[1], "id_DescName"), lower(dos("recv/fix/data.uue"))); // the script's name with the code type's extension

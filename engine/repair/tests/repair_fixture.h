@@ -24,18 +24,22 @@ namespace repair_test {
 
 class RecordingDriver final : public win::HeadlessDriver {
 public:
-    explicit RecordingDriver(std::vector<win::FormRequest>& forms)
+    RecordingDriver(std::vector<win::FormRequest>& forms, std::vector<int>& states)
         : m_forms(forms)
+        , m_states(states)
     {
     }
+    // Keeps the request and the engine's state code while the form is up.
     win::FormAnswer show_form(const win::FormRequest& request) override
     {
         m_forms.push_back(request);
+        m_states.push_back(VMEGETUPDATEINFO(nullptr));
         return HeadlessDriver::show_form(request);
     }
 
 private:
     std::vector<win::FormRequest>& m_forms;
+    std::vector<int>& m_states;
 };
 
 class EngineOnDisk : public ::testing::Test {
@@ -50,7 +54,7 @@ protected:
         m_desktop = std::make_unique<desktop::Desktop>();
         m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
         kernel::drives().set_drive('C', m_dir / "c");
-        win::set_display_driver(std::make_unique<RecordingDriver>(m_forms));
+        win::set_display_driver(std::make_unique<RecordingDriver>(m_forms, m_states));
         win::set_answer_script(std::nullopt);
         win::clear_shown_events();
         vme::engine().set_platform(vme::make_platform_port());
@@ -139,6 +143,7 @@ protected:
 
     std::filesystem::path m_dir;
     std::vector<win::FormRequest> m_forms;
+    std::vector<int> m_states; // VMEGETUPDATEINFO as each form was shown
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };
