@@ -252,11 +252,39 @@ void DiscardClipboardOutput()
     ResetClipboardState();
 }
 
+bool PutClipboardText(std::string_view text)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(text.size() + 1));
+    if (!block)
+        return false;
+    {
+        Locked out(block);
+        if (!out) {
+            GlobalFree(block);
+            return false;
+        }
+        std::memcpy(out.data(), text.data(), text.size());
+        out.data()[text.size()] = 0;
+    }
+    if (!OpenClipboard(engine().frame.owner)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_TEXT, block) != 0;
+    if (!set)
+        GlobalFree(block);
+    CloseClipboard();
+    return set;
+}
+
 void BindClipboard()
 {
     decode::DecodeServices& d = decode::decode_services();
     if (!d.clipboard_text)
         d.clipboard_text = [] { return ReadClipboardText(); };
+    if (!d.put_on_clipboard)
+        d.put_on_clipboard = [](const std::string& text) { PutClipboardText(text); };
     encode::EncodeServices& e = encode::encode_services();
     if (!e.open_clipboard_output)
         e.open_clipboard_output = [](std::uint32_t size) -> std::unique_ptr<encode::OutputSink> {

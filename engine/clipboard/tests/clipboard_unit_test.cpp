@@ -272,4 +272,32 @@ TEST_F(Clipboard, EncodeToTheClipboardEqualsTheEncodedFileAndDecodesBack)
     EXPECT_TRUE(bytes.str() == data);
 }
 
+TEST_F(Clipboard, ADecodeCopiesTheLineItCouldNotReadToTheClipboard)
+{
+    // A UU posting whose fourth line is far too long.
+    std::string long_line = "M" + std::string(90, 'A');
+    const std::string posting = "begin 644 x.bin\r\n"
+                                "M86)C9&5F9VAI:FML;6YO<'%R<W1U=G=X>7I!0D-$149'2$E*2TQ-3D]045)3\r\n"
+                                "M86)C9&5F9VAI:FML;6YO<'%R<W1U=G=X>7I!0D-$149'2$E*2TQ-3D]045)3\r\n"
+        + long_line + "\r\n`\r\nend\r\n";
+    std::filesystem::create_directories(m_dir / "in");
+    std::ofstream(m_dir / "in" / "post.uue", std::ios::binary) << posting;
+    put(CF_TEXT, std::string("before\0", 7));
+    std::string error;
+    auto script = win::AnswerScript::parse("box text=\"too long\" answer=No\nbox text=\"copy\" answer=Yes\n", &error);
+    ASSERT_TRUE(script) << error;
+    win::set_answer_script(std::move(script));
+    VMESETDECCODETYPE(0);
+    char out[256] = {};
+    VMEDECODEFILE(0, dos("in/post.uue").c_str(), out);
+    win::set_answer_script(std::nullopt);
+    const auto text = text_block();
+    ASSERT_TRUE(text);
+    ASSERT_FALSE(text->empty());
+    EXPECT_EQ(text->back(), '\0');
+    const std::string copied = text->substr(0, text->size() - 1);
+    EXPECT_FALSE(copied.empty());
+    EXPECT_EQ(long_line.rfind(copied, 0), 0u) << copied;
+}
+
 } // namespace

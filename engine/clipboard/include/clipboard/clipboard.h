@@ -46,6 +46,10 @@ bool FinishClipboardOutput();
 void DiscardClipboardOutput();
 void ResetClipboardState();
 
+// Replaces the clipboard's content with `text` as CF_TEXT (the decoder's
+// copy of a line it could not read); false when the clipboard is held.
+bool PutClipboardText(std::string_view text);
+
 // Plugs the unit into the engine's encode and decode jobs.
 void BindClipboard();
 
