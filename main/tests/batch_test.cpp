@@ -383,7 +383,7 @@ TEST(SuiteCommands, HostGoneWhileIdleQuits)
     EXPECT_TRUE(port.quit_called);
 }
 
-TEST(Progress, StatusTexts)
+TEST(ProgressDisplay, StatusTexts)
 {
     EXPECT_EQ(MainCore::status_text(15), " Auto-2 Decoding...");
     EXPECT_EQ(MainCore::status_text(-2), " Processing Velmora script...");

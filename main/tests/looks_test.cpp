@@ -49,7 +49,7 @@ TEST(Looks, BusyGuardRefusesASecondHookCommand)
     EXPECT_EQ(c.port.hooked_top, 0);
 }
 
-TEST(Progress, HintFollowsTheEngine)
+TEST(ProgressDisplay, HintFollowsTheEngine)
 {
     Core c;
     c.core.state().decoding = true;
