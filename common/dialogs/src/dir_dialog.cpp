@@ -148,10 +148,10 @@ void TDirDialog::DirListingChange(vcl::TObject&)
     const std::string item = DirListing.Items().Get(index);
     std::string dir = m_listed_directory;
     if (item == "..") {
-        const std::size_t cut = dir.find_last_of('\\', dir.size() > 3 ? dir.size() - 1 : std::string::npos);
-        dir = cut != std::string::npos && cut >= 2 ? dir.substr(0, std::max<std::size_t>(cut, 3)) : dir;
-        if (dir.size() == 2)
-            dir += '\\';
+        // The parent; a drive root keeps its backslash.
+        const std::size_t cut = dir.size() > 3 ? dir.find_last_of('\\') : std::string::npos;
+        if (cut != std::string::npos)
+            dir = cut <= 2 ? dir.substr(0, 3) : dir.substr(0, cut);
     } else {
         dir = (dir.back() == '\\' ? dir : dir + "\\") + item;
     }

@@ -73,4 +73,29 @@ TEST_F(DirDialog, StartsInTheGivenDirectoryAndListsItsSubdirectories)
     EXPECT_EQ(GetDir(0), before);
 }
 
+TEST_F(DirDialog, ChoosingInTheListMovesDownAndUpToTheRoot)
+{
+    const std::string before = GetDir(0);
+    common::TDirDialog form;
+    form.AfterConstruction();
+    form.DirectoryEdit().SetText("C:\\VELMORA");
+    form.OnShow(form);
+    auto choose = [&form](const std::string& item) {
+        const int index = form.Directories().Items().IndexOf(item);
+        ASSERT_GE(index, 0) << item;
+        form.Directories().SetItemIndex(index);
+        form.Directories().Click();
+    };
+    const struct {
+        const char* item;
+        const char* shown;
+    } steps[] = { { "sub", "c:\\velmora\\sub" }, { "..", "c:\\velmora" }, { "..", "c:\\" } };
+    for (const auto& step : steps) {
+        choose(step.item);
+        EXPECT_EQ(form.DirectoryEdit().Text(), step.shown);
+    }
+    EXPECT_EQ(form.Directories().Items().IndexOf(".."), -1); // nothing above a root
+    EXPECT_EQ(GetDir(0), before);
+}
+
 } // namespace

@@ -29,7 +29,7 @@ public:
     void SetOwnerWindow(HWND owner) { m_owner = owner; }
     void SetCreateIfMissing(bool on) { m_create_if_missing = on; }
     vcl::TEdit& DirectoryEdit() { return SelectedDir; }
-    const vcl::TListBox& Directories() const { return DirListing; }
+    vcl::TListBox& Directories() { return DirListing; }
 
     // After OK: the chosen directory, absolute, lower case, with its backslash.
     const std::string& Result() const { return m_result; }

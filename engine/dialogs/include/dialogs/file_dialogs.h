@@ -1,6 +1,10 @@
 // The engine's file-name and overwrite dialogs: the rename form in its six
 // modes, the "output file exists" form, and the runners the coders call.
-// Every form is centred over the engine's owner window.
+// Every form is centred over the engine's owner window. On a headless
+// desktop the answer script answers them by name:
+//   form name="TFILE_RENAME" answer=OK field.id_DescName="data.txt"
+//     (buttons OKBtn, CancelBtn and, where shown, id_Browse)
+//   form name="TFILE_EXISTS" answer=Overwrite   (Overwrite, Rename, SkipFile, CancelBtn)
 #pragma once
 
 #include <optional>
