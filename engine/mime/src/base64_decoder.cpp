@@ -278,6 +278,10 @@ Base64Decoder::BodyEnd Base64Decoder::decode_body()
             next_line();
             return BodyEnd::Padded;
         } else if (value == kLineBreak) {
+            if (!m_input.end_of_input() && skip_line_breaks_in_block()) {
+                at_line_start = true;
+                continue;
+            }
             const int breaks = skip_line_breaks(m_input);
             if (m_input.end_of_input() && (breaks == 0 || is_line_break(m_input.current())))
                 return BodyEnd::InputEnd;
@@ -311,9 +315,14 @@ std::size_t Base64Decoder::alphabet_run(std::span<const unsigned char> text) con
     return i;
 }
 
-// Decodes whole groups of alphabet characters into the output, flushing
-// where a group at a time would: before a group that finds the buffer at
-// its flush mark.
+// How many groups may go into the output before the flush mark: a group at
+// a time, the buffer is flushed before a group that finds it at the mark.
+std::size_t Base64Decoder::groups_before_flush() const
+{
+    return (kOutputFlushMark - std::min(m_session.fill(), kOutputFlushMark) + 2) / 3;
+}
+
+// Decodes whole groups of alphabet characters straight into the output buffer.
 bool Base64Decoder::emit_whole_groups(const unsigned char* text, std::size_t groups)
 {
     DecodeSession& s = m_session;
@@ -324,12 +333,9 @@ bool Base64Decoder::emit_whole_groups(const unsigned char* text, std::size_t gro
                 return false;
             m_line_fill = 0;
         }
-        const std::size_t before_mark = (kOutputFlushMark - s.fill() + 2) / 3;
-        const std::size_t now = std::min({ groups, before_mark, kRunGroups });
-        const auto text_now = std::string_view(reinterpret_cast<const char*>(text), now * 4);
-        const codecs::base64::DecodeProgress done = m_codec.decode(text_now, m_run_bytes);
-        for (std::size_t k = 0; k < done.produced; ++k)
-            s.put_byte(m_run_bytes[k]);
+        const std::size_t now = std::min(groups, groups_before_flush());
+        m_codec.decode(std::string_view(reinterpret_cast<const char*>(text), now * 4), s.output_room());
+        s.commit_output(now * 3);
         text += now * 4;
         groups -= now;
     }
@@ -338,19 +344,51 @@ bool Base64Decoder::emit_whole_groups(const unsigned char* text, std::size_t gro
     return true;
 }
 
+// Decodes the first `groups` groups of text into the output when all their
+// characters are of the alphabet and they fit before the flush mark; false
+// (nothing kept) otherwise.
+bool Base64Decoder::decode_if_plain(const unsigned char* text, std::size_t groups)
+{
+    DecodeSession& s = m_session;
+    if (groups > groups_before_flush())
+        return false;
+    const codecs::base64::DecodeProgress done
+        = m_codec.decode(std::string_view(reinterpret_cast<const char*>(text), groups * 4), s.output_room());
+    // Every character a value: three bytes a group, nothing held back.
+    if (done.stop != codecs::base64::DecodeStop::NeedInput || done.produced != groups * 3) {
+        m_codec.reset();
+        return false;
+    }
+    s.commit_output(groups * 3);
+    m_step_done = true;
+    s.set_complete();
+    return true;
+}
+
 // Takes the run of alphabet characters from the cursor, a block stretch at
 // a time: a group begun before it is completed, whole groups go through the
 // codec, the characters left over begin the next group. The cursor ends on
-// the first character behind the run.
+// the first character behind the run. Lines are mostly as long as the one
+// before: that many characters are first tried through the codec at once,
+// which finds any character outside the alphabet itself.
 Base64Decoder::Run Base64Decoder::decode_run()
 {
     DecodeSession& s = m_session;
-    for (;;) {
+    std::size_t taken = 0;
+    for (bool first = true;; first = false) {
         const std::span<const unsigned char> rest = m_input.rest_of_block();
-        const std::size_t n = alphabet_run(rest);
-        if (n == 0)
-            return Run::Going;
+        std::size_t n = 0;
         std::size_t i = 0;
+        const std::size_t guess_groups = m_run_guess / 4;
+        if (first && m_count == 0 && guess_groups > 0 && m_run_guess < rest.size()
+            && decode_if_plain(rest.data(), guess_groups)) {
+            i = guess_groups * 4;
+            n = i + alphabet_run(rest.subspan(i));
+        } else {
+            n = alphabet_run(rest);
+        }
+        if (n == 0)
+            break;
         while (m_count != 0 && i < n) {
             m_group[static_cast<std::size_t>(m_count++)] = m_values[rest[i++]];
             if (m_count == 4) {
@@ -369,14 +407,32 @@ Base64Decoder::Run Base64Decoder::decode_run()
         i += groups * 4;
         while (i < n)
             m_group[static_cast<std::size_t>(m_count++)] = m_values[rest[i++]];
+        taken += n;
         if (n < rest.size()) {
             m_input.skip_in_block(n);
-            return Run::Going;
+            break;
         }
         m_input.skip_in_block(n - 1);
         if (!m_input.advance())
             return Run::InputEnd;
     }
+    if (taken > 0)
+        m_run_guess = std::min(taken, kRunGuessLimit);
+    return Run::Going;
+}
+
+// At a line break: over the run of line breaks when it ends inside the
+// cursor's block; false (cursor unchanged) when it reaches the block's end.
+bool Base64Decoder::skip_line_breaks_in_block()
+{
+    const std::span<const unsigned char> rest = m_input.rest_of_block();
+    std::size_t k = 0;
+    while (k < rest.size() && is_line_break(rest[k]))
+        ++k;
+    if (k == rest.size())
+        return false;
+    m_input.skip_in_block(k);
+    return true;
 }
 
 void decode_base64(DecodeSession& session)

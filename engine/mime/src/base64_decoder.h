@@ -56,6 +56,9 @@ private:
     Run decode_run();
     std::size_t alphabet_run(std::span<const unsigned char> text) const;
     bool emit_whole_groups(const unsigned char* text, std::size_t groups);
+    bool decode_if_plain(const unsigned char* text, std::size_t groups);
+    std::size_t groups_before_flush() const;
+    bool skip_line_breaks_in_block();
     void emit_group(int count);
     void finish_partial_group();
     void illegal_character(decode::InputPosition line_start);
@@ -93,8 +96,8 @@ private:
 
     // Whole groups of a run of alphabet characters go through the codec.
     codecs::base64::Decoder m_codec { codecs::base64::BodyEnds::AtInputEndOnly };
-    static constexpr std::size_t kRunGroups = 1024;
-    std::array<std::uint8_t, kRunGroups * 3 + 16> m_run_bytes {};
+    std::size_t m_run_guess { 0 };   // the length of the last run, at most kRunGuessLimit
+    static constexpr std::size_t kRunGuessLimit = 4096;
 };
 
 } // namespace vme::mime
