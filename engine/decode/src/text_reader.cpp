@@ -1,5 +1,6 @@
 #include <decode/text_reader.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,30 @@ std::size_t find_line_break(std::span<const unsigned char> text)
         if (is_line_break(p[i]))
             return i;
     return size;
+}
+
+bool free_of_control_characters(std::span<const unsigned char> text)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const unsigned char* p = text.data();
+    const std::size_t size = text.size();
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i)
+            if (p[i] < 32)
+                return false;
+        return true;
+    }
+    // Whole words, the last one overlapping its neighbour.
+    std::uint64_t marks = 0;
+    for (std::size_t i = 0;; i += 8) {
+        const std::size_t at = std::min(i, size - 8);
+        std::uint64_t word;
+        std::memcpy(&word, p + at, 8);
+        marks |= (word - kOnes * 32) & ~word & kHighs;
+        if (at == size - 8)
+            return marks == 0;
+    }
 }
 
 std::size_t count_line_breaks(std::span<const unsigned char> text, LineBreakRun& run)

@@ -110,9 +110,14 @@ UuDecoder::Line UuDecoder::read_line()
     if (m_input.empty() || m_input.end_of_input())
         return line;
     // Nearly every line ends inside the block it starts in: the text is
-    // taken where it lies.
+    // taken where it lies. A data line of the expected length is checked
+    // as a whole; any other is searched for its line end.
     std::span<const unsigned char> rest = m_input.rest_of_block();
-    std::size_t n = find_line_break(rest);
+    const std::size_t expected = m_chars + 1;
+    std::size_t n = expected < rest.size() && is_line_break(rest[expected])
+            && free_of_control_characters(rest.first(expected))
+        ? expected
+        : find_line_break(rest);
     if (n < rest.size()) {
         line.text = std::string_view(reinterpret_cast<const char*>(rest.data()), std::min(n, kMaxLine));
         line.length = n;

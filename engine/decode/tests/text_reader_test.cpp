@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vme::decode {
 namespace {
 
@@ -65,6 +67,10 @@ namespace {
                         const std::string piece = text.substr(0, size);
                         const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
                         ASSERT_EQ(find_line_break({ bytes, piece.size() }), plain(piece))
+                            << "break " << int(brk) << " at " << at << " in " << size << " bytes";
+                        const bool controls = std::any_of(piece.begin(), piece.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 32; });
+                        ASSERT_EQ(free_of_control_characters({ bytes, piece.size() }), !controls)
                             << "break " << int(brk) << " at " << at << " in " << size << " bytes";
                     }
                 }

@@ -28,6 +28,10 @@ constexpr bool is_line_break(unsigned char c)
 // there is none; eight bytes a step, so whole lines are found at once.
 std::size_t find_line_break(std::span<const unsigned char> text);
 
+// True when no byte of `text` is a control character (below 32), so that
+// none can be a line break; eight bytes a step without a branch.
+bool free_of_control_characters(std::span<const unsigned char> text);
+
 // The CRs and LFs of a run of line breaks, counted as skip_line_breaks
 // counts them.
 struct LineBreakRun {
