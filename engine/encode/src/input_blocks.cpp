@@ -1,7 +1,8 @@
 #include "encode/input_blocks.h"
 
+#include "sum_worker.h"
+
 #include <algorithm>
-#include <system_error>
 
 namespace vme::encode {
 
@@ -12,11 +13,16 @@ InputBlocks::InputBlocks(InputSource& source, std::uint64_t size, Options option
 {
     if (m_options.window == 0)
         m_options.window = 256000;
+    if (m_options.bsd_sum)
+        m_sum = std::make_unique<SumWorker>();
 }
+
+InputBlocks::~InputBlocks() = default;
+InputBlocks::InputBlocks(InputBlocks&&) noexcept = default;
 
 void InputBlocks::start_sum()
 {
-    if (!m_options.bsd_sum || !m_sum || at_end())
+    if (!m_sum || at_end())
         return;
     // The stretches from the current position to the end of the loaded data:
     // exactly what the encoder takes before the next chunk replaces them.
@@ -27,27 +33,20 @@ void InputBlocks::start_sum()
         if (from < bytes)
             stretches.emplace_back(m_blocks[block - 1].get() + from, bytes - from);
     }
-    auto sum_all = [worker = m_sum.get(), stretches = std::move(stretches)] {
-        for (const auto& stretch : stretches)
-            worker->sum.update(stretch);
-    };
-    try {
-        m_sum->thread = std::thread(sum_all);
-    } catch (const std::system_error&) {
-        sum_all();   // no thread to be had: the sum runs here
-    }
+    m_sum->post(std::move(stretches));
 }
 
 void InputBlocks::wait_for_sum()
 {
     if (m_sum)
-        m_sum->wait();
+        m_sum->finish();
 }
 
 const codecs::uu::BsdSum& InputBlocks::bsd_sum()
 {
+    static const codecs::uu::BsdSum none;
     wait_for_sum();
-    return m_sum->sum;
+    return m_sum ? m_sum->sum() : none;
 }
 
 std::uint32_t InputBlocks::block_bytes(std::uint32_t block) const
@@ -93,7 +92,8 @@ bool InputBlocks::load_blocks(std::uint64_t want)
 bool InputBlocks::LoadEncodeInput()
 {
     free_blocks();
-    m_sum->sum.reset();
+    if (m_sum)
+        m_sum->reset();
     m_ended = false;
     m_fault = InputFault::None;
     m_current = 1;

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "encode/progress.h"
 
 namespace vme::encode {
+
+class SumWorker;
 
 inline constexpr std::uint32_t input_block_size = 16384;
 inline constexpr std::uint32_t max_input_blocks = 1000;
@@ -61,6 +62,8 @@ public:
     // `size` is the number of bytes to encode from start_offset on; the
     // source is open (from the input check) and positioned at start_offset.
     InputBlocks(InputSource& source, std::uint64_t size, Options options);
+    ~InputBlocks();
+    InputBlocks(InputBlocks&&) noexcept;
 
     // Loads the whole input, or the first swap chunk. The source is closed afterwards.
     bool LoadEncodeInput();
@@ -108,19 +111,9 @@ private:
     std::uint32_t m_chunk_count { 0 };
     bool m_ended { false };
     InputFault m_fault { InputFault::None };
-    // Apart, so that a running worker keeps its place when the blocks move;
-    // last, so that it ends before the blocks it reads go.
-    struct SumWorker {
-        codecs::uu::BsdSum sum;   // written by the thread while it runs
-        std::thread thread;
-        ~SumWorker() { wait(); }
-        void wait()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-    };
-    std::unique_ptr<SumWorker> m_sum { std::make_unique<SumWorker>() };
+    // Apart, so that its helper thread keeps its place when the blocks
+    // move; last, so that it is done before the blocks it reads go.
+    std::unique_ptr<SumWorker> m_sum;
 };
 
 } // namespace vme::encode
