@@ -19,7 +19,12 @@ namespace {
 const bool bound = [] {
     auto& encode = vme::encode::encode_services();
 #if HAVE_VME_MIME
-    encode.encoders.push_back(vme::mime::base64_encoder_entry());
+    // A Base64 job writes no EMBL output, and the setting reads 0 after it.
+    auto [type, run_base64] = vme::mime::base64_encoder_entry();
+    encode.encoders.emplace_back(type, [run = run_base64](vme::encode::EncodeJob& job) {
+        vme::engine().settings.encode.embl_file = 0;
+        run(job);
+    });
     encode.choose_content_type = [](const std::string& name) -> std::optional<std::string> {
         vme::Engine& e = vme::engine();
         vme::mime::ContentTypeRequest request;
