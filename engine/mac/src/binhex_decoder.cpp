@@ -257,7 +257,7 @@ bool BinHexPass::take_header()
             + std::to_string(header.resource_length));
     }
     s.header_name() = lower(header.name);
-    if (s.repairing() ? !s.accept_repair_name() : !s.decide_output_name(0))
+    if (s.repairing() ? !accept_repair_name(s, 302) : !s.decide_output_name(0))
         return false;
     if (!s.open_output())
         return false;
@@ -345,9 +345,10 @@ void BinHexPass::check_data_crc()
 
 } // namespace
 
-void decode_binhex(DecodeSession& session)
+void decode_binhex(DecodeSession& session, const MacContext& context)
 {
-    BinHexPass(session).run();
+    if (enough_memory(session, context.free_memory(), 303))
+        BinHexPass(session).run();
 }
 
 } // namespace vme::mac

@@ -105,6 +105,8 @@ std::uint64_t binhex_estimate(const JobSettings& settings, std::uint64_t size)
 
 void encode_binhex(EncodeJob& job, const MacContext& context)
 {
+    if (!enough_memory(job, context.free_memory(), 8))
+        return;
     JobSettings& s = job.settings();
     EncodeState& state = job.state();
     EncodeHost& host = job.host();

@@ -98,7 +98,7 @@ BooPass::Found BooPass::find_start()
         return Found::NotFound;
     }
     s.header_name() = name;
-    if (s.repairing() ? !s.accept_repair_name() : !s.decide_output_name(0))
+    if (s.repairing() ? !accept_repair_name(s, 1900) : !s.decide_output_name(0))
         return Found::Skipped;
     next_line(m_in);
     if (!s.open_output())
@@ -154,9 +154,10 @@ void BooPass::damaged(codecs::boo::LineStatus status, const InputLine& line)
 
 } // namespace
 
-void decode_boo(DecodeSession& session)
+void decode_boo(DecodeSession& session, const MacContext& context)
 {
-    BooPass(session).run();
+    if (enough_memory(session, context.free_memory(), 1903))
+        BooPass(session).run();
 }
 
 } // namespace vme::mac

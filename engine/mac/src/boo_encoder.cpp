@@ -15,8 +15,10 @@ std::uint64_t boo_estimate(const JobSettings& settings, std::uint64_t size)
     return estimate(settings, 18, 4.0 / 3.0, size, 76);
 }
 
-void encode_boo(EncodeJob& job)
+void encode_boo(EncodeJob& job, const MacContext& context)
 {
+    if (!enough_memory(job, context.free_memory(), 21))
+        return;
     JobSettings& s = job.settings();
     EncodeState& state = job.state();
     s.embl = false;

@@ -189,7 +189,7 @@ BtoaPass::Found BtoaPass::find_start(bool repeated)
     }
     if (begin->version == bt::Version::V52 && !begin->name.empty())
         s.header_name() = begin->name;
-    if (s.repairing() ? !s.accept_repair_name() : !s.decide_output_name(0))
+    if (s.repairing() ? !accept_repair_name(s, 1801) : !s.decide_output_name(0))
         return Found::Skipped;
     next_line(m_in);
     if (!s.open_output())
@@ -336,9 +336,10 @@ void BtoaPass::examine_end_line()
 
 } // namespace
 
-void decode_btoa(DecodeSession& session)
+void decode_btoa(DecodeSession& session, const MacContext& context)
 {
-    BtoaPass(session).run();
+    if (enough_memory(session, context.free_memory(), 1802))
+        BtoaPass(session).run();
 }
 
 } // namespace vme::mac

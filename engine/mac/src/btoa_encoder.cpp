@@ -19,6 +19,8 @@ std::uint64_t btoa_estimate(const JobSettings& settings, std::uint64_t size)
 
 void encode_btoa(EncodeJob& job, const MacContext& context)
 {
+    if (!enough_memory(job, context.free_memory(), 20))
+        return;
     JobSettings& s = job.settings();
     EncodeState& state = job.state();
     EncodeHost& host = job.host();

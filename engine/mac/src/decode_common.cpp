@@ -1,7 +1,11 @@
 #include "decode_common.h"
 
+#include <decode/dos_names.h>
+#include <decode/output_naming.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace vme::mac::detail {
 
@@ -82,6 +86,47 @@ std::string attribute_tag_of(std::string_view value)
         return {};
     const auto close = tail.find(']', open);
     return std::string(tail.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1));
+}
+
+namespace {
+
+std::string message_number(int code)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", code);
+    return number;
+}
+
+} // namespace
+
+bool accept_repair_name(DecodeSession& session, int code)
+{
+    // The repair's output path is the engine's output name while it runs.
+    const std::string& repaired = session.engine().output_name();
+    const std::string bare = repaired.substr(repaired.find_last_of("\\:") + 1);
+    if (lower_ascii(strip_name_quotes(session.header_name())) == lower_ascii(bare))
+        return true;
+    const UserMessage ask = box("ERROR VME" + message_number(code) + ": Script internal filenames do not match. Abort Script?",
+        kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdYes);
+    if (session.tell(ask, false) != kIdYes)
+        return true;
+    session.record(code);
+    session.set_input_ready(false);
+    session.close_abort();
+    return false;
+}
+
+bool enough_memory(DecodeSession& session, std::uint64_t free_bytes, int code)
+{
+    if (free_bytes >= kOutputBufferSize)
+        return true;
+    session.tell_and_report(box("ERROR VME" + message_number(code) + ": Memory Allocation Fault.", kMbIconError, kSoundError,
+        kLevelEvery, kMbOk, 0, "Velmora Fatal Error"));
+    session.record(code);
+    session.set_input_ready(false);
+    session.set_all_files_ok(false);
+    session.summary();
+    return false;
 }
 
 } // namespace vme::mac::detail

@@ -45,5 +45,13 @@ Interrupt poll_interrupts(decode::DecodeSession& session);
 // The last 8 characters of an x-dos-attributes value, cut to "[...]".
 std::string attribute_tag_of(std::string_view value);
 
+// While a repair runs: true when the header name is the name of the file
+// being repaired, or when the user lets the script go on. Otherwise the
+// file is abandoned with error `code` (each format asks with its own number).
+bool accept_repair_name(decode::DecodeSession& session, int code);
+
+// The decoders need 16384 bytes of free memory for their buffer: false after
+// the fatal memory message with error `code` (the pass then ends).
+bool enough_memory(decode::DecodeSession& session, std::uint64_t free_bytes, int code);
 
 } // namespace vme::mac::detail

@@ -1,8 +1,11 @@
 #include "encode_common.h"
 
+#include <mac/mac_passes.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace vme::mac::detail {
 
@@ -73,6 +76,19 @@ bool open_single_output(EncodeJob& job, std::string_view own_extension)
     }
     state.output_name = input.name + extension_for(s.extension, own_extension);
     return job.OpenEncodeOutput(false);
+}
+
+bool enough_memory(EncodeJob& job, std::uint64_t free_bytes, int family)
+{
+    if (free_bytes >= kPassBufferBytes)
+        return true;
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d05", family % 100);
+    job.fail(family * 100 + 5, Message { "ERROR VME" + std::string(number) + ": Memory Allocation Fault...operation cancelled.",
+                                   "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 });
+    job.AbortEncodeCleanup();
+    job.EncodeSummary();
+    return false;
 }
 
 void report_unsuccessful(EncodeJob& job)

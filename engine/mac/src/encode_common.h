@@ -33,6 +33,10 @@ encode::EncodeJob::Planner single_part_planner(std::uint64_t (*estimator)(const 
 // buffer pseudo name) and opens it. False when the job ends here.
 bool open_single_output(encode::EncodeJob& job, std::string_view own_extension);
 
+// The first step of every pass: with less than 16384 bytes of free memory
+// the family's memory message (nn05) ends the job; false then.
+bool enough_memory(encode::EncodeJob& job, std::uint64_t free_bytes, int family);
+
 // The report lines after a failed open, as every encoder writes them.
 void report_unsuccessful(encode::EncodeJob& job);
 

@@ -8,6 +8,7 @@
 #include <encode/engine_services.h>
 
 #include <win/dos.h>
+#include <win/gmem.h>
 #include <win/module.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ std::shared_ptr<const MacContext> engine_mac_context()
     context->engine_directory = library_directory;
     context->data_files = dos_data_files();
     context->present_form = display_form_presenter();
+    context->free_memory = [] { return std::uint64_t { GetFreeSpace(0) }; };
     return context;
 }
 
@@ -58,8 +60,8 @@ void bind_mac_passes()
     }
     // Types this unit does not decode go on to what was bound before.
     auto& run_decoder = decode::decode_services().run_decoder;
-    run_decoder = [previous = run_decoder](int code_type, decode::DecodeSession& session) {
-        if (!run_mac_decoder(code_type, session) && previous)
+    run_decoder = [previous = run_decoder, context = engine_mac_context()](int code_type, decode::DecodeSession& session) {
+        if (!run_mac_decoder(code_type, session, *context) && previous)
             previous(code_type, session);
     };
 }

@@ -10,32 +10,33 @@ std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const 
     return {
         { kCodeBinHex, [context](encode::EncodeJob& job) { encode_binhex(job, *context); } },
         { kCodeBtoa, [context](encode::EncodeJob& job) { encode_btoa(job, *context); } },
-        { kCodeBoo, [](encode::EncodeJob& job) { encode_boo(job); } },
+        { kCodeBoo, [context](encode::EncodeJob& job) { encode_boo(job, *context); } },
     };
 }
 
-bool run_mac_decoder(int code_type, decode::DecodeSession& session)
+bool run_mac_decoder(int code_type, decode::DecodeSession& session, const MacContext& context)
 {
     switch (code_type) {
     case kCodeBinHex:
-        decode_binhex(session);
+        decode_binhex(session, context);
         return true;
     case kCodeBtoa:
-        decode_btoa(session);
+        decode_btoa(session, context);
         return true;
     case kCodeBoo:
-        decode_boo(session);
+        decode_boo(session, context);
         return true;
     default:
         return false;
     }
 }
 
-void register_mac_decoders(decode::DecodeEngine& engine)
+void register_mac_decoders(decode::DecodeEngine& engine, std::shared_ptr<const MacContext> context)
 {
-    engine.set_format_decoder(kCodeBinHex, decode_binhex);
-    engine.set_format_decoder(kCodeBtoa, decode_btoa);
-    engine.set_format_decoder(kCodeBoo, decode_boo);
+    if (!context)
+        context = std::make_shared<const MacContext>();
+    for (int type : { kCodeBinHex, kCodeBtoa, kCodeBoo })
+        engine.set_format_decoder(type, [type, context](decode::DecodeSession& session) { run_mac_decoder(type, session, *context); });
 }
 
 } // namespace vme::mac

@@ -131,6 +131,7 @@ private:
 int EncodeHost::tell_user(const encode::Message& message)
 {
     messages.shown.push_back(message.text);
+    messages.captions.push_back(message.caption);
     if (message.to_report)
         write_report(message.text, true);
     return messages.answer(message.text, message.default_answer);
@@ -327,6 +328,7 @@ std::optional<std::uint64_t> DecodeFiles::file_size(const std::string& path)
 int DecodeHost::show_box(const decode::UserMessage& message)
 {
     messages.shown.push_back(message.text);
+    messages.captions.push_back(message.caption);
     return messages.answer(message.text, message.default_answer);
 }
 
@@ -387,7 +389,7 @@ EncodeRun run_encode(EncodeHost& host, const encode::JobSettings& settings, cons
     return run;
 }
 
-DecodeRig::DecodeRig(Disk& disk, int code_type)
+DecodeRig::DecodeRig(Disk& disk, int code_type, std::shared_ptr<const mac::MacContext> context)
     : host(disk)
     , engine(host)
 {
@@ -399,7 +401,7 @@ DecodeRig::DecodeRig(Disk& disk, int code_type)
     s.temp_directory = "c:\\temp\\";
     s.engine_directory = "c:\\velmora\\";
     s.auto_overwrite = 1;
-    mac::register_mac_decoders(engine);
+    mac::register_mac_decoders(engine, std::move(context));
 }
 
 std::uint32_t DecodeRig::decode(const std::string& path)

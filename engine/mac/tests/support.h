@@ -41,6 +41,7 @@ struct Disk {
 // Every message shown, and answers by the start of a message's text.
 struct Messages {
     std::vector<std::string> shown;
+    std::vector<std::string> captions; // of the boxes shown, in the same order
     std::map<std::string, int> answers;
     int answer(const std::string& text, int fallback) const;
     bool any(std::string_view part) const;
@@ -189,7 +190,7 @@ EncodeRun run_encode(EncodeHost& host, const vme::encode::JobSettings& settings,
 
 // A decode engine with the passes plugged in, at interaction level Low, output into c:\out\.
 struct DecodeRig {
-    explicit DecodeRig(Disk& disk, int code_type);
+    DecodeRig(Disk& disk, int code_type, std::shared_ptr<const vme::mac::MacContext> context = nullptr);
     std::uint32_t decode(const std::string& path);
 
     DecodeHost host;

@@ -168,21 +168,29 @@ struct MacContext {
     std::shared_ptr<DataFiles> data_files;
     // Shows THQXMAC_INFO; empty: the form answers OK with what it shows.
     FormPresenter present_form;
+    // Runs THQXMAC_INFO as a window of its own over the form's logic; when
+    // set it is used instead of present_form.
+    std::function<FinderInfoChoice(MacInfoForm&, const std::string& input_file_name)> run_form;
+    // Free memory in bytes; each pass needs 16384 for its output buffer.
+    std::function<std::uint64_t()> free_memory = [] { return std::uint64_t { 1 } << 32; };
 };
+
+// The output buffer every pass allocates at its start.
+inline constexpr std::uint64_t kPassBufferBytes = 16384;
 
 // The encoders as the encode job takes them: (4, BinHex), (5, btoa), (6, BOO).
 std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const MacContext> context);
 // Registers the decoders of code types 4, 5 and 6 with a decode engine.
-void register_mac_decoders(decode::DecodeEngine& engine);
+void register_mac_decoders(decode::DecodeEngine& engine, std::shared_ptr<const MacContext> context = nullptr);
 // Runs the decoder of code_type; false for a type that is not one of these.
-bool run_mac_decoder(int code_type, decode::DecodeSession& session);
+bool run_mac_decoder(int code_type, decode::DecodeSession& session, const MacContext& context);
 
 void encode_binhex(encode::EncodeJob& job, const MacContext& context);
 void encode_btoa(encode::EncodeJob& job, const MacContext& context);
-void encode_boo(encode::EncodeJob& job);
-void decode_binhex(decode::DecodeSession& session);
-void decode_btoa(decode::DecodeSession& session);
-void decode_boo(decode::DecodeSession& session);
+void encode_boo(encode::EncodeJob& job, const MacContext& context);
+void decode_binhex(decode::DecodeSession& session, const MacContext& context);
+void decode_btoa(decode::DecodeSession& session, const MacContext& context);
+void decode_boo(decode::DecodeSession& session, const MacContext& context);
 
 // The estimates of the encoded size (the report's "Approximate Encoded File Size").
 std::uint64_t binhex_estimate(const encode::JobSettings& settings, std::uint64_t size);
