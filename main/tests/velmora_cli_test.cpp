@@ -208,13 +208,29 @@ protected:
 };
 
 struct CodeTypeCase {
+    const char* name;
     int code_type;
     const char* extension;
+    const char* encode_keys; // further [Encode] keys
+    const char* decode_keys; // [Decode] keys that choose the decoder
+    // BOO stores no length: its decoded file may end in up to three zero
+    // bytes more than the original.
+    std::size_t zero_bytes_allowed;
 };
 
 void PrintTo(const CodeTypeCase& c, std::ostream* out)
 {
-    *out << c.extension + 1;
+    *out << c.name;
+}
+
+// The original followed by at most `allowed` zero bytes.
+bool same_up_to_zero_padding(const std::string& decoded, const std::string& original, std::size_t allowed)
+{
+    if (decoded.size() < original.size() || decoded.size() > original.size() + allowed)
+        return false;
+    if (decoded.compare(0, original.size(), original) != 0)
+        return false;
+    return decoded.find_first_not_of('\0', original.size()) == std::string::npos;
 }
 
 class VelmoraCodeType : public VelmoraCommand, public ::testing::WithParamInterface<CodeTypeCase> { };
@@ -224,29 +240,43 @@ class VelmoraCodeType : public VelmoraCommand, public ::testing::WithParamInterf
 TEST_P(VelmoraCodeType, EncodesAndDecodesBack)
 {
     const CodeTypeCase c = GetParam();
-    const std::string original = random_bytes(5000, 7);
-    write_settings();
-    std::string ini = read_file(settings_file());
-    ini.insert(ini.find("[Encode]\n") + 9, "CodeType=" + std::to_string(c.code_type) + "\n");
-    write_file(settings_file(), ini);
-    write_file(dir("in") / "data.bin", original);
+    for (std::size_t size : { 5000u, 5001u, 5002u }) {
+        SCOPED_TRACE(size);
+        for (const char* name : { "encoded", "decoded" })
+            for (const auto& file : files_in(name))
+                fs::remove(file);
+        const std::string original = random_bytes(size, 7);
+        write_settings();
+        std::string ini = read_file(settings_file());
+        ini.insert(ini.find("[Encode]\n") + 9, "CodeType=" + std::to_string(c.code_type) + "\n" + c.encode_keys);
+        ini.insert(ini.find("[Decode]\n") + 9, c.decode_keys);
+        write_file(settings_file(), ini);
+        write_file(dir("in") / "data.bin", original);
 
-    ASSERT_EQ(velmora({ settings_word(), (dir("in") / "data.bin").string() }), 0);
-    const auto encoded = files_in("encoded");
-    ASSERT_EQ(encoded.size(), 1u);
-    EXPECT_EQ(encoded[0].filename().string(), std::string("data") + c.extension);
+        ASSERT_EQ(velmora({ settings_word(), (dir("in") / "data.bin").string() }), 0);
+        const auto encoded = files_in("encoded");
+        ASSERT_EQ(encoded.size(), 1u);
+        EXPECT_EQ(encoded[0].filename().string(), std::string("data") + c.extension);
 
-    ASSERT_EQ(velmora({ settings_word(), encoded[0].string() }), 0);
-    const auto decoded = files_in("decoded");
-    ASSERT_EQ(decoded.size(), 1u);
-    EXPECT_EQ(decoded[0].filename(), "data.bin");
-    EXPECT_TRUE(read_file(decoded[0]) == original) << "decoded bytes differ";
+        ASSERT_EQ(velmora({ settings_word(), encoded[0].string() }), 0);
+        const auto decoded = files_in("decoded");
+        ASSERT_EQ(decoded.size(), 1u);
+        EXPECT_EQ(decoded[0].filename(), "data.bin");
+        EXPECT_TRUE(same_up_to_zero_padding(read_file(decoded[0]), original, c.zero_bytes_allowed))
+            << "decoded bytes differ: " << read_file(decoded[0]).size() << " bytes for " << original.size();
+    }
 }
 
+// Auto-detection (the default decode code type) finds the formats by their
+// marker lines: Base64 by its MIME header, so raw Base64 and BOO, which have
+// none, are decoded with the decode code type set to theirs.
 INSTANTIATE_TEST_SUITE_P(CodeTypes, VelmoraCodeType,
-    ::testing::Values(CodeTypeCase { 0, ".uue" }, CodeTypeCase { 1, ".xxe" }, CodeTypeCase { 2, ".usr" }, CodeTypeCase { 4, ".hqx" },
-        CodeTypeCase { 5, ".b2a" }),
-    [](const ::testing::TestParamInfo<CodeTypeCase>& param) { return std::to_string(param.param.code_type); });
+    ::testing::Values(CodeTypeCase { "0", 0, ".uue", "", "", 0 }, CodeTypeCase { "1", 1, ".xxe", "", "", 0 },
+        CodeTypeCase { "2", 2, ".usr", "", "", 0 },
+        CodeTypeCase { "3_MIME", 3, ".b64", "HeaderType=1\nGuessContentType=1\n", "", 0 },
+        CodeTypeCase { "3_Raw", 3, ".b64", "", "CodeType=3\nBASE64Method=1\n", 0 }, CodeTypeCase { "4", 4, ".hqx", "", "", 0 },
+        CodeTypeCase { "5", 5, ".b2a", "", "", 0 }, CodeTypeCase { "6", 6, ".boo", "", "CodeType=6\n", 3 }),
+    [](const ::testing::TestParamInfo<CodeTypeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(VelmoraCommand, DecodedFileIsNotRunWithoutAPersonsYes)
 {
