@@ -427,9 +427,11 @@ void MainCore::decode_one(WPARAM& wParam)
         // A decoded file runs only on a person's Yes: unasked, or answered
         // by the default button, the answer is No.
         const std::string question = "Do you really want to run \"" + output + "\" ?";
+        m_state.asking_run_decoded = true;
         const int answer = low_word(result) != 0
             ? tell(question, MB_YESNO | MB_DEFBUTTON2 | MB_ICONSTOP, 7, IDNO, 0, "Decode Errors Detected")
             : tell(question, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, 9, IDNO, 0, "Running Decoded Files...");
+        m_state.asking_run_decoded = false;
         if (answer == IDYES)
             m_port.shell_open(output);
     }

@@ -26,10 +26,17 @@ constexpr const char* kResetSections[] = { "Encode", "Decode", "Velmora", "Tandr
 
 // ---- Command texts ----
 
+bool MainCore::job_under_way() const
+{
+    const State& s = m_state;
+    return s.batch_pending || s.encoding || s.decoding || s.script_running || s.sub_task_active || s.inserting || s.clipboard_mode
+        || s.asking_run_decoded;
+}
+
 void MainCore::process_command_text(const std::string& text)
 {
-    if (m_state.batch_pending || m_state.encoding || m_state.decoding) {
-        // A running batch is never replaced: this text waits for its end.
+    if (job_under_way()) {
+        // A running job is never replaced: this text waits for its end.
         m_waiting_texts.push_back(text);
         return;
     }
@@ -117,7 +124,7 @@ void MainCore::second_instance(const std::string& text)
 
 void MainCore::run_waiting_text()
 {
-    while (!m_waiting_texts.empty() && !m_state.batch_pending && !m_state.encoding && !m_state.decoding) {
+    while (!m_waiting_texts.empty() && !job_under_way() && !(m_state.hooked && m_state.hook_command_active)) {
         const std::string text = m_waiting_texts.front();
         m_waiting_texts.pop_front();
         process_command_text(text);
@@ -231,6 +238,7 @@ void MainCore::decode_from_hooked_program(WPARAM code, LPARAM lParam)
     busy_guard_leave();
     m_mirrors.tandrel_first = tandrel_first;
     m_engine.set_memory_mode(static_cast<std::int16_t>(memory & 0xFFFF), memory_size);
+    run_waiting_text();
 }
 
 void MainCore::reset()

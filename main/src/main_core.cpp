@@ -52,9 +52,10 @@ void MainCore::busy_guard_leave(WPARAM wParam)
     if (!m_state.hooked)
         return;
     m_state.hook_command_active = false;
-    if (wParam == 3 && m_mirrors.viewer_option != 1)
-        return;
-    m_port.bring_to_top(m_state.hooked_window);
+    if (!(wParam == 3 && m_mirrors.viewer_option != 1))
+        m_port.bring_to_top(m_state.hooked_window);
+    // Texts that arrived while the hooked program's command ran.
+    run_waiting_text();
 }
 
 void MainCore::show_job_ui()

@@ -202,6 +202,56 @@ TEST_F(BatchTest, ForwardedFilesWaitForTheRunningBatch)
     EXPECT_EQ(port.posted.back(), std::make_pair(WM_SYSCOMMAND, SC_CLOSE));
 }
 
+TEST_F(BatchTest, ForwardedTextWaitsWhileAnythingRuns)
+{
+    struct Case {
+        const char* name;
+        bool MainCore::State::*flag;
+    };
+    const Case cases[] = {
+        { "batch queued", &MainCore::State::batch_pending },
+        { "encoding", &MainCore::State::encoding },
+        { "decoding", &MainCore::State::decoding },
+        { "script running", &MainCore::State::script_running },
+        { "companion wait", &MainCore::State::sub_task_active },
+        { "hooked program's command", &MainCore::State::inserting },
+        { "run-decoded question", &MainCore::State::asking_run_decoded },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core.reset();
+        port.posted.clear();
+        core().state().*(c.flag) = true;
+        core().second_instance("C:\\LATER\\A.BIN");
+        EXPECT_TRUE(port.posted.empty());
+        EXPECT_EQ(core().waiting_command_texts(), 1u);
+    }
+}
+
+TEST_F(BatchTest, ForwardedTextDuringTheRunDecodedQuestionRunsAfterTheDecode)
+{
+    ini = "[Velmora]\r\nInteractiveMode=2\r\n[Decode]\r\nRunDecoded=1\r\n";
+    engine.on_decode = [](const std::string&, std::string& output) {
+        output = "C:\\OUT\\prog.exe";
+        return 0;
+    };
+    bool posted_during_question = true;
+    engine.on_tell = [&](const TellUser& message) {
+        if (message.text.find("Do you really want to run") == std::string::npos)
+            return;
+        core().second_instance("C:\\LATER\\A.BIN");
+        posted_during_question = !port.posted.empty();
+    };
+    // The clipboard decode of a trusted sender, outside a batch.
+    core().suite_command(static_cast<WPARAM>(SuiteCommand::DecodeSelection), kTrustedSender);
+    EXPECT_FALSE(posted_during_question);
+    EXPECT_TRUE(port.opened.empty());
+    EXPECT_TRUE(port.was_posted(WM_RUNBATCH, 0));
+    EXPECT_EQ(core().waiting_command_texts(), 0u);
+    run_posted_batches();
+    EXPECT_EQ(engine.calls_named("VMEENCODEFILE"), std::vector<std::string> { "VMEENCODEFILE(0,C:\\LATER\\A.BIN)" });
+}
+
 TEST_F(BatchTest, CloseArrivingBeforeAQueuedBatchWaitsForIt)
 {
     core().second_instance("C:\\LATE\\A.BIN"); // queued while the program was about to close

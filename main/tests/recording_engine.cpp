@@ -83,6 +83,8 @@ bool RecordingEngine::write_report(std::int16_t kind, bool, const std::string& t
 int RecordingEngine::tell_user(const TellUser& message)
 {
     told.push_back(message);
+    if (on_tell)
+        on_tell(message);
     for (const auto& [fragment, answer] : answers)
         if (message.text.find(fragment) != std::string::npos)
             return answer;

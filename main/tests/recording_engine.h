@@ -27,6 +27,8 @@ public:
     std::function<std::int32_t(const std::string& input)> on_encode;
     std::function<std::int32_t(const std::string& input, std::string& output)> on_decode;
     bool report_opens { true };
+    // Runs when a box is shown, before it is answered.
+    std::function<void(const TellUser&)> on_tell;
 
     std::vector<std::string> calls_named(const std::string& prefix) const;
 

@@ -150,6 +150,8 @@ public:
         // A batch has been queued (WM_RUNBATCH or WM_RUNSORTER posted) and
         // has not ended yet.
         bool batch_pending { false };
+        // The question whether to run a decoded file is open.
+        bool asking_run_decoded { false };
         // A newer shell runs (module MSGSRV32 or WINSERV loaded at start).
         bool newer_shell { false };
         // The page the configuration notebook opens on ([Velmora] LastActivePage).
@@ -199,6 +201,10 @@ public:
     // WM_SECONDINSTANCE with the block's text.
     void second_instance(const std::string& text);
     std::size_t waiting_command_texts() const { return m_waiting_texts.size(); }
+    // A batch, a job, a script, a companion wait, a command of the hooked
+    // program or the run-decoded question is under way: a forwarded text
+    // must wait for it.
+    bool job_under_way() const;
 
     // ---- job sources and the batch ----
     bool build_job_list(JobKind kind);
