@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace velmora {
 
@@ -21,6 +22,13 @@ bool is_no_file_found(const std::string& name)
 std::uint16_t rounded_percent(std::size_t done, std::size_t total)
 {
     return static_cast<std::uint16_t>((done * 200 + total) / (2 * total));
+}
+
+bool same_text(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
 }
 
 WORD low_word(std::int32_t result)
@@ -413,9 +421,11 @@ void MainCore::decode_one(WPARAM& wParam)
     wParam = low_word(result);
     m_state.decoding = false;
 
-    bool unzip_tried = false;
-    if (m_mirrors.unzip_after && low_word(result) == 0 && !output.empty()) {
-        unzip_tried = true;
+    // Only archives are unzipped: output named with the ZIP extension.
+    const std::string zip_extension = m_settings.read_text("ZIP/UNZIP", "ZipExt").substr(0, 4);
+    if (m_mirrors.unzip_after && low_word(result) == 0 && !output.empty()
+        && same_text(m_engine.file_extension(output), zip_extension)) {
+        // The Arcvane link cannot run here: the unzip is not done.
         std::string message;
         if (!arcvane_missing_message(m_settings.home_directory(), m_port, message))
             message = "ERROR VMD1626: Problem executing UNZIP...see the HELP file.";
@@ -423,7 +433,7 @@ void MainCore::decode_one(WPARAM& wParam)
         m_engine.write_report(0, true, message);
         m_engine.write_report(0, true, "Operation cancelled.");
     }
-    if (m_settings.read_flag("Decode", "RunDecoded") && !unzip_tried && !output.empty()) {
+    if (m_settings.read_flag("Decode", "RunDecoded") && !output.empty()) {
         // A decoded file runs only on a person's Yes: unasked, or answered
         // by the default button, the answer is No.
         const std::string question = "Do you really want to run \"" + output + "\" ?";

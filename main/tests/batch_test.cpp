@@ -182,6 +182,34 @@ TEST_F(BatchTest, DecodedFilesRunOnlyOnAYes)
     }
 }
 
+TEST_F(BatchTest, UnzipAfterTakesOnlyArchives)
+{
+    struct Case {
+        const char* output;
+        bool unzip;
+    };
+    const Case cases[] = { { "C:\\OUT\\a.txt", false }, { "C:\\OUT\\A.ZIP", true }, { "C:\\OUT\\b.zip", true },
+        { "C:\\OUT\\zip", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        m_core.reset();
+        engine.told.clear();
+        engine.report_lines.clear();
+        ini = "[Velmora]\r\nInteractiveMode=2\r\n[Decode]\r\nUNZIPAfter=1\r\nRunDecoded=1\r\n";
+        engine.on_decode = [&](const std::string&, std::string& output) {
+            output = c.output;
+            return 0;
+        };
+        set_list({ "C:\\IN\\A.UUE" }, 1);
+        WPARAM wParam = 0;
+        core().run_batch(wParam);
+        // Without the Arcvane link an archive is reported and stays packed.
+        EXPECT_EQ(told("ERROR VMD1600: Arcvane cannot execute...missing file \"arcvane.pif\"..."), c.unzip);
+        // No unzip was done: the run question comes either way.
+        EXPECT_TRUE(told("Do you really want to run"));
+    }
+}
+
 TEST_F(BatchTest, ForwardedFilesWaitForTheRunningBatch)
 {
     ini = "[Velmora]\r\nCloseWhenDone=1\r\nInteractiveMode=2\r\n";
