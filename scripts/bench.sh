@@ -3,7 +3,11 @@
 # exported functions (bench/engine_bench, a headless owner, memory swapping
 # on) side by side with the field's tools on the same input, in one run.
 # Prints a table: MB/s (input megabytes over whole-process wall time, best
-# of BENCH_RUNS), peak memory, and the ratio peer time / engine time.
+# of BENCH_RUNS), peak memory, and the ratio peer time / engine time. For the
+# largest size each format also gets rows with the velmora command as its
+# peer: the program as a user starts it (a desktop of its own, velmora.ini
+# in the run directory, CloseWhenDone=1, low interaction level), on the same
+# input and with the engine run's coding settings.
 #
 #   scripts/bench.sh [SIZES_MB...]      (default: 1 16 100)
 set -euo pipefail
@@ -14,9 +18,48 @@ sizes=("$@")
 "$root/scripts/setup.sh" >/dev/null
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 bench="$root/build/release/bench/engine_bench"
+velmora="$root/build/release/main/velmora"
 # The engine works with DOS 8.3 names, so every path it sees is one.
 work=$(mktemp -d /tmp/vmb.XXX)
 trap 'rm -rf "$work"' EXIT
+largest=${sizes[0]}
+for mb in "${sizes[@]}"; do [ "$mb" -gt "$largest" ] && largest=$mb; done
+
+# One velmora run in the current directory: velmora.ini written here, the
+# output written here. Its own desktop (drive C:, hand-over socket) in $work.
+mkdir -p "$work/vc" "$work/vr" && chmod 700 "$work/vr"
+export VBENCH_VELMORA="$velmora" VBENCH_DESKTOP="$work"
+cat >"$work/velmora-job.sh" <<'JOB'
+#!/usr/bin/env bash
+# velmora-job.sh CODETYPE INPUT
+set -e
+here=$(pwd)
+dos="Z:$(printf '%s' "$here" | tr '/' '\\')\\"
+cat >velmora.ini <<INI
+[Velmora]
+CloseWhenDone=1
+InteractiveMode=2
+AutoOverwrite=1
+MemorySwapMode=1
+MemorySwapSize=1024
+[Encode]
+CodeType=$1
+Headers=0
+SingleFile=1
+FileType=2
+DirOption=2
+Directory=$dos
+[Decode]
+CodeType=$1
+BASE64Method=1
+DirOption=2
+Directory=$dos
+INI
+export VELMORA_ROOT="$VBENCH_DESKTOP/vc" XDG_RUNTIME_DIR="$VBENCH_DESKTOP/vr"
+unset DISPLAY VelmoraINI
+exec "$VBENCH_VELMORA" "$here/" "$2"
+JOB
+chmod +x "$work/velmora-job.sh"
 
 # best_of CMD...: runs the command $runs times in $work/run; prints "seconds peak_kb".
 best_of() {
@@ -67,6 +110,26 @@ try_decode() { # original CMD...
   result=$(try "$@")
   if [ "$result" != "n/a" ] && decoded_ok "$original"; then echo "$result"; else echo "n/a"; fi
 }
+# An encode through velmora counts only when it wrote an encoded file.
+encoded_ok() {
+  [ -n "$(find "$work/run" -type f ! -name velmora.ini ! -name stdout ! -name stderr ! -name '*.rpt' 2>/dev/null)" ]
+}
+
+# vrow format direction kind size_mb engine_result codetype input [original]:
+# the velmora command's row, for the largest size only. With an original
+# the decoded bytes are checked against it.
+vrow() {
+  local fmt=$1 dir=$2 kind=$3 mb=$4 eng=$5 t=$6 input=$7 original=${8:-} result
+  [ "$mb" = "$largest" ] && [ -x "$velmora" ] || return 0
+  if [ -z "$input" ]; then result=n/a
+  elif [ "$dir" = encode ]; then
+    result=$(try "$work/velmora-job.sh" "$t" "$input")
+    [ "$result" != "n/a" ] && encoded_ok || result=n/a
+  elif [ -n "$original" ]; then result=$(try_decode "$original" "$work/velmora-job.sh" "$t" "$input")
+  else result=$(try "$work/velmora-job.sh" "$t" "$input")
+  fi
+  row "$fmt" "$dir" "$kind" "$mb" "$eng" "velmora command" "$result"
+}
 
 echo "| format | direction | input | MB | engine MB/s | engine peak MB | peer | peer MB/s | peer peak MB | peer time / engine time |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
@@ -83,36 +146,46 @@ for mb in "${sizes[@]}"; do
     e=$(try "$bench" encode 0 "$in" out)
     row UU encode "$kind" "$mb" "$e" "uuencode" "$(try sh -c "uuencode '$in' data.bin > out.uue")"
     row UU encode "$kind" "$mb" "$e" "uuenview" "$(try sh -c "uuenview -u '$in' > out.uue")"
+    vrow UU encode "$kind" "$mb" "$e" 0 "$in"
     uue=$(ls "$work/enc/0"/*.uue 2>/dev/null | head -1 || true)
     e=$([ -n "$uue" ] && try_decode "$in" "$bench" decode 0 "$uue" out || echo n/a)
     row UU decode "$kind" "$mb" "$e" "uudecode" "$(try_decode "$in" uudecode -o out.bin "$work/peer.uue")"
     row UU decode "$kind" "$mb" "$e" "uudeview" "$(try_decode "$in" uudeview -i -o -q -p . "$work/peer.uue")"
+    vrow UU decode "$kind" "$mb" "$e" 0 "$uue" "$in"
 
     e=$(try "$bench" encode 1 "$in" out)
     row XX encode "$kind" "$mb" "$e" "uuenview -x" "$(try sh -c "uuenview -x '$in' > out.xxe")"
+    vrow XX encode "$kind" "$mb" "$e" 1 "$in"
     xxe=$(ls "$work/enc/1"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
     e=$([ -n "$xxe" ] && try_decode "$in" "$bench" decode 1 "$xxe" out || echo n/a)
     row XX decode "$kind" "$mb" "$e" "" "n/a"
+    vrow XX decode "$kind" "$mb" "$e" 1 "$xxe" "$in"
 
     e=$(try "$bench" encode 3 "$in" out)
     row Base64 encode "$kind" "$mb" "$e" "base64" "$(try sh -c "base64 -w 76 '$in' > out.b64")"
     row Base64 encode "$kind" "$mb" "$e" "mpack" "$(try mpack -s bench -o out.mime "$in")"
+    vrow Base64 encode "$kind" "$mb" "$e" 3 "$in"
     e=$(try_decode "$in" "$bench" decode 3 "$work/peer.b64" out)
     row Base64 decode "$kind" "$mb" "$e" "base64 -d" "$(try_decode "$in" sh -c "base64 -d '$work/peer.b64' > out.bin")"
+    vrow Base64 decode "$kind" "$mb" "$e" 3 "$work/peer.b64" "$in"
 
     e=$(try "$bench" encode 4 "$in" out)
     row BinHex encode "$kind" "$mb" "$e" "binhex" "$(try sh -c "binhex -d '$in' > out.hqx")"
+    vrow BinHex encode "$kind" "$mb" "$e" 4 "$in"
     hqx=$(ls "$work/enc/4"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
     e=$([ -n "$hqx" ] && try_decode "$in" "$bench" decode 4 "$hqx" out || echo n/a)
     row BinHex decode "$kind" "$mb" "$e" "hexbin" "$([ -n "$hqx" ] && try_decode "$in" hexbin -d "$hqx" || echo n/a)"
+    vrow BinHex decode "$kind" "$mb" "$e" 4 "$hqx" "$in"
 
     for t in 5 6; do
       name=$([ $t = 5 ] && echo btoa || echo BOO)
       e=$(try "$bench" encode $t "$in" out)
       row "$name" encode "$kind" "$mb" "$e" "" "n/a"
+      vrow "$name" encode "$kind" "$mb" "$e" $t "$in"
       f=$(ls "$work/enc/$t"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
       e=$([ -n "$f" ] && try "$bench" decode $t "$f" out || echo n/a) # BOO may add up to three zero bytes
       row "$name" decode "$kind" "$mb" "$e" "" "n/a"
+      vrow "$name" decode "$kind" "$mb" "$e" $t "$f" "$([ $t = 5 ] && echo "$in")"
     done
     rm -rf "$work/enc" "$in"
   done
