@@ -1,8 +1,13 @@
 #include "codecs/base64.h"
 #include "tables.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace codecs::base64 {
 
@@ -96,9 +101,94 @@ std::uint32_t PlainGroup(const char* s)
         | kPlace2[static_cast<unsigned char>(s[2])] | kPlace3[static_cast<unsigned char>(s[3])];
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VME_BASE64_AVX2 1
+
+// Eight groups a round in the vector unit of processors that have AVX2:
+// each character's value comes from tables indexed by its two halves, and
+// a character outside the alphabet shows in the same look-ups. Returns the
+// groups decoded, a multiple of eight; the rest is left to the caller.
+__attribute__((target("avx2"))) std::size_t DecodeGroupsAvx2(const char* s, std::size_t groups, std::uint8_t* out)
+{
+    // For each low half, the high halves (as the bits of kHighClass) with
+    // which it is no alphabet character.
+    const __m256i low_bad = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B,
+        0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    // High half 2 ("+/"), 3 (digits), 4 and 6 (from "A", "a"), 5 and 7
+    // (up to "Z", "z"); any other is never of the alphabet.
+    const __m256i high_class = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+        0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    // Added to a character to give its value, by its high half; "/" one
+    // place below "+" to tell the two apart.
+    const __m256i shift = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65, -65, -71, -71,
+        0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i halves = _mm256_set1_epi8(0x0F);
+    const __m256i slash = _mm256_set1_epi8('/');
+    // Four 6-bit values -> one 24-bit group, high byte first.
+    const __m256i pairs = _mm256_set1_epi32(0x01400140);
+    const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14,
+        13, 12, -1, -1, -1, -1);
+    const __m256i close_up = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    std::size_t g = 0;
+    for (; groups - g >= 8; g += 8) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + g * 4));
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), halves);
+        const __m256i low = _mm256_and_si256(text, halves);
+        if (!_mm256_testz_si256(_mm256_shuffle_epi8(low_bad, low), _mm256_shuffle_epi8(high_class, high)))
+            break;
+        const __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(text, slash), high));
+        const __m256i values = _mm256_add_epi8(text, add);
+        const __m256i merged = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(merged, order), close_up);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 3), _mm256_castsi256_si128(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g * 3 + 16), _mm256_extracti128_si256(bytes, 1));
+    }
+    return g;
+}
+#endif
+
 }   // namespace
 
 int ValueOf(char c) { return SlowValue(c); }
+
+std::size_t DecodeGroups(std::string_view text, std::span<std::uint8_t> output)
+{
+    const char* s = text.data();
+    std::uint8_t* out = output.data();
+    const std::size_t groups = std::min(text.size() / 4, output.size() / 3);
+    std::size_t g = 0;
+#ifdef VME_BASE64_AVX2
+    if (groups >= 8 && __builtin_cpu_supports("avx2")) {
+        g = DecodeGroupsAvx2(s, groups, out);
+        s += g * 4;
+        out += g * 3;
+    }
+#endif
+    // Four groups a round, stored as two 8-byte words: 2 bytes of room beyond.
+    while (groups - g >= 4 && output.size() - g * 3 >= 14) {
+        const std::uint32_t g0 = PlainGroup(s);
+        const std::uint32_t g1 = PlainGroup(s + 4);
+        const std::uint32_t g2 = PlainGroup(s + 8);
+        const std::uint32_t g3 = PlainGroup(s + 12);
+        if (((g0 | g1 | g2 | g3) & kNotAlphabet) != 0)
+            break;
+        StoreTwoGroups(out, g0, g1);
+        StoreTwoGroups(out + 6, g2, g3);
+        s += 16;
+        out += 12;
+        g += 4;
+    }
+    for (; g < groups; ++g) {
+        const std::uint32_t v = PlainGroup(s);
+        if ((v & kNotAlphabet) != 0)
+            break;
+        PutBytes(out, v, 3);
+        s += 4;
+        out += 3;
+    }
+    return g;
+}
 
 DecodeProgress Decoder::decode(std::string_view text, std::span<std::uint8_t> output, Input input)
 {
@@ -135,28 +225,10 @@ DecodeProgress Decoder::decode(std::string_view text, std::span<std::uint8_t> ou
                 break;
             }
             if (!m_line_start) {
-                // Unbroken runs of alphabet characters, four groups a round,
-                // stored as two 8-byte words: keep 2 bytes of room beyond.
-                while (n - i >= 16 && output.size() - o >= 14) {
-                    std::uint32_t g0 = PlainGroup(s + i);
-                    std::uint32_t g1 = PlainGroup(s + i + 4);
-                    std::uint32_t g2 = PlainGroup(s + i + 8);
-                    std::uint32_t g3 = PlainGroup(s + i + 12);
-                    if (((g0 | g1 | g2 | g3) & kNotAlphabet) != 0)
-                        break;
-                    StoreTwoGroups(out + o, g0, g1);
-                    StoreTwoGroups(out + o + 6, g2, g3);
-                    i += 16;
-                    o += 12;
-                }
-                while (n - i >= 4 && output.size() - o >= 3) {
-                    std::uint32_t g = PlainGroup(s + i);
-                    if ((g & kNotAlphabet) != 0)
-                        break;
-                    PutBytes(out + o, g, 3);
-                    i += 4;
-                    o += 3;
-                }
+                // Unbroken runs of alphabet characters.
+                const std::size_t groups = DecodeGroups(text.substr(i), output.subspan(o));
+                i += groups * 4;
+                o += groups * 3;
                 if (output.size() - o < 3)
                     continue;
             }

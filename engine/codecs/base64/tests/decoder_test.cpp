@@ -224,3 +224,65 @@ TEST(Base64Decoder, AGroupBegunInOneChunkWaitsForOutputRoom)
 
 }   // namespace
 }   // namespace codecs::base64
+
+namespace codecs::base64 {
+namespace {
+
+// Whole groups straight into a buffer: every character that is not of the
+// alphabet, at every place of a text longer than a round of the wide path,
+// stops the decoding before its group; the groups before it are decoded,
+// and nothing is written outside the output room.
+TEST(Base64Decoder, DecodeGroupsStopsBeforeTheGroupOfAnyOtherCharacter)
+{
+    const std::vector<std::uint8_t> bytes = SampleBytes(90, 5);
+    std::string text = *EncodeText(bytes, { 4096, LineEnd::Lf });
+    text.pop_back();
+    ASSERT_EQ(text.size(), 120u);
+    auto decode = [&](const std::string& t, std::size_t room, std::size_t& groups) {
+        std::vector<std::uint8_t> out(room + 16, 0xEE);
+        groups = DecodeGroups(t, std::span(out.data(), room));
+        for (std::size_t k = room; k < out.size(); ++k)
+            EXPECT_EQ(out[k], 0xEE) << "written past the room of " << room;
+        out.resize(groups * 3);
+        return out;
+    };
+    std::size_t groups = 0;
+    EXPECT_EQ(decode(text, 90, groups), bytes);
+    EXPECT_EQ(groups, 30u);
+    // Each character of the alphabet at places of every kind, against the
+    // values one at a time.
+    for (std::size_t start = 0; start < 4; ++start) {
+        std::string all;
+        for (int round = 0; round < 3; ++round)
+            all += kAlphabet;
+        all = all.substr(start, 180);
+        std::vector<std::uint8_t> expected;
+        for (std::size_t k = 0; k < all.size(); k += 4) {
+            std::uint32_t v = 0;
+            for (std::size_t j = 0; j < 4; ++j)
+                v = v << 6 | static_cast<std::uint32_t>(ValueOf(all[k + j]));
+            expected.insert(expected.end(), { std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v) });
+        }
+        EXPECT_EQ(decode(all, 135, groups), expected) << start;
+    }
+    for (const std::size_t room : { 0u, 2u, 3u, 23u, 24u, 26u, 47u, 48u, 89u }) {
+        SCOPED_TRACE(room);
+        const std::vector<std::uint8_t> out = decode(text, room, groups);
+        EXPECT_EQ(groups, room / 3);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin()));
+    }
+    for (int c = 0; c < 256; ++c) {
+        if (ValueOf(static_cast<char>(c)) >= 0 && c != '=')
+            continue;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            std::string damaged = text;
+            damaged[at] = static_cast<char>(c);
+            const std::vector<std::uint8_t> out = decode(damaged, 90, groups);
+            ASSERT_EQ(groups, at / 4) << "character " << c << " at " << at;
+            ASSERT_TRUE(std::equal(out.begin(), out.end(), bytes.begin())) << "character " << c << " at " << at;
+        }
+    }
+}
+
+}   // namespace
+}   // namespace codecs::base64

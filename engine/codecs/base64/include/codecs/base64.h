@@ -135,6 +135,12 @@ private:
     bool m_line_start { false };
 };
 
+// Whole groups of alphabet characters from the start of text, three bytes
+// each, into output, as many as both hold; stops before the first group
+// holding any other character (the pad, a blank, a line end). Returns the
+// number of groups decoded. Output bytes behind theirs may be overwritten.
+std::size_t DecodeGroups(std::string_view text, std::span<std::uint8_t> output);
+
 struct DecodeResult {
     std::vector<std::uint8_t> bytes;
     DecodeStop stop { DecodeStop::InputEnded };
