@@ -227,6 +227,7 @@ Base64Decoder::BodyEnd Base64Decoder::decode_body()
     bool at_line_start = true;
     for (;;) {
         if (at_line_start) {
+            decode_lines();
             if (engine.quit_requested())
                 return BodyEnd::Quit;
             if (engine.stop_requested()) {
@@ -293,6 +294,47 @@ Base64Decoder::BodyEnd Base64Decoder::decode_body()
         }
         if (!m_input.advance())
             return BodyEnd::InputEnd;
+    }
+}
+
+// At a line start: lines as long as the one before, each a whole number of
+// groups of alphabet characters ended by line breaks inside the cursor's
+// block, go straight into the output buffer one after another. Such a line
+// never ends the body (a boundary begins with "-", a header or section line
+// holds a colon or a blank). Stops with the cursor on the first line that
+// needs a closer look: one of another length or with other characters, one
+// that reaches the block's end or whose bytes would pass the flush mark.
+void Base64Decoder::decode_lines()
+{
+    DecodeSession& s = m_session;
+    const DecodeEngine& engine = s.engine();
+    const std::size_t length = m_run_guess;
+    const std::size_t groups = length / 4;
+    if (groups == 0 || length % 4 != 0 || m_count != 0 || m_input.end_of_input())
+        return;
+    const std::span<const unsigned char> rest = m_input.rest_of_block();
+    std::size_t at = 0;
+    while (rest.size() - at > length && !engine.quit_requested() && !engine.stop_requested()) {
+        const unsigned char* line = rest.data() + at;
+        const std::size_t fill = s.fill();
+        if (!is_line_break(line[length]) || fill + groups * 3 > kOutputFlushMark + 2)
+            break;
+        std::size_t next = at + length + 1;
+        while (next < rest.size() && is_line_break(rest[next]))
+            ++next;
+        if (next == rest.size())
+            break;
+        if (codecs::base64::DecodeGroups(std::string_view(reinterpret_cast<const char*>(line), length), s.output_room()) != groups)
+            break;
+        s.commit_output(groups * 3);
+        m_line_fill = fill;
+        ++m_lines;
+        at = next;
+    }
+    if (at > 0) {
+        m_input.skip_in_block(at);
+        m_step_done = true;
+        s.set_complete();
     }
 }
 

@@ -53,6 +53,7 @@ private:
 
     // The body.
     BodyEnd decode_body();
+    void decode_lines();
     Run decode_run();
     std::size_t alphabet_run(std::span<const unsigned char> text) const;
     bool emit_whole_groups(const unsigned char* text, std::size_t groups);

@@ -335,6 +335,9 @@ TEST(Base64Decoder, LineShapesAcrossBlocksAndWindows)
     };
     const std::vector<Shape> shapes {
         { "lines of 75 with CR LF", reshaped(run, 75, "\r\n") },
+        { "lines of 76 with CR LF", reshaped(run, 76, "\r\n") },
+        { "lines of 76 with LF", reshaped(run, 76, "\n") },
+        { "lines of 64 with CR CR LF", reshaped(run, 64, "\r\r\n") },
         { "one character a line", reshaped(run, 1, "\n") },
         { "lines of 4093 with CR", reshaped(run, 4093, "\r") },
         { "one line without an end", run },
@@ -369,4 +372,67 @@ TEST(Base64Decoder, DamageInALineLongerThanTheOutputBuffer)
     const std::size_t flushed = bytes_before / vme::decode::kOutputFlushMark * vme::decode::kOutputFlushMark;
     EXPECT_TRUE(disk.get("c:\\in\\long.dat") == data.substr(0, flushed));
     EXPECT_TRUE(dec.host.reported("ERROR VME0203: Illegal character at line # 1 of file \"long.b64\""));
+}
+
+TEST(Base64Decoder, DamageAndEndsInARunOfEqualLines)
+{
+    // Lines of the length of the ones before them that are not plain data
+    // lines: each ends the run where it stands.
+    const std::string data = sample(57 * 300, 13);
+    const std::string body = b64(data);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < body.size(); at += 78)
+        lines.push_back(body.substr(at, 76));
+    auto joined = [&](const std::vector<std::string>& some) {
+        std::string text;
+        for (const auto& line : some)
+            text += line + "\r\n";
+        return text;
+    };
+    auto with_line = [&](std::size_t index, const std::string& line) {
+        std::vector<std::string> some = lines;
+        some[index] = line;
+        return joined(some);
+    };
+    auto decoded = [](const std::string& text) {
+        const auto result = codecs::base64::DecodeText(text);
+        return std::string(result.bytes.begin(), result.bytes.end());
+    };
+    std::string blank_inside = joined(std::vector<std::string>(lines.begin(), lines.begin() + 39));
+    const std::string rest = b64_run(data.substr(39 * 57));
+    blank_inside += rest.substr(0, 30) + " " + rest.substr(30, 45) + "\r\n" + reshaped(rest.substr(75), 76, "\r\n");
+    const std::string padded = sample(57 * 50 + 56, 14);
+    const std::string header = "Content-Description: the second of two files, in the same message";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string expected;
+        std::uint16_t error;
+        std::uint32_t bad_line;
+    };
+    const std::vector<Case> cases {
+        { "an asterisk inside line 40", with_line(39, lines[39].substr(0, 30) + "*" + lines[39].substr(31)), data.substr(0, 39 * 57), 203,
+            40 },
+        { "an asterisk in the line after the flush mark", with_line(283, "*" + lines[283].substr(1)), data.substr(0, 283 * 57), 203, 284 },
+        { "a blank inside a line", blank_inside, data, 0, 0 },
+        { "the pad in a last line as long as the others", b64(padded) + "\r\nbye\r\n", padded, 0, 0 },
+        { "a boundary line as long as the others", body + "--" + std::string(74, 'b') + "\r\n" + lines[0] + "\r\n", data, 0, 0 },
+        { "a header line as long as the others", body + header + std::string(76 - header.size(), 'x') + "\r\n" + lines[0] + "\r\n", data,
+            0, 0 },
+        { "a data line beginning with CONTENT", with_line(39, "CONTENT" + lines[39].substr(7)),
+            decoded(with_line(39, "CONTENT" + lines[39].substr(7))), 0, 0 },
+        { "a data line beginning with section", with_line(39, "section" + lines[39].substr(7)),
+            decoded(with_line(39, "section" + lines[39].substr(7))), 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.body.find("\r\n"), 76u);
+        DosDisk disk;
+        Decoder dec(disk, 0);
+        EXPECT_EQ(error_of(dec.decode(disk.put("c:\\in\\mail.txt", mime_message("a.bin", c.body)))), c.error);
+        EXPECT_TRUE(disk.get("c:\\in\\a.bin") == c.expected);
+        if (c.error == 203) {
+            EXPECT_TRUE(dec.host.reported("ERROR VME0203: Illegal character at line # " + std::to_string(c.bad_line) + " of file \"mail.txt\""));
+        }
+    }
 }
