@@ -88,7 +88,8 @@ std::optional<codecs::binhex::FinderInfo> get_mac_finder_info(EncodeJob& job, co
         m.to_report = false;
         host.tell_user(m);
     });
-    const FinderInfoChoice choice = run_mac_info_form(form, job.state().input_path, context.present_form);
+    const FinderInfoChoice choice = context.run_form ? context.run_form(form, job.state().input_path)
+                                                     : run_mac_info_form(form, job.state().input_path, context.present_form);
     if (choice.outcome == FinderInfoOutcome::Cancelled) {
         host.write_report("Encode operation cancelled by User...", true);
         return std::nullopt;

@@ -4,6 +4,10 @@
 
 #include "frame/engine.h"
 
+#if VME_MAC_FORMS
+#include "forms/mac_info_window.h"
+#endif
+
 #include <decode/decode_services.h>
 #include <encode/engine_services.h>
 
@@ -40,7 +44,11 @@ std::shared_ptr<const MacContext> engine_mac_context()
     context->btoa_version = [] { return int { engine().settings.encode.btoa_version }; };
     context->engine_directory = library_directory;
     context->data_files = dos_data_files();
-    context->present_form = display_form_presenter();
+#if VME_MAC_FORMS
+    context->run_form = [](MacInfoForm& form, const std::string& input_file_name) {
+        return run_mac_info_window(engine().frame.owner, form, input_file_name);
+    };
+#endif
     context->free_memory = [] { return std::uint64_t { GetFreeSpace(0) }; };
     return context;
 }

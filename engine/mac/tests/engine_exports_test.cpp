@@ -168,4 +168,77 @@ TEST_F(MacExports, FinderInfoFormAnsweredByTheScriptAndItsListKept)
     EXPECT_FALSE(std::filesystem::exists(m_dir / "c/velmora/macappfc.~da"));
 }
 
+// One encode of in/sheet.xls with the form answered by the script; the
+// Finder information of the header, or nothing when the job wrote no output.
+struct FormCase {
+    const char* label;
+    const char* script;
+    const char* finder; // type + creator; empty: cancelled
+    const char* message; // a box the form showed, or empty
+    const char* kept;    // an entry of the rewritten list, or empty
+    const char* gone;    // an entry no longer in the list, or empty
+};
+
+class FinderInfoForm : public MacExports, public testing::WithParamInterface<FormCase> { };
+
+TEST_P(FinderInfoForm, ButtonsAndFieldsAsTheScriptAnswers)
+{
+    const FormCase& c = GetParam();
+    auto script = win::AnswerScript::parse(c.script);
+    ASSERT_TRUE(script);
+    win::set_answer_script(*script);
+    win::clear_shown_events();
+    // The form's messages are shown at the levels High and Medium.
+    VMEINTERACTLEVEL(1);
+    std::ofstream(m_dir / "in/sheet.xls", std::ios::binary) << sample(300);
+    VMESETENCCODETYPE(4);
+    VMESETENCBINHEXHDR(1);
+    const std::uint32_t result = VMEENCODEFILE(0, dos("in/sheet.xls").c_str());
+
+    const bool written = std::filesystem::exists(m_dir / "in/sheet.hqx");
+    EXPECT_EQ(written, *c.finder != 0);
+    if (*c.finder) {
+        EXPECT_EQ(result, 0u);
+        const std::string text = read("in/sheet.hqx");
+        const auto open = text.find(':');
+        const auto decoded = codecs::binhex::DecodeStream(text.substr(open + 1, text.rfind(':') - open - 1));
+        EXPECT_EQ(std::string(decoded.header.finder.type.data(), 4) + std::string(decoded.header.finder.creator.data(), 4), c.finder);
+    } else {
+        EXPECT_STREQ(VMEGETDONETEXT(), "File encode unsuccessful...");
+    }
+    bool message = false;
+    for (const auto& event : win::shown_events())
+        message |= event.kind == win::ShownEvent::Kind::MessageBox && *c.message && event.text == c.message;
+    EXPECT_EQ(message, *c.message != 0);
+
+    const auto entries = vme::mac::read_finder_data(*vme::mac::dos_data_files(), "C:\\VELMORA\\macappfc.dat");
+    auto listed = [&](const char* entry) { return entries && std::find(entries->begin(), entries->end(), entry) != entries->end(); };
+    if (*c.kept) {
+        EXPECT_TRUE(listed(c.kept));
+    }
+    if (*c.gone) {
+        ASSERT_TRUE(entries);
+        EXPECT_FALSE(listed(c.gone));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FinderInfoForm,
+    testing::Values(
+        FormCase { "defaults", "form name=\"THQXMAC_INFO\" answer=OK\n", "TEXTttxt", "", "", "" },
+        FormCase { "picked", "form name=\"THQXMAC_INFO\" answer=OK field.MAC_App=\"BBEdit\"\n", "TEXTR*ch", "", "", "" },
+        FormCase { "added_then_picked",
+            "form name=\"THQXMAC_INFO\" answer=AddFCInfo field.MAC_App=\"Charts\" field.MAC_FT=\"XLS4\" field.MAC_C=\"XCEL\"\n"
+            "form name=\"THQXMAC_INFO\" answer=OK field.MAC_App=\"SimpleText\"\n",
+            "TEXTttxt", "", "Charts,XLS4,XCEL", "" },
+        FormCase { "deleted",
+            "form name=\"THQXMAC_INFO\" answer=DeleteFCInfo field.MAC_App=\"BBEdit\"\n"
+            "form name=\"THQXMAC_INFO\" answer=OK\n",
+            "TEXTttxt", "", "SimpleText,TEXT,ttxt", "BBEdit,TEXT,R*ch" },
+        FormCase { "short_creator", "form name=\"THQXMAC_INFO\" answer=OK field.MAC_C=\"ab\"\n", "",
+            "Both File Type and Creator must contain four (4) characters", "", "" },
+        FormCase { "no_application", "form name=\"THQXMAC_INFO\" answer=AddFCInfo field.MAC_App=\"\"\n"
+            "form name=\"THQXMAC_INFO\" answer=Cancel\n", "", "You must specify an Application.", "", "" },
+        FormCase { "cancelled", "form name=\"THQXMAC_INFO\" answer=Cancel field.MAC_FT=\"XLS4\"\n", "", "", "", "" }),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
 } // namespace

@@ -197,15 +197,13 @@ std::uint64_t binhex_estimate(const encode::JobSettings& settings, std::uint64_t
 std::uint64_t btoa_estimate(const encode::JobSettings& settings, std::uint64_t size);
 std::uint64_t boo_estimate(const encode::JobSettings& settings, std::uint64_t size);
 
-// The engine's bindings on the platform: macappfc.dat through the DOS file
-// layer and the form through the display driver. Present only when the
-// platform layers are built (VME_MAC_HAVE_PLATFORM).
+// The engine's binding on the platform: macappfc.dat through the DOS file
+// layer. Present only when the platform layers are built (VME_MAC_HAVE_PLATFORM).
 std::shared_ptr<DataFiles> dos_data_files();
-FormPresenter display_form_presenter();
 
 // In the engine library only: the context over the engine's settings
-// (VMESETENCBINHEXHDR, VMESETENCBTOAVERSION), its directory and the platform
-// bindings; and the binding of the passes into the encode and decode
+// (VMESETENCBINHEXHDR, VMESETENCBTOAVERSION), its directory, the platform
+// bindings, GetFreeSpace and THQXMAC_INFO on the form library; and the binding of the passes into the encode and decode
 // services, done when the library loads (types already bound are kept, other
 // decode types go on to the decoder bound before).
 std::shared_ptr<const MacContext> engine_mac_context();
