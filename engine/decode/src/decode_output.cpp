@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace vme::decode {
 
@@ -33,6 +34,11 @@ namespace {
     constexpr std::uint64_t kRepairMinimum = 2048;
     constexpr std::uint64_t kRepairBackUp = 1024;
 
+    constexpr std::size_t kPageSize = 4096;
+    // Staged bytes are written once they pass kOutputWriteSize; the buffer
+    // behind them needs its own room.
+    constexpr std::size_t kStagingSize = kOutputWriteSize + kPageSize + kOutputBufferSize;
+
 } // namespace
 
 DecodeSession::DecodeSession(DecodeEngine& engine, int code_type, InputKind kind, std::string input_path, bool dump)
@@ -41,6 +47,8 @@ DecodeSession::DecodeSession(DecodeEngine& engine, int code_type, InputKind kind
     , m_kind(kind)
     , m_input_path(std::move(input_path))
     , m_dump_requested(dump)
+    , m_staging(std::make_unique<unsigned char[]>(kStagingSize))
+    , m_buffer(m_staging.get())
 {
     set_input_identity();
 }
@@ -256,10 +264,10 @@ bool DecodeSession::open_output()
             m_input_ready = false;
             return false;
         }
+        restart_output();
         m_output = std::move(m_engine.m_repair_file);
         m_output_path = m_engine.m_repair_path;
         m_complete = false;
-        m_fill = 0;
         m_input_ready = true;
         m_engine.m_last_output = m_output_path;
         if (settings().log_decodes)
@@ -291,6 +299,7 @@ bool DecodeSession::open_output()
     m_header_name = name;
     m_complete = false;
     m_write_failed = false;
+    restart_output();
     m_output = files().create(m_output_path);
     if (!m_output) {
         record(411);
@@ -299,7 +308,6 @@ bool DecodeSession::open_output()
         m_input_ready = false;
         return false;
     }
-    m_fill = 0;
     m_input_ready = true;
     m_engine.m_last_output = m_output_path;
     if (settings().log_decodes)
@@ -311,13 +319,40 @@ bool DecodeSession::open_output()
     return true;
 }
 
+// A new output starts with an empty buffer; bytes flushed for an output
+// still open are written to it first.
+void DecodeSession::restart_output()
+{
+    if (m_output && m_staged > 0)
+        m_output->write(m_staging.get(), m_staged);
+    m_staged = 0;
+    m_buffer = m_staging.get();
+    m_fill = 0;
+}
+
 bool DecodeSession::flush_output(bool show_error)
 {
     std::size_t count = m_fill;
     m_fill = 0;
     if (count == 0 || !m_output)
         return true;
-    if (m_output->write(m_buffer.data(), count))
+    m_staged += count;
+    m_buffer = m_staging.get() + m_staged;
+    return m_staged < kOutputWriteSize || write_staged(false, show_error);
+}
+
+// Writes the staged bytes: all of them, or the whole pages among them with
+// the rest kept at the front for the next write.
+bool DecodeSession::write_staged(bool all, bool show_error)
+{
+    const std::size_t count = all ? m_staged : m_staged / kPageSize * kPageSize;
+    const bool written = count == 0 || !m_output || m_output->write(m_staging.get(), count);
+    const std::size_t kept = written ? m_staged - count : 0;
+    if (kept > 0)
+        std::memmove(m_staging.get(), m_staging.get() + count, kept);
+    m_staged = kept;
+    m_buffer = m_staging.get() + m_staged;
+    if (written)
         return true;
     m_write_failed = true;
     if (show_error)
@@ -335,7 +370,7 @@ void DecodeSession::mark_repair_point()
     if (m_repair_marked || repairing())
         return;
     m_repair_marked = true;
-    m_repair_offset = m_output ? m_output->size() : 0;
+    m_repair_offset = m_output ? m_output->size() + m_staged : 0;
 }
 
 void DecodeSession::write_repair_script()
@@ -363,7 +398,8 @@ void DecodeSession::report_bad_line(InputPosition position, bool with_clipboard)
 
 void DecodeSession::close_output_file(bool show_error)
 {
-    flush_output(show_error);
+    if (flush_output(show_error))
+        write_staged(true, show_error);
     if (m_output) {
         m_output->close();
         m_output.reset();

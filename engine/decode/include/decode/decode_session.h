@@ -21,6 +21,10 @@ enum class InputKind { File, Clipboard, Buffer };
 
 inline constexpr std::size_t kOutputBufferSize = 16384;
 inline constexpr std::size_t kOutputFlushMark = 16128;
+// Flushed output gathers behind the buffer and goes to the file in writes of
+// at least this many bytes, whole 4 KB pages but for the last: the file
+// system takes large page-aligned writes far faster than 16 KB pieces.
+inline constexpr std::size_t kOutputWriteSize = 262144;
 
 class DecodeSession {
 public:
@@ -77,7 +81,7 @@ public:
     void put_byte(unsigned char byte) { m_buffer[m_fill++] = byte; }
     // The free part of the output buffer, for decoders that write a run of
     // bytes at once and then keep them with commit_output.
-    std::span<unsigned char> output_room() { return { m_buffer.data() + m_fill, kOutputBufferSize - m_fill }; }
+    std::span<unsigned char> output_room() { return { m_buffer + m_fill, kOutputBufferSize - m_fill }; }
     void commit_output(std::size_t count) { m_fill += std::min(count, kOutputBufferSize - m_fill); }
     std::size_t fill() const { return m_fill; }
     void set_fill(std::size_t fill) { m_fill = fill; }
@@ -116,6 +120,8 @@ private:
     bool name_dialog_loop(std::string& name, int mode, bool after_refusal);
     void set_input_identity();
     void close_output_file(bool show_error);
+    bool write_staged(bool all, bool show_error);
+    void restart_output();
     void write_repair_script();
 
     DecodeEngine& m_engine;
@@ -143,7 +149,11 @@ private:
     std::string m_output_dir;
     std::string m_output_path;
     std::unique_ptr<OutputFile> m_output;
-    std::array<unsigned char, kOutputBufferSize> m_buffer {};
+    // The flushed bytes not yet written (m_staged of them) and the buffer
+    // right behind them, so that a flush moves no byte.
+    std::unique_ptr<unsigned char[]> m_staging;
+    std::size_t m_staged { 0 };
+    unsigned char* m_buffer { nullptr };
     std::size_t m_fill { 0 };
     bool m_complete { false };
     bool m_write_failed { false };
