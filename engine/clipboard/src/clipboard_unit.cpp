@@ -99,26 +99,59 @@ void ResetClipboardState()
     s.text_length = 0;
 }
 
+namespace {
+
+    // Opens the clipboard's text for reading; the failure's code, or 0.
+    int open_input()
+    {
+        ResetClipboardState();
+        ClipboardState& s = state();
+        if (!IsClipboardFormatAvailable(CF_TEXT))
+            return 2300;
+        if (!OpenClipboard(engine().frame.owner))
+            return 2301;
+        s.block = GetClipboardData(CF_TEXT);
+        {
+            Locked text(s.block);
+            if (!text) {
+                CloseClipboard();
+                s.block = 0;
+                return 2301;
+            }
+            s.text_length = TextLength(text.data(), GlobalSize(s.block));
+        }
+        s.clipboard_open = true;
+        return 0;
+    }
+
+    // The blocks of an open input joined, without the final NUL; nothing
+    // when a block cannot be locked. The clipboard is closed afterwards.
+    std::optional<std::string> read_all()
+    {
+        std::string text;
+        auto block = std::make_unique<unsigned char[]>(kBlockSize);
+        for (;;) {
+            std::uint16_t count = 0;
+            if (!ReadClipboardBlock(block.get(), count)) {
+                CloseClipboardInput();
+                return std::nullopt;
+            }
+            if (count == 0)
+                break;
+            text.append(reinterpret_cast<const char*>(block.get()), count);
+        }
+        CloseClipboardInput();
+        if (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        return text;
+    }
+
+} // namespace
+
 bool OpenClipboardInput()
 {
-    ResetClipboardState();
-    ClipboardState& s = state();
-    if (!IsClipboardFormatAvailable(CF_TEXT))
-        return fail(2300, Side::Input);
-    if (!OpenClipboard(engine().frame.owner))
-        return fail(2301, Side::Input);
-    s.block = GetClipboardData(CF_TEXT);
-    {
-        Locked text(s.block);
-        if (!text) {
-            CloseClipboard();
-            s.block = 0;
-            return fail(2301, Side::Input);
-        }
-        s.text_length = TextLength(text.data(), GlobalSize(s.block));
-    }
-    s.clipboard_open = true;
-    return true;
+    const int code = open_input();
+    return code == 0 || fail(code, Side::Input);
 }
 
 bool ReadClipboardBlock(unsigned char* dest, std::uint16_t& count)
@@ -150,23 +183,17 @@ std::optional<std::string> ReadClipboardText()
 {
     if (!OpenClipboardInput())
         return std::nullopt;
-    std::string text;
-    auto block = std::make_unique<unsigned char[]>(kBlockSize);
-    for (;;) {
-        std::uint16_t count = 0;
-        if (!ReadClipboardBlock(block.get(), count)) {
-            CloseClipboardInput();
-            fail(2301, Side::Input);
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        text.append(reinterpret_cast<const char*>(block.get()), count);
-    }
-    CloseClipboardInput();
-    if (!text.empty() && text.back() == '\0')
-        text.pop_back();
+    std::optional<std::string> text = read_all();
+    if (!text)
+        fail(2301, Side::Input);
     return text;
+}
+
+std::optional<std::string> PeekClipboardText()
+{
+    if (open_input() != 0)
+        return std::nullopt;
+    return read_all();
 }
 
 bool CreateClipboardOutput(std::uint32_t size)

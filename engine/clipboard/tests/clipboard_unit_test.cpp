@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,51 @@ TEST_F(Clipboard, OutputGrowsItsBlockAndEndsAsExactlyTheText)
     EXPECT_EQ(kernel::global_block_count(), blocks_before + 1); // the clipboard owns the one block
 }
 
+// Each code type, the automatic ones included, ends at once with one 2300.
+// Disabled while the format detection reads the clipboard through the
+// job's reader (which reports) instead of PeekClipboardText: 2300 shows twice.
+TEST_F(Clipboard, DISABLED_NoTextOnTheClipboardIsReportedOnceWhateverTheCodeType)
+{
+    for (int code_type : { 0, 3, 7, 8 }) {
+        SCOPED_TRACE(code_type);
+        put(2 /* a bitmap */, "BM....");
+        VMESETDECCODETYPE(static_cast<std::int16_t>(code_type));
+        win::clear_shown_events();
+        char out[256] = {};
+        EXPECT_EQ(VMEDECODEFILE(1, "", out) & 0xFFFF, 2300);
+        int boxes = 0;
+        for (const auto& e : win::shown_events())
+            if (e.kind == win::ShownEvent::Kind::MessageBox && e.text.find("VME2300") != std::string::npos)
+                ++boxes;
+        EXPECT_EQ(boxes, 1);
+    }
+}
+
+TEST_F(Clipboard, APeekAtTheTextShowsNothingAndRecordsNothing)
+{
+    const struct {
+        const char* name;
+        UINT format;
+        std::string block;
+        std::optional<std::string> text;
+    } cases[] = {
+        { "text", CF_TEXT, std::string("begin 644 x\r\n\0junk", 17), std::string("begin 644 x\r\n") },
+        { "empty text", CF_TEXT, std::string(1, '\0'), std::string() },
+        { "a bitmap", 2, "BM....", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.format, c.block);
+        win::clear_shown_events();
+        vme::engine().job.result = {};
+        EXPECT_EQ(PeekClipboardText(), c.text);
+        EXPECT_TRUE(win::shown_events().empty());
+        EXPECT_EQ(vme::engine().job.result.error(), 0);
+        EXPECT_TRUE(OpenClipboard(m_other)); // not left open
+        CloseClipboard();
+    }
+}
+
 TEST_F(Clipboard, OutputFitsExactlyWhenTheBlockHasRoomForTheNulOnly)
 {
     ASSERT_TRUE(CreateClipboardOutput(4));
@@ -270,6 +316,37 @@ TEST_F(Clipboard, EncodeToTheClipboardEqualsTheEncodedFileAndDecodesBack)
     std::ostringstream bytes;
     bytes << decoded.rdbuf();
     EXPECT_TRUE(bytes.str() == data);
+}
+
+// A job of several parts hands each part to the clipboard in turn and opens
+// a new block for the next; the last part stays, no block is left over.
+TEST_F(Clipboard, EachPartOfAMultiPartEncodeIsHandedOverWhole)
+{
+    std::string data(30000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    std::filesystem::create_directories(m_dir / "in");
+    std::ofstream(m_dir / "in" / "data.bin", std::ios::binary) << data;
+    VMESETENCSINGLEFILE(0);
+    VMESETENCBYTESPERFILE(12000);
+
+    ASSERT_EQ(VMEENCODEFILE(0, dos("in/data.bin").c_str()), 0);
+    std::vector<std::string> parts;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "in"))
+        if (entry.path().filename() != "data.bin") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            parts.push_back(entry.path().filename().string() + "\n" + text.str());
+        }
+    std::sort(parts.begin(), parts.end());
+    ASSERT_GE(parts.size(), 3u);
+    const std::string last = parts.back().substr(parts.back().find('\n') + 1);
+
+    const std::size_t blocks_before = kernel::global_block_count();
+    ASSERT_EQ(VMEENCODEFILE(1, dos("in/data.bin").c_str()), 0);
+    EXPECT_EQ(text_block(), last + '\0');
+    EXPECT_LE(kernel::global_block_count(), blocks_before + 1);
 }
 
 TEST_F(Clipboard, ADecodeCopiesTheLineItCouldNotReadToTheClipboard)

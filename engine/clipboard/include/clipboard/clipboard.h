@@ -34,6 +34,9 @@ bool ReadClipboardBlock(unsigned char* dest, std::uint16_t& count);
 std::uint32_t CloseClipboardInput();
 // The whole text as one string (the blocks joined, without the final NUL).
 std::optional<std::string> ReadClipboardText();
+// The same without a message or a recorded error: for a look at the text
+// before the job reads it (format detection); nothing when there is none.
+std::optional<std::string> PeekClipboardText();
 
 // ---- Output ----
 bool CreateClipboardOutput(std::uint32_t size);
