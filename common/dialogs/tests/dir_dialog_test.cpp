@@ -6,6 +6,7 @@
 #include <common/dialogs.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -33,10 +34,13 @@ TEST_F(DirDialog, ChoosesCreatesOrRefusesAndAlwaysRestoresTheDirectory)
         { "missing, creation refused",
             "form name=TDirDialog answer=OK field.SelectedDir=\"C:\\NEW\"\nbox text=\"DBX0002\" answer=No\nform name=TDirDialog answer=Cancel\n",
             true, false, "start", nullptr, "C:\\NEW", "ERROR DBX0002: The selected directory does not exist...create it?" },
+        { "a file in the way", "form name=TDirDialog answer=OK field.SelectedDir=\"C:\\TEMP\\NOTE.TXT\\SUB\"\nbox text=\"DBX0002\" answer=Yes\nform name=TDirDialog answer=Cancel\n",
+            true, false, "start", nullptr, nullptr, "ERROR DBX0003: Unable to create the selected directory..." },
         { "bad drive", "form name=TDirDialog answer=OK field.SelectedDir=\"Q:\\DATA\"\nform name=TDirDialog answer=Cancel\n", true, false,
             "start", nullptr, nullptr, "ERROR DBX0004: Invalid Drive Specification..." },
         { "cancel", "form name=TDirDialog answer=Cancel field.SelectedDir=\"C:\\TEMP\"\n", false, false, "start", nullptr, nullptr, nullptr },
     };
+    std::ofstream(root() / "temp" / "note.txt") << "x";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answers(c.script);
