@@ -38,23 +38,6 @@ namespace {
         return listed == std::to_string(computed);
     }
 
-    // The BSD sum carried on over a run of bytes; one chain of steps, four
-    // bytes a round.
-    std::uint16_t sum_of_bytes(std::uint16_t sum, std::span<const unsigned char> bytes)
-    {
-        const unsigned char* p = bytes.data();
-        std::size_t n = bytes.size();
-        for (; n >= 4; n -= 4, p += 4) {
-            sum = codecs::uu::BsdSumStep(sum, p[0]);
-            sum = codecs::uu::BsdSumStep(sum, p[1]);
-            sum = codecs::uu::BsdSumStep(sum, p[2]);
-            sum = codecs::uu::BsdSumStep(sum, p[3]);
-        }
-        for (; n > 0; --n, ++p)
-            sum = codecs::uu::BsdSumStep(sum, *p);
-        return sum;
-    }
-
     std::string table_for(int type, const std::string& user_table)
     {
         switch (type) {
@@ -319,7 +302,7 @@ UuDecoder::Search UuDecoder::find_begin(bool repeated)
     m_lines = 0;
     m_lines_decoded = 0;
     m_data_end = DataEnd::None;
-    m_sum = 0;
+    m_sum.reset();
     m_listed_sum.clear();
     m_checking = false;
     s.set_attributes(kAttrArchive);
@@ -494,6 +477,9 @@ void UuDecoder::decode_file_data()
         while (m_data_end == DataEnd::None && !m_input.end_of_input()) {
             if (poll_interrupts())
                 return;
+            decode_full_lines();
+            if (m_data_end != DataEnd::None)
+                break;
             Line line = read_line();
             if (!line_start(line))
                 continue;
@@ -530,6 +516,62 @@ void UuDecoder::decode_file_data()
             return;
         m_data_end = DataEnd::None;
     }
+}
+
+// The run of plain full lines from the cursor on inside its block, each
+// decoded where it lies: a length character stating the full byte count,
+// exactly C code characters (the pad counting 0) and a single line end,
+// with the next line's first byte still in the block. Such a line passes
+// every check of decode_line unchanged, so only its counts are kept. The
+// cursor stops on the first line that is anything else, for the general
+// path; it never leaves the block, so no message is pumped in between.
+void UuDecoder::decode_full_lines()
+{
+    if (m_blank_before || (m_checking && m_analysis) || m_input.end_of_input())
+        return;
+    DecodeSession& s = m_session;
+    const std::span<const unsigned char> rest = m_input.rest_of_block();
+    const unsigned char* const start = rest.data();
+    const unsigned char* const end = start + rest.size();
+    const unsigned char* p = start;
+    const std::size_t chars = m_chars;
+    const std::size_t groups = chars / 4;
+    const std::size_t bytes = m_bytes;
+    std::uint64_t lines = 0;
+    // The decoded bytes not yet handed to the sum start here.
+    const unsigned char* unsummed = s.output_room().data();
+    // The line, its first line end byte and the next line's first byte.
+    while (static_cast<std::size_t>(end - p) > chars + 2 && value_of(p[0]) == static_cast<int>(bytes)) {
+        // One line end: LF, CR LF, CR, CR CR LF or a Ctrl-Z run, as
+        // next_line_after counts them.
+        const unsigned char* next = p + chars + 1;
+        LineBreakRun run;
+        next += count_line_breaks({ next, end }, run);
+        if (next == p + chars + 1 || next == end || run.line_ends() > 1)
+            break;
+        if (s.buffer_needs_flush()) {
+            m_sum.add({ unsummed, s.output_room().data() });
+            const bool flushed = s.flush_output(true);
+            unsummed = s.output_room().data();
+            if (!flushed) {
+                end_data(DataEnd::NoEnd);
+                break;
+            }
+        }
+        const std::span<unsigned char> room = s.output_room();
+        if (codecs::uu::DecodeGroups(*m_codec, reinterpret_cast<const char*>(p + 1), groups, room.data()) != groups)
+            break;
+        s.commit_output(bytes);
+        ++lines;
+        p = next;
+    }
+    m_sum.add({ unsummed, s.output_room().data() });
+    if (lines == 0)
+        return;
+    m_lines += static_cast<std::uint32_t>(lines);
+    m_lines_decoded += lines;
+    s.set_complete();
+    m_input.skip_in_block(static_cast<std::size_t>(p - start));
 }
 
 // The data went on past the end of this input: in the next part file or
@@ -686,14 +728,15 @@ void UuDecoder::compare_sums()
     DecodeSession& s = m_session;
     if (m_listed_sum.empty() || !s.input_ready())
         return;
-    if (sums_equal(m_listed_sum, m_sum)) {
+    const std::uint16_t sum = m_sum.value();
+    if (sums_equal(m_listed_sum, sum)) {
         s.report("File checksums ok.");
         return;
     }
     if (s.host().report_open()) {
         s.report("WARNING VME0507: Input/Output file Checksums do not match!");
         s.report("Checksum listed in file: " + m_listed_sum);
-        s.report("Checksum calculated by Velmora: " + std::to_string(m_sum));
+        s.report("Checksum calculated by Velmora: " + std::to_string(sum));
     }
     s.tell(box("WARNING VME0507: Invalid output file checksums...check encoded file!", kMbIconWarning, kSoundWarning,
                kLevelHigh),
@@ -711,7 +754,6 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
     }
     ++m_lines;
     const std::size_t fill_before = s.fill();
-    const std::uint16_t sum_before = m_sum;
     // The bytes of the line, decoded group by group through the table
     // straight into the output buffer, which keeps them once the line is
     // known to be good. Below the flush mark it has room for any line.
@@ -729,15 +771,9 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
     }
     const bool bad = decoded.status != codecs::uu::DataStatus::Complete;
     const std::size_t taken = decoded.data_chars;
-    if (!bad) {
-        const std::size_t count = std::min(decoded.bytes, room.size());
-        m_sum = sum_of_bytes(m_sum, room.first(count));
-        s.commit_output(count);
-    }
-    auto roll_back = [&] {
-        s.set_fill(fill_before);
-        m_sum = sum_before;
-    };
+    const std::size_t bytes = bad ? 0 : std::min(decoded.bytes, room.size());
+    s.commit_output(bytes);
+    auto roll_back = [&] { s.set_fill(fill_before); };
     if (bad) {
         if (s.host().report_open())
             s.report("WARNING VME0504: Skipping line # " + std::to_string(m_lines) + " of file \"" + s.display_name()
@@ -750,6 +786,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
         return;
     }
     const bool full = length == static_cast<int>(m_bytes);
+    bool kept = true;
     if (classified && full && m_short_threshold < length && taken < static_cast<std::size_t>(std::max(m_short_threshold, 0))) {
         std::string word(first_word(line.text));
         s.report("WARNING VME0505: The encoded line \"" + word + "\" is suspiciously short...");
@@ -761,10 +798,14 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
         if (answer == kIdYes) {
             s.report("Skipping anomalous data...");
             roll_back();
+            kept = false;
         } else {
             s.report("Keeping anomalous data...");
         }
     }
+    // The bytes kept count in the file's sum.
+    if (kept)
+        m_sum.add(room.first(bytes));
     if (length > 0)
         s.set_complete();
     m_lines_decoded += length > 0 ? 1 : 0;

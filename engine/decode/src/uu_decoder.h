@@ -2,6 +2,8 @@
 // "end" line: UUencode, XXencode and the user-defined table.
 #pragma once
 
+#include "decoded_sum.h"
+
 #include <decode/decode_session.h>
 
 #include <codecs/uu.h>
@@ -52,6 +54,7 @@ private:
     bool read_table_lines();
     void analyse_line_length();
     void decode_file_data();
+    void decode_full_lines();
     bool line_start(Line& line);
     void decode_line(const Line& line, int length, bool classified);
     void read_sum_line();
@@ -77,7 +80,7 @@ private:
     bool m_include_seen { false };
 
     std::string m_listed_sum;
-    std::uint16_t m_sum { 0 };
+    DecodedSum m_sum;
     std::uint32_t m_lines { 0 };
     std::uint64_t m_lines_decoded { 0 };
     DataEnd m_data_end { DataEnd::None };

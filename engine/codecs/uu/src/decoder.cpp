@@ -24,10 +24,25 @@ void PutGroup(std::uint8_t* out, unsigned v0, unsigned v1, unsigned v2, unsigned
     out[2] = static_cast<std::uint8_t>(n);
 }
 
-// Whole groups whose characters are all code characters, two groups a
-// round (the pad counting 0); stops at the first group holding anything
-// else ("~", a line break, a bad character). Returns the number of groups decoded.
-std::size_t DecodePlainGroups(const CodeTable& table, const char* text, std::size_t groups, std::uint8_t* out)
+std::uint32_t CodeSum(std::string_view text)
+{
+    std::uint32_t sum = 0;
+    for (char c : text)
+        sum += static_cast<unsigned char>(c);
+    return sum;
+}
+
+int TildeValue(TildeCounter& tilde)
+{
+    int value = tilde.value < 0 || tilde.value >= kPadValue ? 0 : tilde.value;
+    tilde.value = tilde.value + 1 > kPadValue + 1 || tilde.value < 0 ? 0 : tilde.value + 1;
+    return value;
+}
+
+}   // namespace
+
+// Two groups a round, stored as one 8-byte word.
+std::size_t DecodeGroups(const CodeTable& table, const char* text, std::size_t groups, std::uint8_t* out)
 {
     auto group = [&](const char* at) {
         return table.group_part(0, at[0]) | table.group_part(1, at[1]) | table.group_part(2, at[2]) | table.group_part(3, at[3]);
@@ -54,23 +69,6 @@ std::size_t DecodePlainGroups(const CodeTable& table, const char* text, std::siz
     }
     return g;
 }
-
-std::uint32_t CodeSum(std::string_view text)
-{
-    std::uint32_t sum = 0;
-    for (char c : text)
-        sum += static_cast<unsigned char>(c);
-    return sum;
-}
-
-int TildeValue(TildeCounter& tilde)
-{
-    int value = tilde.value < 0 || tilde.value >= kPadValue ? 0 : tilde.value;
-    tilde.value = tilde.value + 1 > kPadValue + 1 || tilde.value < 0 ? 0 : tilde.value + 1;
-    return value;
-}
-
-}   // namespace
 
 LineStart ClassifyLine(const CodeTable& table, std::string_view line, unsigned bytes_per_line)
 {
@@ -99,7 +97,7 @@ LineDecode DecodeLine(const CodeTable& table, std::string_view line, int length,
 
     // Intact data needs no search for a line break: none is a code character.
     std::size_t available = line.empty() ? 0 : std::min(need, line.size() - 1);
-    std::size_t done = DecodePlainGroups(table, line.data() + 1, available / 4, output.data());
+    std::size_t done = DecodeGroups(table, line.data() + 1, available / 4, output.data());
     // The line up to a CR, LF or Ctrl-Z; behind intact data usually nothing
     // follows, or a checksum character or an EMBL letter.
     std::string_view text = done < groups || groups == 0

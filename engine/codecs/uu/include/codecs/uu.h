@@ -238,6 +238,12 @@ struct LineDecode {
     unsigned tildes { 0 };            // "~" characters replaced through the counter
 };
 
+// Decodes whole groups of code characters (the pad counting 0) from text
+// into out, which must hold 3 * groups bytes; stops at the first group
+// holding anything else ("~", a line break, a bad character). Returns the
+// number of groups decoded.
+std::size_t DecodeGroups(const CodeTable& table, const char* text, std::size_t groups, std::uint8_t* out);
+
 // Bytes the decoder may write for a line stating length bytes: whole groups.
 constexpr std::size_t DecodeCapacity(int length) { return length <= 0 ? 0 : static_cast<std::size_t>((length + 2) / 3 * 3); }
 
