@@ -1,5 +1,6 @@
-// The field's de-binhexer (macutils hexbin) reads what the engine's BinHex
-// job writes: the data fork, and the type and creator the form set.
+// The field's BinHex tools (macutils, installed by scripts/setup.sh): hexbin
+// reads what the engine's BinHex job writes, with the type and creator the
+// form set; the BinHex decode pass reads what binhex writes.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,16 @@ std::string read_all(const std::filesystem::path& path)
 
 class HexbinPeer : public testing::Test {
 protected:
+    explicit HexbinPeer(const char* tool = "hexbin")
+        : m_tool_name(tool)
+    {
+    }
+
     void SetUp() override
     {
-        m_tool = find_tool("hexbin");
+        m_tool = find_tool(m_tool_name);
         if (m_tool.empty())
-            GTEST_SKIP() << "hexbin (Debian package macutils) is not installed; scripts/setup.sh installs it";
+            GTEST_FAIL() << m_tool_name << " (Debian package macutils) is not installed; scripts/setup.sh installs it";
         char pattern[] = "/tmp/vme-mac-peer-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
@@ -51,14 +57,15 @@ protected:
             std::filesystem::remove_all(m_dir);
     }
 
-    // Runs hexbin from an argument vector in the temporary directory; its exit status.
-    int run(std::vector<std::string> args)
+    // Runs the tool from an argument vector in the temporary directory, its
+    // standard output into `output` there; its exit status.
+    int run(std::vector<std::string> args, const std::string& output = "/dev/null")
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());
@@ -79,6 +86,7 @@ protected:
         return -1;
     }
 
+    const char* m_tool_name;
     std::string m_tool;
     std::string m_dir;
 };
@@ -117,5 +125,56 @@ TEST_F(HexbinPeer, DecodesTheJobsOutputWithTypeAndCreator)
     EXPECT_EQ(info.substr(65, 4), "GRPH");
     EXPECT_EQ(info.substr(69, 4), "Grfx");
 }
+
+struct PeerText {
+    const char* label;
+    std::vector<std::string> options;
+    bool data_fork; // the file goes into the data fork (else the resource fork)
+    std::size_t size;
+};
+
+class BinhexPeer : public HexbinPeer, public testing::WithParamInterface<PeerText> {
+protected:
+    BinhexPeer()
+        : HexbinPeer("binhex")
+    {
+    }
+};
+
+TEST_P(BinhexPeer, DecodePassWritesTheDataForkOfItsText)
+{
+    const PeerText& c = GetParam();
+    const std::string data = sample(c.size, 3);
+    std::ofstream(m_dir + "/peerdata", std::ios::binary) << data;
+    std::vector<std::string> args { m_tool };
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("peerdata");
+    ASSERT_EQ(run(args, "peerdata.hqx"), 0);
+
+    // The tool writes a banner of its own ("(This file must be converted;
+    // you knew that already.)"), which the pass does not take for the
+    // banner of BinHex 4.0: the usual banner line goes in its place.
+    std::string text = read_all(m_dir + "/peerdata.hqx");
+    ASSERT_TRUE(text.starts_with("(This file must be converted")) << text.substr(0, 80);
+    text.replace(0, text.find('\n'), "(This file must be converted with BinHex 4.0)");
+    Disk disk;
+    disk.put("c:\\in\\peerdata.hqx", text);
+    DecodeRig rig(disk, 4);
+    EXPECT_EQ(rig.decode("c:\\in\\peerdata.hqx"), 0u);
+    EXPECT_TRUE(rig.host.reported("File CRC ok."));
+    EXPECT_TRUE(rig.host.reported("   FileName: peerdata ; Flags: "));
+    EXPECT_TRUE(rig.host.reported(c.data_fork ? "   File Type: GRPH ; Creator: Grfx" : "   File Type: RSRC ; Creator: RSED"));
+    ASSERT_TRUE(disk.has("c:\\out\\peerdata"));
+    // The resource fork is not written.
+    EXPECT_TRUE(disk.data("c:\\out\\peerdata") == (c.data_fork ? data : std::string()))
+        << disk.data("c:\\out\\peerdata").size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BinhexPeer,
+    testing::Values(PeerText { "data_fork", { "-d", "-t", "GRPH", "-c", "Grfx" }, true, 70000 },
+        PeerText { "without_runs", { "-d", "-R", "-t", "GRPH", "-c", "Grfx" }, true, 20000 },
+        PeerText { "empty_data_fork", { "-d", "-t", "GRPH", "-c", "Grfx" }, true, 0 },
+        PeerText { "resource_fork_only", { "-r" }, false, 5000 }),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 
 } // namespace
