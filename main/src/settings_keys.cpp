@@ -110,6 +110,7 @@ const std::vector<SettingKey>& settings_keys()
         { "Tandrel", "SwitchFLeft", F, "0" },
         { "Tandrel", "SwitchLoop", F, "0" },
         { "Tandrel", "FlushChars", N, "0" },
+        { "Tandrel", "EndLoop", F, nullptr }, // the companion's own
         // [ZIP/UNZIP]
         { "ZIP/UNZIP", "ZipPath", T, "pkzip.exe" },
         { "ZIP/UNZIP", "ZipParam", T, "" },
@@ -134,11 +135,17 @@ const std::vector<SettingKey>& settings_keys()
         { "Hook App", "HideHook", F, "1" },
         { "Hook App", "HookRange", N, "0" },
         { "Hook App", "Delay", N, "1" },
+        { "Hook App", "AppName%d", T, nullptr }, // hook profiles, numbered from 1
+        { "Hook App", "AppPath%d", T, nullptr },
+        { "Hook App", "AppProfile%d", T, nullptr },
         { "Hook App", "ExcludeNameNum", N, "0" },
+        { "Hook App", "ExcludeName%d", T, nullptr },
         { "Hook App", "ExcludePathNum", N, "0" },
+        { "Hook App", "ExcludePath%d", T, nullptr },
         { "Hook App", "velmora.exe", T, "velmora.exe" },
         { "Hook App", "Velmora_Engine_Extension", T, "vmefmext.dll" },
         { "Hook App", "AutoScript", F, "0" },
+        { "Hook App", "HookScriptData", T, nullptr }, // written by the engine
         { "Hook App", "ProcessWinMessage", N, "10" },
         // [TCP/IP], with the notebook's defaults
         { "TCP/IP", "SMTPServer", T, "mail" },
@@ -165,12 +172,26 @@ const std::vector<SettingKey>& settings_keys()
         { "E-Mail/Post", "MultiSubject", T, "This Message Contains Multiple Encoded Documents" },
         { "E-Mail/Post", "TimeZone", T, "EST" },
         { "E-Mail/Post", "SpoolDir", D, nullptr },
+        // The daemon's own keys, with the daemon's defaults.
+        { "E-Mail/Post", "LogFile", T, nullptr },
+        { "E-Mail/Post", "TraceWindow", F, nullptr },
+        { "E-Mail/Post", "ActiveSession", F, nullptr },
+        { "E-Mail/Post", "MailInProgress", F, nullptr },
+        { "E-Mail/Post", "SocketErrors", N, nullptr },
+        { "E-Mail/Post", "AddressBook", T, nullptr },
         // [Virus Scanner]
         { "Virus Scanner", "VScanEXE", T, "scan.exe" },
         { "Virus Scanner", "VScanOption", N, "0" },
         // [Multimedia]
         { "Multimedia", "Snd%d", T, "" },
         { "Multimedia", "SystemDefault", T, "" },
+        // [Join/Split], the file tools' own
+        { "Join/Split", "LastActivePage", N, "0" },
+        { "Join/Split", "SplitBackup", F, "0" },
+        { "Join/Split", "BackupExt", T, ".BAK" },
+        { "Join/Split", "SplitOption", N, "0" },
+        { "Join/Split", "BOOQuickFix", N, "0" },
+        { "Join/Split", "OverwriteSplit", F, "0" },
         // [HelpFile]
         { "HelpFile", "Directory", D, nullptr },
     };

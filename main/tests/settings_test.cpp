@@ -27,6 +27,8 @@ TEST(SettingsKeys, DefaultsAsTheMainProgramReadsThem)
         { "TCP/IP", "Queue", "1" },
         { "E-Mail/Post", "PartsSubject", "Encoded Document: \\f (\\p/\\t)" },
         { "Virus Scanner", "VScanOption", "0" },
+        { "Join/Split", "BackupExt", ".BAK" },
+        { "Join/Split", "LastActivePage", "0" }, // not the [Velmora] key of the same name
     };
     for (const auto& c : cases) {
         const SettingKey* key = find_setting(c.section, c.key);
