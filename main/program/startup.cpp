@@ -70,25 +70,31 @@ int run_second_instance(HWND owner, const std::vector<std::string>& parameters, 
     }
     // Names travel absolute: the running instance has a directory of its own.
     const std::string text = absolute_command_text(command_text, absolute_dos_name);
-    if (IsWindowEnabled(owner) && !text.empty()) {
-        if (text.size() + 1 > kCommandLineBlockSize) {
-            MessageBeep(MB_ICONEXCLAMATION);
-            return 0;
-        }
-        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kCommandLineBlockSize);
-        if (block == 0)
-            return 0;
-        if (char* bytes = static_cast<char*>(GlobalLock(block))) {
-            std::memcpy(bytes, text.c_str(), text.size() + 1);
-            GlobalUnlock(block);
-            if (PostMessage(owner, WM_SECONDINSTANCE, block, 0))
-                return 0;
-        }
-        GlobalFree(block);
-    } else if (IsIconic(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner)) {
-        ShowWindow(owner, SW_RESTORE);
+    if (text.empty()) {
+        if (IsIconic(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner))
+            ShowWindow(owner, SW_RESTORE);
+        return 0;
     }
-    return 0;
+    // The text goes over even while a modal dialog disables the running
+    // window: it waits there until the dialog has closed, so no file is lost.
+    const auto refuse = [owner](const char* why) {
+        const std::string message = std::string("Velmora could not hand its files to the running Velmora: ") + why;
+        VMETELLUSER(owner, message.c_str(), "Velmora", MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 7, 0, 2);
+        return 0;
+    };
+    if (text.size() + 1 > kCommandLineBlockSize)
+        return refuse("the command line is too long.");
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kCommandLineBlockSize);
+    if (block == 0)
+        return refuse("no memory for the command line.");
+    if (char* bytes = static_cast<char*>(GlobalLock(block))) {
+        std::memcpy(bytes, text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        if (PostMessage(owner, WM_SECONDINSTANCE, block, 0))
+            return 0;
+    }
+    GlobalFree(block);
+    return refuse("its window takes no messages.");
 }
 
 // The settings every start writes.

@@ -296,6 +296,11 @@ LRESULT TVelmoraWin::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SECONDINSTANCE:
         receive_second_instance(static_cast<HGLOBAL>(wParam));
         return 0;
+    case WM_ENABLE:
+        // A modal dialog has closed: forwarded texts that waited for it run.
+        if (wParam != 0)
+            core.resume_waiting_texts();
+        break;
     case WM_RUNJOBLIST:
         core.run_job_list(static_cast<JobKind>(wParam <= 2 ? wParam : 2), core.state().current_list);
         return 0;
@@ -566,6 +571,11 @@ void TVelmoraWin::show_toggle_marks(const ToggleMarks& marks)
 bool TVelmoraWin::is_minimized()
 {
     return IsIconic(Handle()) != FALSE_;
+}
+
+bool TVelmoraWin::window_enabled()
+{
+    return IsWindowEnabled(Handle()) != FALSE_;
 }
 
 void TVelmoraWin::minimize()

@@ -41,6 +41,7 @@ public:
     void show_progress(const ProgressView& view) override;
     void show_toggle_marks(const ToggleMarks& marks) override;
     bool is_minimized() override;
+    bool window_enabled() override;
     void minimize() override;
     void hide() override;
     void message_beep(UINT type) override;

@@ -30,7 +30,7 @@ bool MainCore::job_under_way() const
 {
     const State& s = m_state;
     return s.batch_pending || s.encoding || s.decoding || s.script_running || s.sub_task_active || s.inserting || s.clipboard_mode
-        || s.asking_run_decoded;
+        || s.asking_run_decoded || !m_port.window_enabled();
 }
 
 void MainCore::process_command_text(const std::string& text)

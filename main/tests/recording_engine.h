@@ -90,6 +90,7 @@ public:
     bool view_on_done { false };
     bool all_one_name_ok { true };
     bool minimized { false };
+    bool enabled { true };
     bool quit_called { false };
     bool closed { false };
     bool drops_accepted { true };
@@ -111,6 +112,7 @@ public:
     void show_progress(const ProgressView&) override { }
     void show_toggle_marks(const ToggleMarks&) override { }
     bool is_minimized() override { return minimized; }
+    bool window_enabled() override { return enabled; }
     void minimize() override { minimized = true; }
     void hide() override { }
     void message_beep(UINT type) override { beeps.push_back(type); }

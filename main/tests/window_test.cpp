@@ -87,6 +87,23 @@ TEST_F(WindowTest, ForwardedCommandLineBlockIsFreedAndItsTextWaits)
     EXPECT_EQ(core().waiting_command_texts(), 1u);
 }
 
+TEST_F(WindowTest, ForwardedTextWaitsForAModalDialogToClose)
+{
+    EnableWindow(hwnd(), FALSE_); // a modal dialog is open
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kCommandLineBlockSize);
+    std::strcpy(static_cast<char*>(GlobalLock(block)), "C:\\IN\\LATER.BIN");
+    GlobalUnlock(block);
+    SendMessage(hwnd(), WM_SECONDINSTANCE, block, 0);
+    EXPECT_FALSE(is_live_block(block));
+    EXPECT_EQ(core().waiting_command_texts(), 1u);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, hwnd(), WM_RUNBATCH, WM_RUNBATCH, PM_NOREMOVE));
+    EnableWindow(hwnd(), TRUE_); // the dialog has closed
+    EXPECT_EQ(core().waiting_command_texts(), 0u);
+    EXPECT_TRUE(PeekMessage(&msg, hwnd(), WM_RUNBATCH, WM_RUNBATCH, PM_REMOVE));
+    EXPECT_EQ(core().state().current_list, (JobEntries { { "C:\\IN\\LATER.BIN", 0, 2 } }));
+}
+
 TEST_F(WindowTest, LooksReachTheMenuBar)
 {
     EXPECT_EQ(first_menu_caption(), "&File");

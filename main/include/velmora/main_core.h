@@ -85,6 +85,8 @@ public:
     virtual void show_progress(const ProgressView& view) = 0;
     virtual void show_toggle_marks(const ToggleMarks& marks) = 0;
     virtual bool is_minimized() = 0;
+    // False while a modal dialog or message box of this program is open.
+    virtual bool window_enabled() = 0;
     virtual void minimize() = 0;
     virtual void hide() = 0;
     virtual void message_beep(UINT type) = 0;
@@ -202,9 +204,12 @@ public:
     void second_instance(const std::string& text);
     std::size_t waiting_command_texts() const { return m_waiting_texts.size(); }
     // A batch, a job, a script, a companion wait, a command of the hooked
-    // program or the run-decoded question is under way: a forwarded text
-    // must wait for it.
+    // program, the run-decoded question or a modal dialog is under way: a
+    // forwarded text must wait for it.
     bool job_under_way() const;
+    // Carries out the texts that waited, when nothing is under way any more
+    // (the window is enabled again after a modal dialog).
+    void resume_waiting_texts() { run_waiting_text(); }
 
     // ---- job sources and the batch ----
     bool build_job_list(JobKind kind);
