@@ -1,7 +1,8 @@
 // Any input through the whole decode job, as a user's file: auto-detection
 // with every decoder it finds (both Base64 methods), and BOO, which has no
-// marker. Runs on a headless desktop whose C: drive is a scratch folder;
-// every output is removed after each input.
+// marker. Runs on a headless desktop, kept from one input to the next,
+// whose C: drive is a scratch folder; every output is removed after each
+// input.
 #include "fuzz_support.h"
 
 #include <vmengine.h>
@@ -28,8 +29,11 @@ struct Bench {
 
     Bench()
     {
-        char pattern[] = "/tmp/vmfuzz-XXXXXX";
-        root = ::mkdtemp(pattern);
+        // A memory file system when there is one: the job's files need no disk.
+        char shm_pattern[] = "/dev/shm/vmfuzz-XXXXXX";
+        char tmp_pattern[] = "/tmp/vmfuzz-XXXXXX";
+        const char* made = ::mkdtemp(shm_pattern);
+        root = made ? made : ::mkdtemp(tmp_pattern);
         std::filesystem::create_directories(root / "velmora" / "in");
         std::filesystem::create_directories(root / "velmora" / "out");
         task = std::make_unique<desktop::AdoptedTask>(desk, "FUZZ");
@@ -47,6 +51,13 @@ struct Bench {
         char dir[] = "C:\\VELMORA\\OUT\\";
         VMESETDECDIRECTORY(dir);
     }
+    ~Bench()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
 };
 
 Bench& bench()

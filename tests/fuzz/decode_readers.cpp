@@ -1,6 +1,7 @@
 // The decoder's readers of outside text: format auto-detection in both
 // modes, the line and word readers over the block store, header values,
-// attribute tags and the signature table.
+// attribute tags, and the signature table read from a data file and used
+// to type decoded data.
 #include "fuzz_support.h"
 
 #include <decode/auto_detect.h>
@@ -40,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 20 && !words.empty(); ++i)
         (void)param_value(take_word(words, 255), 255);
     (void)parse_attribute_tags(text.substr(0, 16));
-    (void)parse_signature_table(text);
+    // The input as the signature data file, then as the data it types.
+    const auto groups = parse_signature_table(text.substr(0, kSignatureFileMax));
+    for (int code_type = kCodeUue; code_type <= kCodeAuto2; ++code_type)
+        (void)detect_file_type(groups, code_type, text.substr(0, 600));
     return 0;
 }
