@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -182,4 +185,17 @@ TEST(GlobalMemory, ZeroSizesAndLimits)
     EXPECT_EQ(GlobalReAlloc(empty, 10, GMEM_MOVEABLE | GMEM_ZEROINIT), empty);
     EXPECT_NE(GlobalLock(empty), nullptr);
     GlobalFree(empty);
+}
+
+TEST(GlobalMemory, FreeSpaceIsTheMachinesAvailableMemory)
+{
+    Desktop desk;
+    AdoptedTask host(desk, "HOST");
+    // What the machine has free, in bytes: enough for the 16 KB buffers the
+    // engine checks for, and no more than the machine has at all.
+    const unsigned long long page = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    const unsigned long long physical = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * page;
+    const DWORD free_bytes = GetFreeSpace(0);
+    EXPECT_GE(free_bytes, 16384u);
+    EXPECT_LE(free_bytes, std::min<unsigned long long>(physical, 0xFFFFFFFFull));
 }
