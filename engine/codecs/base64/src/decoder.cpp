@@ -104,13 +104,13 @@ std::uint32_t PlainGroup(const char* s)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VME_BASE64_AVX2 1
 
-// Eight groups a round in the vector unit of processors that have AVX2:
-// each character's value comes from tables indexed by its two halves, and
-// a character outside the alphabet shows in the same look-ups. Returns the
-// groups decoded, a multiple of eight; the rest is left to the caller.
-__attribute__((target("avx2"))) std::size_t DecodeGroupsAvx2(const char* s, std::size_t groups, std::uint8_t* out)
+// Eight groups in the vector unit of processors that have AVX2: each
+// character's value comes from tables indexed by its two halves, and a
+// character outside the alphabet shows in the same look-ups. False (nothing
+// written) when one of the 32 characters is not of the alphabet.
+__attribute__((target("avx2"))) inline bool DecodeEightGroups(const char* s, std::uint8_t* out)
 {
-    // For each low half, the high halves (as the bits of kHighClass) with
+    // For each low half, the high halves (as the bits of high_class) with
     // which it is no alphabet character.
     const __m256i low_bad = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B,
         0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
@@ -123,27 +123,37 @@ __attribute__((target("avx2"))) std::size_t DecodeGroupsAvx2(const char* s, std:
     const __m256i shift = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65, -65, -71, -71,
         0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i halves = _mm256_set1_epi8(0x0F);
-    const __m256i slash = _mm256_set1_epi8('/');
     // Four 6-bit values -> one 24-bit group, high byte first.
     const __m256i pairs = _mm256_set1_epi32(0x01400140);
     const __m256i quads = _mm256_set1_epi32(0x00011000);
     const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14,
         13, 12, -1, -1, -1, -1);
     const __m256i close_up = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+
+    const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), halves);
+    const __m256i low = _mm256_and_si256(text, halves);
+    if (!_mm256_testz_si256(_mm256_shuffle_epi8(low_bad, low), _mm256_shuffle_epi8(high_class, high)))
+        return false;
+    const __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('/')), high));
+    const __m256i values = _mm256_add_epi8(text, add);
+    const __m256i merged = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(merged, order), close_up);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+    return true;
+}
+
+// At least eight groups, eight a round; returns the groups decoded, the
+// rest is left to the caller.
+__attribute__((target("avx2"))) std::size_t DecodeGroupsAvx2(const char* s, std::size_t groups, std::uint8_t* out)
+{
     std::size_t g = 0;
-    for (; groups - g >= 8; g += 8) {
-        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + g * 4));
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), halves);
-        const __m256i low = _mm256_and_si256(text, halves);
-        if (!_mm256_testz_si256(_mm256_shuffle_epi8(low_bad, low), _mm256_shuffle_epi8(high_class, high)))
-            break;
-        const __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(text, slash), high));
-        const __m256i values = _mm256_add_epi8(text, add);
-        const __m256i merged = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(merged, order), close_up);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 3), _mm256_castsi256_si128(bytes));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g * 3 + 16), _mm256_extracti128_si256(bytes, 1));
-    }
+    while (groups - g >= 8 && DecodeEightGroups(s + g * 4, out + g * 3))
+        g += 8;
+    // The last groups as the last eight, again over some already written.
+    if (g < groups && groups - g < 8 && DecodeEightGroups(s + (groups - 8) * 4, out + (groups - 8) * 3))
+        g = groups;
     return g;
 }
 #endif
