@@ -9,6 +9,9 @@
 #include <decode/signature_table.h>
 #include <decode/text_reader.h>
 
+#include <algorithm>
+#include <iterator>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace vme::decode;
@@ -25,10 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     InputBlockStore store;
-    // Short blocks, as a data-buffer owner may hand them.
-    const std::size_t piece = 1 + (size % 17);
-    for (std::size_t at = 0; at < size; at += piece)
-        store.append_block(data + at, std::min(piece, size - at));
+    // Blocks of short and long lengths in turn, as a data-buffer owner may
+    // hand them: words and line ends fall on block edges in every way.
+    static constexpr std::size_t kPieces[] = { 1, 2, 3, 7, 16, 17, 64, 255, 256, 1000 };
+    std::size_t turn = size % std::size(kPieces);
+    for (std::size_t at = 0; at < size; turn = (turn + 1) % std::size(kPieces)) {
+        const std::size_t piece = std::min(kPieces[turn], size - at);
+        store.append_block(data + at, piece);
+        at += piece;
+    }
     for (int guard = 0; guard < 100000; ++guard) {
         const auto line = read_word_line(store, 255, (guard & 1) != 0);
         (void)line;
