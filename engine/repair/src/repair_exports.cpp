@@ -94,6 +94,7 @@ namespace {
             dec.name_first = m_decode.name_first;
             dec.dump_option = m_decode.dump_option;
             dec.log_decodes = m_decode.log_decodes;
+            dec.base64_method = m_decode.base64_method;
             m_engine.settings.general.auto_overwrite = m_overwrite;
         }
         RepairScope(const RepairScope&) = delete;
@@ -139,6 +140,29 @@ namespace {
         return VMEENCODEFILE(0, tail.c_str());
     }
 
+    // The Base64 method that reads the repair data: MIME when they carry a
+    // Base64 transfer-encoding header, else raw. The sending end's header
+    // setting decides how they were written, not the receiving end's method.
+    std::int16_t base64_method_for(const std::string& data)
+    {
+        auto file = kernel::DosFile::open(data, kernel::DosFile::Access::Read);
+        if (!file)
+            return 1;
+        std::string head(16384, '\0');
+        const auto got = file->read(head.data(), head.size());
+        head.resize(got ? *got : 0);
+        head = upper(std::move(head));
+        for (std::size_t at = head.find("CONTENT-TRANSFER-ENCODING:"); at != std::string::npos;
+             at = head.find("CONTENT-TRANSFER-ENCODING:", at + 1)) {
+            std::size_t value = at + 26;
+            while (value < head.size() && (head[value] == ' ' || head[value] == '\t'))
+                ++value;
+            if (head.compare(value, 6, "BASE64") == 0)
+                return 0;
+        }
+        return 1;
+    }
+
     // Decodes the repair data into a work directory and writes them into the
     // damaged file from `size` on; the job result (non-zero when the decode
     // failed or wrote nothing).
@@ -154,6 +178,8 @@ namespace {
         e.settings.decode.dump_option = 0;
         e.settings.decode.log_decodes = 0;
         e.settings.general.auto_overwrite = 1;
+        if (e.settings.decode.code_type == 3)
+            e.settings.decode.base64_method = base64_method_for(data);
         char out_name[256] = {};
         const std::int32_t result = VMEDECODEFILE(0, data.c_str(), out_name);
         if (result != 0)

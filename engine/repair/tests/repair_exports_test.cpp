@@ -4,6 +4,7 @@
 #include "repair_fixture.h"
 
 #include <repair/repair.h>
+#include <repair/repair_script.h>
 
 #include <cctype>
 
@@ -76,6 +77,68 @@ TEST_F(Repair, DamagedFileIsRestoredFromTheIntactCopysTail)
     EXPECT_FALSE(exists("recv/fix/data.bin"));
     for (const auto& entry : std::filesystem::directory_iterator(m_dir / "c"))
         EXPECT_NE(lower(entry.path().filename().string()).rfind("~vmr", 0), 0u) << entry.path();
+}
+
+// CREATE and FIX carry the script's code type through the encode and the decode.
+TEST_F(Repair, EveryCodeTypeRestoresTheFile)
+{
+    const std::int32_t csum = sum_r(m_original.substr(0, kGood));
+    const std::string damaged = read("recv/data.bin");
+    for (int code_type = 0; code_type <= 6; ++code_type) {
+        SCOPED_TRACE(code_type);
+        write("recv/data.bin", damaged);
+        answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("send/data.bin") + "\"\n");
+        ASSERT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, static_cast<std::int16_t>(code_type), 0), 1);
+        const std::string ext = vme::repair::CodeTypeExtension(code_type);
+        const std::string fix = read("send/data.vms");
+        const std::size_t at = fix.find("  SUMF ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(fix.find("  CODE " + std::to_string(code_type) + "\r\n"), std::string::npos);
+        write("recv/fix/data.vms", fix);
+        write("recv/fix/data" + ext, read("send/data" + ext));
+        std::filesystem::remove(m_dir / "send" / "data.vms");
+        std::filesystem::remove(m_dir / "send" / ("data" + ext));
+        answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("recv/data.bin") + "\"\n");
+        EXPECT_EQ(VMEEXECUTEREPAIR(dos("recv/fix/data.vms").c_str(), "DATA.BIN", kGood, csum, std::stoi(fix.substr(at + 7)),
+                      static_cast<std::int16_t>(code_type), 1),
+            1);
+        EXPECT_TRUE(read("recv/data.bin") == m_original);
+    }
+}
+
+// Base64 repair data are read the way the sending end wrote them, MIME or
+// raw, whatever Base64 method the receiving end has set; the method stays.
+TEST_F(Repair, Base64RepairDataAreReadAsTheyWereWritten)
+{
+    const std::int32_t csum = sum_r(m_original.substr(0, kGood));
+    const std::string damaged = read("recv/data.bin");
+    const struct {
+        const char* name;
+        int header_type; // of the sending end
+        int method;      // of the receiving end
+    } cases[] = { { "MIME data, raw method", 1, 1 }, { "raw data, MIME method", 0, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("recv/data.bin", damaged);
+        VMESETENCHEADERS(1);
+        VMESETENCHEADERTYPE(static_cast<std::int16_t>(c.header_type));
+        answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("send/data.bin") + "\"\n"
+                "form name=TBASE64_TYPE answer=OK\n");
+        ASSERT_EQ(VMEEXECUTEREPAIR("", "DATA.BIN", kGood, csum, 0, 3, 0), 1);
+        const std::string fix = read("send/data.vms");
+        const std::size_t at = fix.find("  SUMF ");
+        ASSERT_NE(at, std::string::npos);
+        write("recv/fix/data.b64", read("send/data.b64"));
+        EXPECT_EQ(read("send/data.b64").find("Content-Transfer-Encoding: Base64") != std::string::npos, c.header_type == 1);
+        std::filesystem::remove(m_dir / "send" / "data.vms");
+        std::filesystem::remove(m_dir / "send" / "data.b64");
+
+        VMESETDECBASE64MODE(static_cast<std::int16_t>(c.method));
+        answers("form name=TFILE_RENAME caption=\"Repair File\" answer=OK field.id_DescName=\"" + dos("recv/data.bin") + "\"\n");
+        EXPECT_EQ(VMEEXECUTEREPAIR(dos("recv/fix/data.vms").c_str(), "DATA.BIN", kGood, csum, std::stoi(fix.substr(at + 7)), 3, 1), 1);
+        EXPECT_TRUE(read("recv/data.bin") == m_original);
+        EXPECT_EQ(VMESETDECBASE64MODE(-1), c.method);
+    }
 }
 
 TEST_F(Repair, RefusesScriptValuesNoFileCanHave)
