@@ -60,21 +60,35 @@ std::string MemorySink::text() const
 }
 
 OutputBuffer::OutputBuffer(LineEnd line_end)
-    : m_buffer(output_buffer_size)
+    : m_buffer(new char[output_buffer_size])
     , m_line_end(line_end)
 {
+}
+
+void OutputBuffer::set_sink(OutputSink* sink)
+{
+    m_sink = sink;
+    const std::size_t block = sink ? std::max<std::size_t>(sink->block_size(), 1) : output_buffer_size;
+    if (block > m_capacity) {
+        std::unique_ptr<char[]> larger(new char[block]);
+        std::memcpy(larger.get(), m_buffer.get(), m_count);
+        m_buffer = std::move(larger);
+        m_capacity = block;
+    }
+    m_block = block;
+    if (m_count >= m_block)
+        FlushEncodeOutput();
 }
 
 void OutputBuffer::append(const char* data, std::size_t size)
 {
     while (size > 0) {
-        const std::size_t room = output_buffer_size - m_count;
-        const std::size_t take = std::min(room, size);
-        std::memcpy(m_buffer.data() + m_count, data, take);
+        const std::size_t take = std::min(m_block - m_count, size);
+        std::memcpy(m_buffer.get() + m_count, data, take);
         m_count += take;
         data += take;
         size -= take;
-        if (m_count == output_buffer_size)
+        if (m_count == m_block)
             FlushEncodeOutput();
     }
 }
@@ -113,17 +127,20 @@ void OutputBuffer::put_counted(std::string_view text)
 
 void OutputBuffer::commit_counted(std::size_t n)
 {
-    n = std::min(n, output_buffer_size - m_count);
+    n = std::min(n, free_space().size());
     m_count += n;
     m_part_bytes += static_cast<std::uint32_t>(n);
-    if (m_count == output_buffer_size)
+    if (m_count == m_block)
         FlushEncodeOutput();
 }
 
 bool OutputBuffer::FlushEncodeOutput()
 {
-    if (m_count > 0 && !m_failed) {
-        if (!m_sink || !m_sink->write(std::span<const char>(m_buffer.data(), m_count)))
+    // Whole blocks of the sink's size (text waiting from before a smaller
+    // sink was set may exceed one).
+    for (std::size_t at = 0; at < m_count && !m_failed; at += m_block) {
+        const std::size_t size = std::min(m_block, m_count - at);
+        if (!m_sink || !m_sink->write(std::span<const char>(m_buffer.get() + at, size)))
             m_failed = true;
     }
     m_count = 0;

@@ -89,3 +89,37 @@ TEST(OutputBuffer, TextWrittenInPlaceIsCountedAndFlushedWhenTheBufferFills)
     EXPECT_EQ(out.part_byte_count(), output_buffer_size - header);
     EXPECT_EQ(out.free_space().size(), output_buffer_size);
 }
+
+// Each sink is handed blocks of its own size; text waiting when a sink with
+// smaller blocks is set reaches it in blocks of that size.
+TEST(OutputBuffer, BlocksFollowTheSinkSize)
+{
+    struct Case {
+        std::size_t first_block, text, second_block;
+        std::vector<std::size_t> first_blocks, second_blocks;
+    };
+    const std::vector<Case> cases = {
+        { file_output_block_size, 40000, output_buffer_size, {}, { 16384, 16384, 7232 } },
+        { file_output_block_size, file_output_block_size + 5, output_buffer_size, { file_output_block_size }, { 5 } },
+        { output_buffer_size, 20000, file_output_block_size, { 16384 }, { 3616 } },
+    };
+    for (const auto& c : cases) {
+        MemorySink first, second;
+        first.set_block_size(c.first_block);
+        second.set_block_size(c.second_block);
+        OutputBuffer out;
+        out.set_sink(&first);
+        out.put_raw(std::string(c.text, 'x'));
+        out.set_sink(&second);
+        out.FlushEncodeOutput();
+        std::vector<std::size_t> sizes;
+        for (const auto& block : first.blocks())
+            sizes.push_back(block.size());
+        EXPECT_EQ(sizes, c.first_blocks) << c.text;
+        sizes.clear();
+        for (const auto& block : second.blocks())
+            sizes.push_back(block.size());
+        EXPECT_EQ(sizes, c.second_blocks) << c.text;
+        EXPECT_EQ(first.text().size() + second.text().size(), c.text);
+    }
+}

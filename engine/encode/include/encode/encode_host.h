@@ -62,6 +62,7 @@ public:
     virtual bool truncate(std::uint64_t size) = 0;
     // false when the data did not reach the disk.
     virtual bool close() = 0;
+    std::size_t block_size() const override { return file_output_block_size; }
 };
 
 enum class OpenMode { Create, Append };

@@ -1,10 +1,12 @@
-// The encode output buffer: 16384 bytes of encoded text waiting for its
-// destination (a file, the clipboard, the owner's data buffer), with the
-// line ends of the text file type and the part byte count.
+// The encode output buffer: encoded text waiting for its destination (a
+// file, the clipboard, the owner's data buffer) in blocks of the size that
+// destination takes, with the line ends of the text file type and the part
+// byte count.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +14,10 @@
 
 namespace vme::encode {
 
+// The block the clipboard and the owner's data buffer are handed.
 inline constexpr std::size_t output_buffer_size = 16384;
+// The block an output file is written in: few large writes.
+inline constexpr std::size_t file_output_block_size = 262144;
 
 // Text file type: 0 MS-DOS CR LF, 1 MAC CR, 2 UNIX LF.
 enum class LineEnd : std::uint16_t { CrLf = 0, Cr = 1, Lf = 2 };
@@ -27,26 +32,32 @@ class OutputSink {
 public:
     virtual ~OutputSink() = default;
     virtual bool write(std::span<const char> bytes) = 0;
+    // The bytes one write is handed at most; the buffer flushes when full.
+    virtual std::size_t block_size() const { return output_buffer_size; }
 };
 
 // Collects everything written, each flush as one block.
 class MemorySink final : public OutputSink {
 public:
     bool write(std::span<const char> bytes) override;
+    std::size_t block_size() const override { return m_block_size; }
     std::string text() const;
     const std::vector<std::string>& blocks() const { return m_blocks; }
     void fail_after(std::size_t blocks) { m_fail_after = blocks; }
+    void set_block_size(std::size_t size) { m_block_size = size; }
 
 private:
     std::vector<std::string> m_blocks;
     std::size_t m_fail_after { SIZE_MAX };
+    std::size_t m_block_size { output_buffer_size };
 };
 
 class OutputBuffer {
 public:
     explicit OutputBuffer(LineEnd line_end = LineEnd::CrLf);
 
-    void set_sink(OutputSink* sink) { m_sink = sink; }
+    // Text already waiting goes to the new sink in blocks of its size.
+    void set_sink(OutputSink* sink);
     OutputSink* sink() const { return m_sink; }
     void set_line_end(LineEnd end) { m_line_end = end; }
     LineEnd line_end() const { return m_line_end; }
@@ -67,7 +78,7 @@ public:
     // The free room behind the waiting text, for a writer that fills it in
     // place; commit_counted(n) then appends its first n bytes as put_counted
     // would (a full buffer is flushed).
-    std::span<char> free_space() { return { m_buffer.data() + m_count, output_buffer_size - m_count }; }
+    std::span<char> free_space() { return { m_buffer.get() + m_count, m_count < m_block ? m_block - m_count : 0 }; }
     void commit_counted(std::size_t n);
 
     // Empties the buffer into the sink; false when the sink failed now or before.
@@ -84,7 +95,9 @@ public:
 private:
     void append(const char* data, std::size_t size);
 
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;   // m_capacity bytes, m_block of them in use
+    std::size_t m_capacity { output_buffer_size };
+    std::size_t m_block { output_buffer_size };
     std::size_t m_count { 0 };
     OutputSink* m_sink { nullptr };
     LineEnd m_line_end { LineEnd::CrLf };
