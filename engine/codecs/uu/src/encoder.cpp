@@ -1,5 +1,7 @@
 #include "codecs/uu.h"
 
+#include "wide_groups.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -57,12 +59,13 @@ Encoder::Encoder(const EncodeOptions& options)
         m_pair_sums[v] = static_cast<std::uint8_t>((static_cast<unsigned char>(high) + static_cast<unsigned char>(low)) & 63);
     }
     for (unsigned n = 0; n < 64; ++n) {
-        m_length_chars[n] = Written(table.character(n), m_options);
+        m_written_chars[n] = Written(table.character(n), m_options);
         m_checksum_chars[n] = Written(LineChecksumCharacter(n), m_options);
     }
     std::string_view end = LineEndText(m_options.line_end);
     m_line_end_size = end.size();
     std::memcpy(m_line_end.data(), end.data(), end.size());
+    m_wide = detail::BestWideKind();
     m_full_line_size = 1 + m_options.chars_per_line + (m_options.checksum == LineChecksum::On ? 1 : 0)
         + (m_options.embl == EmblLetters::On ? 1 : 0) + LineEndText(m_options.line_end).size();
 }
@@ -71,6 +74,13 @@ template <bool WithChecksum>
 char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, char* out, unsigned& sum) const
 {
     const std::uint8_t* end = bytes + count / 3 * 3;
+    // Without line checksums, whole groups go through the vector steps where
+    // the processor has them.
+    if (!WithChecksum && m_wide != detail::WideKind::None) {
+        detail::EncodeWideGroups(m_wide, bytes, count / 3 * 3, out, m_written_chars.data());
+        out += count / 3 * 4;
+        bytes = end;
+    }
     // Two groups a round: 6 bytes, read as one 64-bit word while 8 bytes of
     // the line remain, give 8 characters through 4 pair look-ups, stored as
     // one word.
@@ -111,7 +121,7 @@ char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, char* 
 std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, char* out)
 {
     char* p = out;
-    *p++ = m_length_chars[count];
+    *p++ = m_written_chars[count];
     unsigned sum = 0;
     if (m_options.checksum == LineChecksum::On) {
         p = write_groups<true>(bytes, count, p, sum);

@@ -271,6 +271,7 @@ TEST_P(UuStreaming, EveryLineLengthMatchesTheCharacterModel)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UuStreaming,
     ::testing::Values(StreamCase { "uu", {} },
+        StreamCase { "xx", With(CodeTable::Xx(), BlankOutput::Raw, LineChecksum::Off, EmblLetters::Off, 60, LineEnd::Lf) },
         StreamCase { "xx_checksum_crlf", With(CodeTable::Xx(), BlankOutput::Raw, LineChecksum::On, EmblLetters::Off, 60, LineEnd::CrLf) },
         StreamCase { "embl_checksum", With(CodeTable::Uu(), BlankOutput::Raw, LineChecksum::On, EmblLetters::On, 60, LineEnd::Lf) },
         StreamCase { "uu_20", With(CodeTable::Uu(), BlankOutput::AsPad, LineChecksum::Off, EmblLetters::Off, 20, LineEnd::Cr) },

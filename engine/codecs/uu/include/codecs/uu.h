@@ -19,6 +19,10 @@
 
 namespace codecs::uu {
 
+namespace detail {
+enum class WideKind;
+}
+
 inline constexpr std::size_t kCodeCount = 64;
 inline constexpr int kPadValue = 64;
 inline constexpr int kNotInTable = -1;
@@ -180,8 +184,9 @@ private:
     std::size_t m_full_line_size { 0 };
     std::array<std::uint16_t, 4096> m_pair_codes {};   // 12 bits -> two output characters, first in the low byte
     std::array<std::uint8_t, 4096> m_pair_sums {};     // 12 bits -> sum of their two codes, mod 64
-    std::array<char, 64> m_length_chars {};            // byte count -> length character as written
+    std::array<char, 64> m_written_chars {};           // value (or a line's byte count) -> code character as written
     std::array<char, 64> m_checksum_chars {};          // sum mod 64 -> checksum character as written
+    detail::WideKind m_wide {};                        // the vector steps whole groups take
     std::array<char, 2> m_line_end {};
     std::size_t m_line_end_size { 1 };
     std::array<std::uint8_t, 63> m_pending {};
