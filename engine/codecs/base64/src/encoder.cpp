@@ -1,5 +1,6 @@
 #include "codecs/base64.h"
 #include "tables.h"
+#include "wide_groups.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,10 +22,15 @@ char* PutGroup(char* out, std::uint32_t group)
     return out + 4;
 }
 
-// Whole groups of count bytes (a multiple of 3).
-char* PutGroups(const std::uint8_t* bytes, std::size_t count, char* out)
+// Whole groups of count bytes (a multiple of 3); wide steps when the
+// processor has them.
+char* PutGroups(const std::uint8_t* bytes, std::size_t count, char* out, detail::WideKind wide)
 {
     const std::uint8_t* end = bytes + count;
+    if (wide != detail::WideKind::None && count >= detail::WideGroupsMinimum(wide)) {
+        detail::EncodeWideGroups(wide, bytes, count, out);
+        return out + count / 3 * 4;
+    }
     // 6 bytes a round, read as one 64-bit word while 8 bytes remain, give 8
     // characters through 4 pair look-ups, stored as one word.
     for (; end - bytes >= 8; bytes += 6, out += 8) {
@@ -80,6 +86,7 @@ Encoder::Encoder(const EncodeOptions& options)
     : m_options(options)
     , m_bytes_per_line(options.chars_per_line / 4 * 3)
     , m_full_line_size(options.chars_per_line + LineEndText(options.line_end).size())
+    , m_wide(detail::BestWideKind())
 {
     std::string_view end = LineEndText(options.line_end);
     m_line_end_size = end.size();
@@ -89,7 +96,7 @@ Encoder::Encoder(const EncodeOptions& options)
 
 std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, char* out) const
 {
-    char* p = PutGroups(bytes, count / 3 * 3, out);
+    char* p = PutGroups(bytes, count / 3 * 3, out, m_wide);
     bytes += count / 3 * 3;
     switch (count % 3) {
     case 1:

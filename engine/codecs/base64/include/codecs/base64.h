@@ -17,6 +17,10 @@
 
 namespace codecs::base64 {
 
+namespace detail {
+enum class WideKind;
+}
+
 inline constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 inline constexpr char kPad = '=';
 inline constexpr unsigned kDefaultCharsPerLine = 76;
@@ -78,6 +82,7 @@ private:
     std::size_t m_full_line_size { 77 };
     std::array<char, 2> m_line_end {};
     std::size_t m_line_end_size { 1 };
+    detail::WideKind m_wide {};            // the vector steps whole groups take
     std::vector<std::uint8_t> m_pending;   // reserved to one line
 };
 
