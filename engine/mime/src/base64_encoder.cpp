@@ -164,21 +164,29 @@ namespace {
             return;
         }
 
-        constexpr std::size_t scratch_lines = 256;
         const std::size_t line_size = coder->full_line_size();
-        std::vector<char> scratch(std::max(scratch_lines * line_size, coder->finish_capacity()));
+        // Lines are encoded straight into the output buffer while whole lines
+        // fit; the one that straddles a flush goes through a line of scratch.
+        std::vector<char> scratch(std::max(line_size, coder->finish_capacity()));
+        OutputBuffer& out = m_job.out();
         InputBlocks& in = *m_job.input();
         const PartPlan plan = m_job.plan();
         while (!in.at_end()) {
             const auto span = in.available();
             std::size_t offset = 0;
             while (offset < span.size()) {
-                std::size_t lines = scratch_lines;
+                const std::span<char> room = out.free_space();
+                const bool in_place = room.size() >= line_size;
+                std::size_t lines = in_place ? room.size() / line_size : 1;
                 const bool closes = plan.closes_after_full_lines(m_job.part());
                 if (closes)
                     lines = std::min<std::size_t>(lines, plan.lines_per_part - m_lines_in_part);
-                const auto done = coder->encode(span.subspan(offset), std::span<char>(scratch.data(), lines * line_size));
-                m_job.out().put_counted(std::string_view(scratch.data(), done.written));
+                const std::span<char> target = in_place ? room.first(lines * line_size) : std::span<char>(scratch.data(), line_size);
+                const auto done = coder->encode(span.subspan(offset), target);
+                if (in_place)
+                    out.commit_counted(done.written);
+                else
+                    out.put_counted(std::string_view(scratch.data(), done.written));
                 offset += done.consumed;
                 m_lines_in_part += static_cast<std::uint32_t>(done.lines);
                 if (closes && m_lines_in_part == plan.lines_per_part && !boundary())
@@ -200,7 +208,7 @@ namespace {
         }
 
         const std::size_t tail = coder->finish(std::span<char>(scratch.data(), scratch.size()));
-        m_job.out().put_counted(std::string_view(scratch.data(), tail));
+        out.put_counted(std::string_view(scratch.data(), tail));
         if (m_s.headers) {
             m_job.PutOutputLine("");
             if (mime()) {
