@@ -24,11 +24,11 @@ char* PutGroup(char* out, std::uint32_t group)
 
 // Whole groups of count bytes (a multiple of 3); wide steps when the
 // processor has them.
-char* PutGroups(const std::uint8_t* bytes, std::size_t count, char* out, detail::WideKind wide)
+char* PutGroups(const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, detail::WideKind wide)
 {
     const std::uint8_t* end = bytes + count;
     if (wide != detail::WideKind::None && count >= detail::WideGroupsMinimum(wide)) {
-        detail::EncodeWideGroups(wide, bytes, count, out);
+        detail::EncodeWideGroups(wide, bytes, count, readable, out);
         return out + count / 3 * 4;
     }
     // 6 bytes a round, read as one 64-bit word while 8 bytes remain, give 8
@@ -94,9 +94,9 @@ Encoder::Encoder(const EncodeOptions& options)
     m_pending.reserve(m_bytes_per_line);
 }
 
-std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, char* out) const
+std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out) const
 {
-    char* p = PutGroups(bytes, count / 3 * 3, out, m_wide);
+    char* p = PutGroups(bytes, count / 3 * 3, readable, out, m_wide);
     bytes += count / 3 * 3;
     switch (count % 3) {
     case 1:
@@ -132,13 +132,13 @@ EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<ch
         progress.consumed += take.size();
         if (m_pending.size() < line || left() == 0 || room() < m_full_line_size)
             return progress;
-        progress.written += write_line(m_pending.data(), line, output.data() + progress.written);
+        progress.written += write_line(m_pending.data(), line, m_pending.size(), output.data() + progress.written);
         ++progress.lines;
         m_pending.clear();
     }
     // Whole lines straight from the input while more than a line remains.
     while (left() > line && room() >= m_full_line_size) {
-        progress.written += write_line(input.data() + progress.consumed, line, output.data() + progress.written);
+        progress.written += write_line(input.data() + progress.consumed, line, left(), output.data() + progress.written);
         progress.consumed += line;
         ++progress.lines;
     }
@@ -155,7 +155,7 @@ std::size_t Encoder::finish(std::span<char> output)
     std::size_t needed = m_pending.empty() ? 0 : (m_pending.size() + 2) / 3 * 4 + LineEndText(m_options.line_end).size();
     if (output.size() < needed)
         return 0;
-    std::size_t written = m_pending.empty() ? 0 : write_line(m_pending.data(), m_pending.size(), output.data());
+    std::size_t written = m_pending.empty() ? 0 : write_line(m_pending.data(), m_pending.size(), m_pending.size(), output.data());
     m_pending.clear();
     return written;
 }

@@ -18,9 +18,9 @@ WideKind BestWideKind();
 constexpr std::size_t WideGroupsMinimum(WideKind kind) { return kind == WideKind::Shuffle16 ? 16 : 3; }
 
 // count bytes (a multiple of 3, at least WideGroupsMinimum) as count / 3 * 4
-// characters.
-// Reads and writes nothing outside the bytes and their characters. kind is
-// at most BestWideKind() and not None.
-void EncodeWideGroups(WideKind kind, const std::uint8_t* bytes, std::size_t count, char* out);
+// characters. Reads nothing beyond the readable bytes from `bytes` on (at
+// least count) and writes nothing outside the characters. kind is at most
+// BestWideKind() and not None.
+void EncodeWideGroups(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out);
 
 }   // namespace codecs::base64::detail

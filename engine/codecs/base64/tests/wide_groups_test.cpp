@@ -1,7 +1,8 @@
 // The vector group steps against a group-at-a-time look-up, for every kind
-// the processor runs and every run length around the steps' edges. Input and
-// output are exactly as long as the run, so a step that reads or writes
-// outside it shows under the address sanitizer.
+// the processor runs and every run length around the steps' edges. Input is
+// exactly as long as the readable bytes (the run alone, or the run and 64
+// more) and output as the run's characters, so a step that reads or writes
+// outside them shows under the address sanitizer.
 #include "wide_groups.h"
 
 #include "codecs/base64.h"
@@ -34,12 +35,14 @@ TEST(WideGroups, EveryKindWritesTheAlphabet)
             continue;
         for (std::size_t count = (detail::WideGroupsMinimum(kind) + 2) / 3 * 3; count <= 201; count += 3) {
             const auto sample = testing::SampleBytes(count, static_cast<std::uint32_t>(count));
-            auto bytes = std::make_unique<std::uint8_t[]>(count);
-            std::copy(sample.begin(), sample.end(), bytes.get());
-            auto text = std::make_unique<char[]>(count / 3 * 4);
-            detail::EncodeWideGroups(kind, bytes.get(), count, text.get());
-            ASSERT_EQ(std::string(text.get(), count / 3 * 4), GroupAtATime(bytes.get(), count))
-                << "kind " << static_cast<int>(kind) << ", " << count << " bytes";
+            for (std::size_t readable : { count, count + 64 }) {
+                auto bytes = std::make_unique<std::uint8_t[]>(readable);
+                std::copy(sample.begin(), sample.end(), bytes.get());
+                auto text = std::make_unique<char[]>(count / 3 * 4);
+                detail::EncodeWideGroups(kind, bytes.get(), count, readable, text.get());
+                ASSERT_EQ(std::string(text.get(), count / 3 * 4), GroupAtATime(bytes.get(), count))
+                    << "kind " << static_cast<int>(kind) << ", " << count << " of " << readable << " bytes";
+            }
         }
     }
 }

@@ -71,13 +71,13 @@ Encoder::Encoder(const EncodeOptions& options)
 }
 
 template <bool WithChecksum>
-char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, char* out, unsigned& sum) const
+char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, unsigned& sum) const
 {
     const std::uint8_t* end = bytes + count / 3 * 3;
     // Without line checksums, whole groups go through the vector steps where
     // the processor has them.
     if (!WithChecksum && m_wide != detail::WideKind::None) {
-        detail::EncodeWideGroups(m_wide, bytes, count / 3 * 3, out, m_written_chars.data());
+        detail::EncodeWideGroups(m_wide, bytes, count / 3 * 3, readable, out, m_written_chars.data());
         out += count / 3 * 4;
         bytes = end;
     }
@@ -118,16 +118,16 @@ char* Encoder::write_groups(const std::uint8_t* bytes, std::size_t count, char* 
     return out;
 }
 
-std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, char* out)
+std::size_t Encoder::write_line(const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out)
 {
     char* p = out;
     *p++ = m_written_chars[count];
     unsigned sum = 0;
     if (m_options.checksum == LineChecksum::On) {
-        p = write_groups<true>(bytes, count, p, sum);
+        p = write_groups<true>(bytes, count, readable, p, sum);
         *p++ = m_checksum_chars[sum & 63];
     } else {
-        p = write_groups<false>(bytes, count, p, sum);
+        p = write_groups<false>(bytes, count, readable, p, sum);
     }
     if (m_options.embl == EmblLetters::On) {
         *p++ = m_embl_letter;
@@ -156,13 +156,13 @@ EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<ch
         progress.consumed += take;
         if (m_pending_size < line || left() == 0 || room() < m_full_line_size)
             return progress;
-        progress.written += write_line(m_pending.data(), line, output.data() + progress.written);
+        progress.written += write_line(m_pending.data(), line, m_pending.size(), output.data() + progress.written);
         ++progress.lines;
         m_pending_size = 0;
     }
     // Whole lines straight from the input while more than a line remains.
     while (left() > line && room() >= m_full_line_size) {
-        progress.written += write_line(input.data() + progress.consumed, line, output.data() + progress.written);
+        progress.written += write_line(input.data() + progress.consumed, line, left(), output.data() + progress.written);
         progress.consumed += line;
         ++progress.lines;
     }
@@ -187,9 +187,9 @@ std::size_t Encoder::finish(std::span<char> output)
         return 0;
     std::size_t written = 0;
     if (m_pending_size > 0)
-        written += write_line(m_pending.data(), m_pending_size, output.data());
+        written += write_line(m_pending.data(), m_pending_size, m_pending.size(), output.data());
     m_pending_size = 0;
-    written += write_line(m_pending.data(), 0, output.data() + written);
+    written += write_line(m_pending.data(), 0, m_pending.size(), output.data() + written);
     return written;
 }
 

@@ -32,14 +32,16 @@ constexpr std::array<std::uint8_t, 64> kLanePlaces = [] {
     return places;
 }();
 
-// Up to 48 bytes (16 groups) a step, loaded and stored under a mask so no
-// byte outside the run is touched. A permute places each group's bytes
+// Up to 48 bytes (16 groups) a step. A step loads 64 bytes where that many
+// are readable, else only its own under a mask (a masked load is slower when
+// the bytes are not in the cache); the characters are stored under a mask.
+// A permute places each group's bytes
 // b0 b1 b2 as b1 b0 b2 b1 in its 32-bit lane; a multishift picks the four
 // 6-bit fields (bits 10, 4, 22 and 16 of the lane) into bytes, and a permute
 // through the 64 table characters, which reads the low 6 bits of each
 // byte, writes them.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Permute64Groups(
-    const std::uint8_t* bytes, std::size_t count, char* out, const char* table)
+    const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, const char* table)
 {
     const __m512i characters = _mm512_loadu_si512(table);
     const __m512i order = _mm512_loadu_si512(kLanePlaces.data());
@@ -50,10 +52,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Permute64Groups(
     const __mmask64 all = ~0ull;
     while (count > 0) {
         const std::size_t take = count < 48 ? count : 48;
-        const __m512i in = _mm512_maskz_loadu_epi8(first(take), bytes);
+        const __m512i in = readable >= 64 ? _mm512_loadu_si512(bytes) : _mm512_maskz_loadu_epi8(first(take), bytes);
         const __m512i values = _mm512_maskz_multishift_epi64_epi8(all, fields, _mm512_maskz_permutexvar_epi8(all, order, in));
         _mm512_mask_storeu_epi8(out, first(take / 3 * 4), _mm512_maskz_permutexvar_epi8(all, values, characters));
         bytes += take;
+        readable -= take;
         out += take / 3 * 4;
         count -= take;
     }
@@ -61,17 +64,18 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Permute64Groups(
 
 }   // namespace
 
-void EncodeWideGroups(WideKind kind, const std::uint8_t* bytes, std::size_t count, char* out, const char* table)
+void EncodeWideGroups(
+    WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, const char* table)
 {
     if (kind == WideKind::Permute64)
-        Permute64Groups(bytes, count, out, table);
+        Permute64Groups(bytes, count, readable, out, table);
 }
 
 #else
 
 WideKind BestWideKind() { return WideKind::None; }
 
-void EncodeWideGroups(WideKind, const std::uint8_t*, std::size_t, char*, const char*) {}
+void EncodeWideGroups(WideKind, const std::uint8_t*, std::size_t, std::size_t, char*, const char*) {}
 
 #endif
 

@@ -15,8 +15,10 @@ enum class WideKind { None = 0, Permute64 };
 WideKind BestWideKind();
 
 // count bytes (a multiple of 3) as count / 3 * 4 characters of table (the 64
-// characters as written, value 0 first). Reads and writes nothing outside
-// the bytes and their characters. kind is BestWideKind() and not None.
-void EncodeWideGroups(WideKind kind, const std::uint8_t* bytes, std::size_t count, char* out, const char* table);
+// characters as written, value 0 first). Reads nothing beyond the readable
+// bytes from `bytes` on (at least count) and writes nothing outside the
+// characters. kind is BestWideKind() and not None.
+void EncodeWideGroups(
+    WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, const char* table);
 
 }   // namespace codecs::uu::detail

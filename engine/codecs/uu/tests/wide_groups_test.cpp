@@ -1,7 +1,8 @@
-// The vector group steps against a group-at-a-time look-up, for every kind
-// the processor runs and every run length around the steps' edges. Input and
-// output are exactly as long as the run, so a step that reads or writes
-// outside it shows under the address sanitizer.
+// The vector group steps against a group-at-a-time look-up, for every run
+// length around the steps' edges. Input is exactly as long as the readable
+// bytes (the run alone, or the run and 64 more) and output as the run's
+// characters, so a step that reads or writes outside them shows under the
+// address sanitizer.
 #include "wide_groups.h"
 
 #include "codecs/uu.h"
@@ -26,24 +27,24 @@ std::string GroupAtATime(const std::uint8_t* bytes, std::size_t count, std::stri
     return text;
 }
 
-TEST(WideGroups, EveryKindWritesWhatTheTableSays)
+TEST(WideGroups, WritesWhatTheTableSays)
 {
+    if (detail::BestWideKind() == detail::WideKind::None)
+        GTEST_SKIP() << "the processor has no vector steps";
+    const detail::WideKind kind = detail::BestWideKind();
     const std::string uu_written = "`" + std::string(CodeTable::Uu().characters().substr(1));
     const std::vector<std::string> tables = { uu_written, std::string(CodeTable::Xx().characters()),
         "zyxwvutsrqponmlkjihgfedcba9876543210ZYXWVUTSRQPONMLKJIHGFEDCBA-+" };
-    const detail::WideKind best = detail::BestWideKind();
-    for (auto kind : { detail::WideKind::Permute64 }) {
-        if (static_cast<int>(kind) > static_cast<int>(best))
-            continue;
-        for (const auto& table : tables) {
-            for (std::size_t count = 3; count <= 201; count += 3) {
-                const auto sample = testing::SampleBytes(count, static_cast<std::uint32_t>(count));
-                auto bytes = std::make_unique<std::uint8_t[]>(count);
+    for (const auto& table : tables) {
+        for (std::size_t count = 3; count <= 201; count += 3) {
+            const auto sample = testing::SampleBytes(count, static_cast<std::uint32_t>(count));
+            for (std::size_t readable : { count, count + 64 }) {
+                auto bytes = std::make_unique<std::uint8_t[]>(readable);
                 std::copy(sample.begin(), sample.end(), bytes.get());
                 auto text = std::make_unique<char[]>(count / 3 * 4);
-                detail::EncodeWideGroups(kind, bytes.get(), count, text.get(), table.data());
+                detail::EncodeWideGroups(kind, bytes.get(), count, readable, text.get(), table.data());
                 ASSERT_EQ(std::string(text.get(), count / 3 * 4), GroupAtATime(bytes.get(), count, table))
-                    << "kind " << static_cast<int>(kind) << ", " << count << " bytes, table " << table;
+                    << count << " of " << readable << " bytes, table " << table;
             }
         }
     }

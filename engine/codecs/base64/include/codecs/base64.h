@@ -75,7 +75,8 @@ public:
 
 private:
     explicit Encoder(const EncodeOptions& options);
-    std::size_t write_line(const std::uint8_t* bytes, std::size_t count, char* out) const;
+    // readable: the bytes from `bytes` on that may be read (at least count).
+    std::size_t write_line(const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out) const;
 
     EncodeOptions m_options;
     std::size_t m_bytes_per_line { 57 };

@@ -175,8 +175,9 @@ public:
 private:
     explicit Encoder(const EncodeOptions& options);
     template <bool WithChecksum>
-    char* write_groups(const std::uint8_t* bytes, std::size_t count, char* out, unsigned& sum) const;
-    std::size_t write_line(const std::uint8_t* bytes, std::size_t count, char* out);
+    // readable: the bytes from `bytes` on that may be read (at least count).
+    char* write_groups(const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, unsigned& sum) const;
+    std::size_t write_line(const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out);
     std::size_t line_size(std::size_t bytes) const;
 
     EncodeOptions m_options;
