@@ -545,10 +545,16 @@ void UuDecoder::decode_full_lines()
         // One line end: LF, CR LF, CR, CR CR LF or a Ctrl-Z run, as
         // next_line_after counts them.
         const unsigned char* next = p + chars + 1;
-        LineBreakRun run;
-        next += count_line_breaks({ next, end }, run);
-        if (next == p + chars + 1 || next == end || run.line_ends() > 1)
-            break;
+        if (next[0] == kLineFeed && !is_line_break(next[1])) {
+            next += 1;
+        } else if (next[0] == kCarriageReturn && next[1] == kLineFeed && next + 2 < end && !is_line_break(next[2])) {
+            next += 2;
+        } else {
+            LineBreakRun run;
+            next += count_line_breaks({ next, end }, run);
+            if (next == p + chars + 1 || next == end || run.line_ends() > 1)
+                break;
+        }
         if (s.buffer_needs_flush()) {
             m_sum.add({ unsummed, s.output_room().data() });
             const bool flushed = s.flush_output(true);

@@ -1,8 +1,14 @@
 #include "codecs/uu.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CODECS_UU_PERMUTE64 1
+#endif
 
 namespace codecs::uu {
 
@@ -39,11 +45,63 @@ int TildeValue(TildeCounter& tilde)
     return value;
 }
 
+#ifdef CODECS_UU_PERMUTE64
+
+constexpr std::size_t kPermuteGroups = 16;
+
+bool HavePermute64()
+{
+    static const bool have = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return have;
+}
+
+// Output byte j of a 16-group step is byte 2 - j % 3 of the 24-bit group
+// j / 3 as its 32-bit lane holds it.
+constexpr std::array<std::uint8_t, 64> kGroupBytes = [] {
+    std::array<std::uint8_t, 64> order {};
+    for (std::size_t j = 0; j < 48; ++j)
+        order[j] = static_cast<std::uint8_t>(j / 3 * 4 + 2 - j % 3);
+    return order;
+}();
+
+// Up to 16 groups in one step of 64-byte vectors: the characters looked up
+// in the first 128 data values (the top bit of a character or of its value
+// marks it bad), the four 6-bit values of each group joined by two
+// multiply-adds, the 3 bytes of each group gathered in order. Reads and
+// writes only the groups' characters and bytes. False, writing nothing,
+// when a character is not a code character.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool DecodeGroupsPermute64(
+    const std::uint8_t* values, const char* text, std::size_t groups, std::uint8_t* out)
+{
+    const std::size_t chars = groups * 4;
+    const __mmask64 in_mask = chars == 64 ? ~__mmask64 { 0 } : (__mmask64 { 1 } << chars) - 1;
+    const __m512i in = _mm512_maskz_loadu_epi8(in_mask, text);
+    const __m512i low = _mm512_loadu_si512(values);
+    const __m512i high = _mm512_loadu_si512(values + 64);
+    const __m512i v = _mm512_permutex2var_epi8(low, in, high);
+    if ((_mm512_movepi8_mask(_mm512_or_si512(in, v)) & in_mask) != 0)
+        return false;
+    const __m512i pairs = _mm512_maddubs_epi16(v, _mm512_set1_epi32(0x01400140));
+    const __m512i lanes = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+    const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64 { 0 }, _mm512_loadu_si512(kGroupBytes.data()), lanes);
+    _mm512_mask_storeu_epi8(out, (__mmask64 { 1 } << (groups * 3)) - 1, bytes);
+    return true;
+}
+
+#endif
+
 }   // namespace
 
-// Two groups a round, stored as one 8-byte word.
+// Whole lines of up to 16 groups in one vector step where the processor
+// has 64-byte byte permutes; else, or from a bad group on, two groups a
+// round, stored as one 8-byte word.
 std::size_t DecodeGroups(const CodeTable& table, const char* text, std::size_t groups, std::uint8_t* out)
 {
+#ifdef CODECS_UU_PERMUTE64
+    if (groups > 0 && groups <= kPermuteGroups && HavePermute64()
+        && DecodeGroupsPermute64(table.data_values(), text, groups, out))
+        return groups;
+#endif
     auto group = [&](const char* at) {
         return table.group_part(0, at[0]) | table.group_part(1, at[1]) | table.group_part(2, at[2]) | table.group_part(3, at[3]);
     };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <ostream>
 
@@ -307,6 +309,61 @@ TEST(UuDecoder, ArbitraryLinesStayInsideTheirBuffers)
     std::uint8_t small[2];
     TildeCounter tilde;
     EXPECT_EQ(DecodeLine(CodeTable::Uu(), "#0V%T", 3, Continuation::LineEndFollows, small, tilde).status, DataStatus::NoRoom);
+}
+
+// Whole groups, taken in one vector step where the processor can, decode as
+// a character-at-a-time model does: for every table and group count, all
+// good, and with a bad character (one whose low 7 bits name a code character
+// among them) at every place, which ends the groups at its own. Nothing is
+// written outside the groups' bytes.
+TEST(UuDecoder, WholeGroupsDecodeAsCharacterByCharacter)
+{
+    std::uint32_t x = 7;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const std::string bad = std::string("~\n\x1a{") + '\xC1' + '\xA0' + '\xEB' + '\x80';
+    for (const TableChoice& choice : Tables()) {
+        const CodeTable& table = choice.table;
+        std::string usable(table.characters());
+        usable += table.pad();
+        for (std::size_t groups = 1; groups <= 21; ++groups) {
+            const std::size_t chars = groups * 4;
+            std::string text(chars, ' ');
+            for (char& c : text)
+                c = usable[next() % usable.size()];
+            std::string expected;
+            for (std::size_t g = 0; g < groups; ++g) {
+                unsigned n = 0;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    int value = table.value_of(text[g * 4 + k]);
+                    n = n << 6 | static_cast<unsigned>(value == kPadValue ? 0 : value);
+                }
+                expected += static_cast<char>(n >> 16);
+                expected += static_cast<char>(n >> 8);
+                expected += static_cast<char>(n);
+            }
+            for (std::size_t at = 0; at <= chars; ++at) {
+                std::string damaged = text;
+                if (at < chars)
+                    damaged[at] = bad[next() % bad.size()];
+                if (at < chars && table.value_of(damaged[at]) != kNotInTable)
+                    continue; // "{" is a code character of some tables
+                auto in = std::make_unique<char[]>(chars);   // exact heap sizes: ASan sees any overrun
+                std::memcpy(in.get(), damaged.data(), chars);
+                auto out = std::make_unique<std::uint8_t[]>(groups * 3);
+                const std::size_t good = at / 4;
+                ASSERT_EQ(DecodeGroups(table, in.get(), groups, out.get()), std::min(good, groups))
+                    << choice.name << " " << groups << " groups, bad at " << at;
+                const std::string got(reinterpret_cast<const char*>(out.get()), groups * 3);
+                const std::size_t written = std::min(good, groups) * 3;
+                EXPECT_EQ(got.substr(0, written), expected.substr(0, written)) << choice.name << " " << groups << " groups, bad at " << at;
+            }
+        }
+    }
 }
 
 }   // namespace

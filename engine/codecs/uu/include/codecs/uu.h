@@ -69,6 +69,8 @@ public:
     // The value a data character stands for: the pad gives 0; kBadData for
     // a character outside the table.
     std::uint8_t data_value(char c) const { return m_data_values[static_cast<unsigned char>(c)]; }
+    // All 256 data values, indexed by the character's byte.
+    const std::uint8_t* data_values() const { return m_data_values.data(); }
     static constexpr std::uint8_t kBadData = 0x80;
     // data_value shifted to place k (0..3) of a 24-bit group; a character
     // outside the table sets kBadGroup.
