@@ -38,6 +38,18 @@ namespace {
             m_offset = offset;
             return true;
         }
+        bool reads_stretches() const override { return true; }
+        std::optional<std::size_t> read_stretch(unsigned char* dest, std::size_t max) override
+        {
+            std::optional<std::size_t> count = m_file->read(dest, max);
+            if (count && *count > 0) {
+                *count = std::min(*count, max);
+                if (m_dump)
+                    m_dump(dest, *count, m_offset);
+                m_offset += *count;
+            }
+            return count;
+        }
         void detach_dump() { m_dump = {}; }
 
     private:

@@ -19,9 +19,10 @@ InputError InputBlockStore::load_all(BlockSource& source,
         if (*count == 0)
             break;
         std::size_t valid = std::min(*count, kInputBlockSize);
-        m_blocks.push_back(Block { std::move(data), valid, m_held });
+        m_blocks.push_back(Block { data.get(), valid, m_held });
+        m_memory.push_back(std::move(data));
         m_held += valid;
-        if (block_loaded && !block_loaded(m_blocks.back().data.get(), valid))
+        if (block_loaded && !block_loaded(m_blocks.back().data, valid))
             break;
     }
     return InputError::None;
@@ -34,7 +35,8 @@ void InputBlockStore::append_block(const unsigned char* data, std::size_t count)
         return;
     auto copy = std::make_unique_for_overwrite<unsigned char[]>(kInputBlockSize);
     std::memcpy(copy.get(), data, count);
-    m_blocks.push_back(Block { std::move(copy), count, m_held });
+    m_blocks.push_back(Block { copy.get(), count, m_held });
+    m_memory.push_back(std::move(copy));
     m_held += count;
 }
 
@@ -53,6 +55,9 @@ InputError InputBlockStore::open_windowed(BlockSource& source, std::uint64_t tot
 void InputBlockStore::clear()
 {
     m_blocks.clear();
+    m_memory.clear();
+    m_window_memory.reset();
+    m_window_capacity = 0;
     m_held = 0;
     m_window_start = 0;
     m_block = 0;
@@ -74,18 +79,31 @@ bool InputBlockStore::load_window(std::uint64_t window)
         m_error = InputError::SeekFailed;
         return false;
     }
-    // The last window's buffers take the new window's bytes.
-    std::vector<std::unique_ptr<unsigned char[]>> spare;
-    spare.reserve(m_blocks.size());
-    for (Block& block : m_blocks)
-        spare.push_back(std::move(block.data));
     m_blocks.clear();
     m_held = 0;
     m_window_start = start;
     m_block = 0;
     m_offset = 0;
-    // A window holds whole blocks until at least W bytes are in, so it
-    // normally overlaps the next window by a little.
+    if (m_source->reads_stretches()) {
+        if (!read_window_stretch(start))
+            return false;
+    } else if (!read_window_blocks()) {
+        return false;
+    }
+    m_current_window = window;
+    m_windows_loaded = std::max(m_windows_loaded, window + 1);
+    if (m_window_loaded)
+        m_window_loaded(window);
+    return true;
+}
+
+// A window holds whole blocks until at least W bytes are in, so it
+// normally overlaps the next window by a little. The last window's buffers
+// take the new window's bytes.
+bool InputBlockStore::read_window_blocks()
+{
+    std::vector<std::unique_ptr<unsigned char[]>> spare = std::move(m_memory);
+    m_memory.clear();
     while (m_held < m_window_bytes) {
         std::unique_ptr<unsigned char[]> data;
         if (spare.empty()) {
@@ -102,13 +120,41 @@ bool InputBlockStore::load_window(std::uint64_t window)
         if (*count == 0)
             break;
         std::size_t valid = std::min(*count, kInputBlockSize);
-        m_blocks.push_back(Block { std::move(data), valid, m_held });
+        m_blocks.push_back(Block { data.get(), valid, m_held });
+        m_memory.push_back(std::move(data));
         m_held += valid;
     }
-    m_current_window = window;
-    m_windows_loaded = std::max(m_windows_loaded, window + 1);
-    if (m_window_loaded)
-        m_window_loaded(window);
+    return true;
+}
+
+// The same window of whole blocks read as one stretch, a system call
+// instead of one a block: every block full but the last. Its memory holds
+// the window's blocks, or those left to the input's end and one more (in
+// case the file grew), and is kept for the next window.
+bool InputBlockStore::read_window_stretch(std::uint64_t start)
+{
+    const std::uint64_t left = m_total_size > start ? m_total_size - start : 0;
+    const std::uint64_t blocks = std::min((m_window_bytes + kInputBlockSize - 1) / kInputBlockSize,
+        (left + kInputBlockSize - 1) / kInputBlockSize + 1);
+    const std::size_t capacity = static_cast<std::size_t>(blocks) * kInputBlockSize;
+    if (capacity > m_window_capacity) {
+        m_window_memory = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+        m_window_capacity = capacity;
+    }
+    std::size_t got = 0;
+    while (got < capacity) {
+        std::optional<std::size_t> count = m_source->read_stretch(m_window_memory.get() + got, capacity - got);
+        if (!count) {
+            m_error = InputError::ReadFailed;
+            return false;
+        }
+        if (*count == 0)
+            break;
+        got += std::min(*count, capacity - got);
+    }
+    for (std::size_t at = 0; at < got; at += kInputBlockSize)
+        m_blocks.push_back(Block { m_window_memory.get() + at, std::min(kInputBlockSize, got - at), at });
+    m_held = got;
     return true;
 }
 

@@ -71,9 +71,13 @@ namespace {
     }
 
     struct WindowCase {
-        const char* name;
+        std::string name;
         std::size_t size;
         std::size_t window;
+        // The source reads a window as one stretch, in pieces of at most
+        // these sizes (none: all at once); else block by block.
+        bool stretches { false };
+        std::vector<std::size_t> pieces {};
     };
 
     class Swapping : public ::testing::TestWithParam<WindowCase> { };
@@ -82,7 +86,8 @@ namespace {
     {
         const WindowCase& c = GetParam();
         std::string data = pattern_bytes(c.size);
-        MemorySource source(data);
+        MemorySource source(data, c.pieces);
+        source.read_stretches(c.stretches);
         InputBlockStore store;
         ASSERT_EQ(store.open_windowed(source, c.size, c.window), InputError::None);
         EXPECT_EQ(store.window_count(), (c.size + c.window - 1) / c.window);
@@ -98,13 +103,35 @@ namespace {
         EXPECT_EQ(store.windows_loaded(), store.window_count());
     }
 
-    INSTANTIATE_TEST_SUITE_P(Windows, Swapping,
-        ::testing::Values(WindowCase { "window_not_a_block_multiple", 100000, 20000 },
-            WindowCase { "window_a_whole_number_of_blocks", 100000, 3 * 16384 },
-            WindowCase { "window_of_one_block", 50000, 16384 },
-            WindowCase { "input_an_exact_number_of_windows", 3 * 16384 * 2, 3 * 16384 },
-            WindowCase { "one_window_only", 1000, 20000 }),
-        [](const auto& case_info) { return std::string(case_info.param.name); });
+    std::vector<WindowCase> window_cases()
+    {
+        std::vector<WindowCase> cases { { "window_not_a_block_multiple", 100000, 20000 },
+            { "window_a_whole_number_of_blocks", 100000, 3 * 16384 }, { "window_of_one_block", 50000, 16384 },
+            { "input_an_exact_number_of_windows", 3 * 16384 * 2, 3 * 16384 }, { "one_window_only", 1000, 20000 } };
+        const std::size_t by_blocks = cases.size();
+        for (std::size_t i = 0; i < by_blocks; ++i) {
+            WindowCase c = cases[i];
+            c.name += "_read_as_a_stretch";
+            c.stretches = true;
+            cases.push_back(c);
+            c.name += "_in_pieces";
+            c.pieces = { 7000, 16384, 1 };
+            cases.push_back(c);
+        }
+        return cases;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Windows, Swapping, ::testing::ValuesIn(window_cases()),
+        [](const auto& case_info) { return case_info.param.name; });
+
+    TEST(InputBlockStore, ReadFailureInsideAStretchIsReported)
+    {
+        MemorySource source(pattern_bytes(100000), { 7000 });
+        source.read_stretches(true);
+        source.fail_at_read(2);
+        InputBlockStore store;
+        EXPECT_EQ(store.open_windowed(source, 100000, 40000), InputError::ReadFailed);
+    }
 
     TEST(InputBlockStore, SavedPositionSurvivesAWindowChange)
     {

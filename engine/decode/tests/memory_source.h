@@ -41,8 +41,27 @@ public:
         return true;
     }
 
+    // A source that also reads stretches of several blocks, each read
+    // answering at most the next of the block sizes when they are given.
+    bool reads_stretches() const override { return m_stretches; }
+    std::optional<std::size_t> read_stretch(unsigned char* dest, std::size_t max) override
+    {
+        if (m_fail_at_read >= 0 && m_reads == m_fail_at_read)
+            return std::nullopt;
+        std::size_t want = max;
+        if (!m_sizes.empty())
+            want = std::min(want, m_sizes[static_cast<std::size_t>(m_reads) % m_sizes.size()]);
+        ++m_reads;
+        std::size_t count = std::min(want, m_data.size() - std::min(m_data.size(), m_at));
+        std::memcpy(dest, m_data.data() + m_at, count);
+        m_at += count;
+        return count;
+    }
+
     int seeks() const { return m_seeks; }
+    int reads() const { return m_reads; }
     void fail_at_read(int n) { m_fail_at_read = n; }
+    void read_stretches(bool on) { m_stretches = on; }
 
 private:
     std::string m_data;
@@ -51,6 +70,7 @@ private:
     int m_reads { 0 };
     int m_seeks { 0 };
     int m_fail_at_read { -1 };
+    bool m_stretches { false };
 };
 
 inline std::string pattern_bytes(std::size_t size)

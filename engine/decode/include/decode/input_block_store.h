@@ -27,6 +27,11 @@ public:
     virtual std::optional<std::size_t> read_block(unsigned char* dest) = 0;
     // Moves the read position; only sources that support swapping can.
     virtual bool seek(std::uint64_t offset) = 0;
+    // Sources that can fill several blocks with one read say so; a window
+    // is then read as one stretch of up to `max` bytes into `dest`, the
+    // count answered as read_block does.
+    virtual bool reads_stretches() const { return false; }
+    virtual std::optional<std::size_t> read_stretch(unsigned char* /*dest*/, std::size_t /*max*/) { return std::nullopt; }
 };
 
 enum class InputError {
@@ -80,7 +85,7 @@ public:
         if (m_blocks.empty())
             return {};
         const Block& block = m_blocks[m_block];
-        return { block.data.get() + m_offset, block.valid - m_offset };
+        return { block.data + m_offset, block.valid - m_offset };
     }
     void skip_in_block(std::size_t count)
     {
@@ -135,17 +140,22 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<unsigned char[]> data;
+        unsigned char* data { nullptr }; // in m_memory or m_window_memory
         std::size_t valid { 0 };
         std::uint64_t start { 0 }; // offset of its first byte within the window
     };
 
     bool load_window(std::uint64_t window);
+    bool read_window_blocks();
+    bool read_window_stretch(std::uint64_t start);
     bool locate(std::uint64_t offset_in_window);
     bool last_byte_of_window() const;
     bool step_to(InputPosition target);
 
     std::vector<Block> m_blocks;
+    std::vector<std::unique_ptr<unsigned char[]>> m_memory; // one per block read singly
+    std::unique_ptr<unsigned char[]> m_window_memory;       // a window read as one stretch
+    std::size_t m_window_capacity { 0 };
     std::uint64_t m_held { 0 };
     std::uint64_t m_window_start { 0 };
     std::size_t m_block { 0 };
