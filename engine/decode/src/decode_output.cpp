@@ -206,7 +206,8 @@ DecodeSession::ExistingChoice DecodeSession::decide_existing(std::string& name)
         case kExistsRename: {
             host().play_sound(kMbIconQuestion, kSoundQuestion);
             std::optional<std::string> typed = host().ask_file_name(name);
-            if (!typed) {
+            // The same name again would only bring the same question back.
+            if (!typed || lower_ascii(*typed) == lower_ascii(name)) {
                 report("User did not select new file name...file skipped.");
                 return ExistingChoice::Abandon;
             }

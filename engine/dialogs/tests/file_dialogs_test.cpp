@@ -184,4 +184,22 @@ TEST_F(BoundDialogs, AnEncodeAsksTheFormsWhenItsOutputExists)
     EXPECT_EQ(m_forms[1].name, "TFILE_RENAME");
 }
 
+// Rename answered with the name that exists already skips the file instead
+// of bringing the same question back for ever, in encode and in decode.
+TEST_F(BoundDialogs, RenameToTheExistingNameSkipsTheFile)
+{
+    write("in/data.bin", pattern_bytes(3000));
+    ASSERT_EQ(VMEENCODEFILE(0, dos("in/data.bin").c_str()), 0);
+    const std::string first = read("in/data.uue");
+    answers("form name=TFILE_EXISTS answer=Rename\nform name=TFILE_RENAME answer=OK\n");
+    VMEENCODEFILE(0, dos("in/data.bin").c_str());
+    EXPECT_EQ(read("in/data.uue"), first);
+
+    write("in/data.bin", "changed");
+    VMESETDECDIROPTION(0);
+    char out[256] = {};
+    VMEDECODEFILE(0, dos("in/data.uue").c_str(), out);
+    EXPECT_EQ(read("in/data.bin"), "changed");
+}
+
 } // namespace

@@ -153,7 +153,8 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
         if (*answer == ExistsAnswer::Rename) {
             m_host.question_sound();
             auto renamed = m_host.ask_new_file_name(name);
-            if (!renamed) {
+            // The same name again would only bring the same question back.
+            if (!renamed || lower(*renamed) == lower(name)) {
                 m_host.write_report("User did not select new filename...file skipped.", true);
                 AbortEncodeCleanup();
                 return false;

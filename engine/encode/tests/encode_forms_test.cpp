@@ -122,6 +122,7 @@ TEST_F(EncodeForms, DescriptiveTextGoesBeforeTheFirstFile)
     };
     for (const auto& c : cases) {
         answers(c.script);
+        std::filesystem::remove(m_dir / "data.uue");
         std::ofstream(m_dir / "data.bin", std::ios::binary) << "abc";
         VMESETENCDESCRIPTION(1);
         VMESETENCFILETYPE(2);

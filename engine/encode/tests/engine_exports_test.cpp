@@ -4,6 +4,7 @@
 
 #include <desktop/desktop.h>
 #include <vmengine.h>
+#include <win/display.h>
 
 #include <gtest/gtest.h>
 
@@ -234,10 +235,15 @@ TEST_F(EncodeExports, CancelForAnExistingOutputQuitsTheBatch)
 {
     write("data.bin", "abc");
     write("data.uue", "old");
-    m_port->box_answer = 2; // Cancel
+    std::string error;
+    auto script = win::AnswerScript::parse("form name=TFILE_EXISTS answer=Cancel\n", &error);
+    ASSERT_TRUE(script) << error;
+    win::set_answer_script(*script);
     EXPECT_EQ(VMEENCODEFILE(0, dos("data.bin").c_str()) & 0xFFFF, 0);
-    ASSERT_EQ(m_port->boxes.size(), 1u);
-    EXPECT_EQ(m_port->boxes[0].rfind("\"data.uue\" exists...!", 0), 0u);
+    win::set_answer_script(std::nullopt);
+    const auto& shown = win::shown_events();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, "TFILE_EXISTS");
     ASSERT_EQ(m_port->sent.size(), 1u);
     EXPECT_EQ(m_port->sent[0].message, 1026);
     EXPECT_EQ(m_port->sent[0].wparam, 24);
