@@ -310,6 +310,8 @@ void BindClipboard()
     decode::DecodeServices& d = decode::decode_services();
     if (!d.clipboard_text)
         d.clipboard_text = [] { return ReadClipboardText(); };
+    if (!d.peek_clipboard_text)
+        d.peek_clipboard_text = [] { return PeekClipboardText(); };
     if (!d.put_on_clipboard)
         d.put_on_clipboard = [](const std::string& text) { PutClipboardText(text); };
     encode::EncodeServices& e = encode::encode_services();

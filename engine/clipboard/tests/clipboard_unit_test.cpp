@@ -184,7 +184,7 @@ TEST_F(Clipboard, OutputGrowsItsBlockAndEndsAsExactlyTheText)
 // Each code type, the automatic ones included, ends at once with one 2300.
 // Disabled while the format detection reads the clipboard through the
 // job's reader (which reports) instead of PeekClipboardText: 2300 shows twice.
-TEST_F(Clipboard, DISABLED_NoTextOnTheClipboardIsReportedOnceWhateverTheCodeType)
+TEST_F(Clipboard, NoTextOnTheClipboardIsReportedOnceWhateverTheCodeType)
 {
     for (int code_type : { 0, 3, 7, 8 }) {
         SCOPED_TRACE(code_type);

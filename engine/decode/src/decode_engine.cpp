@@ -79,7 +79,8 @@ int DecodeEngine::auto_detect(bool from_clipboard, const std::string& input)
         return !m_stop && !m_quit;
     });
     if (from_clipboard) {
-        std::optional<std::string> text = m_host.clipboard_text();
+        // A quiet look: the job's own read reports a clipboard without text.
+        std::optional<std::string> text = m_host.peek_clipboard_text();
         if (!text || text->empty())
             return mode;
         detector.scan_block(std::string_view(*text).substr(0, kDetectBlockSize));

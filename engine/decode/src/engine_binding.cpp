@@ -273,6 +273,13 @@ std::optional<std::string> EngineDecodeHost::clipboard_text()
     return std::nullopt;
 }
 
+std::optional<std::string> EngineDecodeHost::peek_clipboard_text()
+{
+    if (auto& text = decode_services().peek_clipboard_text)
+        return text();
+    return std::nullopt;
+}
+
 void EngineDecodeHost::put_on_clipboard(std::string_view text)
 {
     if (auto& put = decode_services().put_on_clipboard)

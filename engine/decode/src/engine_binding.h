@@ -49,6 +49,7 @@ public:
     std::optional<std::string> ask_directory(std::string_view caption, std::string_view start) override;
     std::optional<std::string> ask_next_file(std::string_view directory) override;
     std::optional<std::string> clipboard_text() override;
+    std::optional<std::string> peek_clipboard_text() override;
     void put_on_clipboard(std::string_view text) override;
     void create_repair_script(std::string_view output_path, std::uint32_t offset, int code_type) override;
     int read_setting(std::string_view key, int fallback) override;

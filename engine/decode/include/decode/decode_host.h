@@ -133,6 +133,8 @@ public:
     virtual std::optional<std::string> ask_next_file(std::string_view /*directory*/) { return std::nullopt; }
 
     virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
+    // The same text without a message or a recorded error: a look for format detection.
+    virtual std::optional<std::string> peek_clipboard_text() { return clipboard_text(); }
     virtual void put_on_clipboard(std::string_view /*text*/) { }
 
     virtual void create_repair_script(std::string_view /*output_path*/, std::uint32_t /*offset*/, int /*code_type*/) { }

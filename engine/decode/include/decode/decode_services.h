@@ -26,6 +26,7 @@ struct DecodeServices {
     std::function<std::optional<std::string>(const std::string& directory)> ask_next_file;
     // Clipboard text in and out (fallback: no text; nothing put).
     std::function<std::optional<std::string>()> clipboard_text;
+    std::function<std::optional<std::string>()> peek_clipboard_text;   // quiet: no box, no error
     std::function<void(const std::string& text)> put_on_clipboard;
     // A REPAIR CREATE script (fallback: VMECREATEREPAIRSCRIPT when the
     // library has it, else none).
