@@ -27,11 +27,11 @@ void InputBlocks::start_sum()
     // The stretches from the current position to the end of the loaded data:
     // exactly what the encoder takes before the next chunk replaces them.
     std::vector<std::span<const std::uint8_t>> stretches;
-    for (std::uint32_t block = m_current; block <= m_blocks.size(); ++block) {
+    for (std::uint32_t block = m_current; block <= m_block_count; ++block) {
         const std::uint32_t from = block == m_current ? m_position - 1 : 0;
         const std::uint32_t bytes = block_bytes(block);
         if (from < bytes)
-            stretches.emplace_back(m_blocks[block - 1].get() + from, bytes - from);
+            stretches.emplace_back(block_data(block) + from, bytes - from);
     }
     m_sum->post(std::move(stretches));
 }
@@ -51,40 +51,42 @@ const codecs::uu::BsdSum& InputBlocks::bsd_sum()
 
 std::uint32_t InputBlocks::block_bytes(std::uint32_t block) const
 {
-    return block == m_blocks.size() ? m_last_size : input_block_size;
+    return block == m_block_count ? m_last_size : input_block_size;
 }
 
 bool InputBlocks::load_blocks(std::uint64_t want)
 {
     // Loading stops once `want` bytes are in, so an input of exactly
-    // 1000 blocks needs no slot for a read that returns nothing.
-    std::uint64_t loaded = 0;
+    // 1000 blocks needs no slot for a read that returns nothing. One large
+    // read fills the blocks.
+    constexpr std::uint64_t most = std::uint64_t { max_input_blocks } * input_block_size;
+    m_block_count = 0;
     m_last_size = 0;
-    while (loaded < want) {
-        if (m_blocks.size() == max_input_blocks) {
-            m_fault = InputFault::TooManyBlocks;
+    const std::uint64_t ask = std::min(want, most);
+    if (ask > m_capacity) {
+        m_data.reset();
+        m_data.reset(new std::uint8_t[ask]);
+        m_capacity = ask;
+    }
+    std::uint64_t got = 0;
+    while (got < ask) {
+        const auto piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(ask - got, most));
+        const long n = m_source.read(m_data.get() + got, piece);
+        if (n < 0) {
+            m_fault = InputFault::ReadFault;
             return false;
         }
-        Block block(new std::uint8_t[input_block_size]);
-        const auto ask = static_cast<std::uint32_t>(std::min<std::uint64_t>(input_block_size, want - loaded));
-        std::uint32_t got = 0;
-        while (got < ask) {
-            const long n = m_source.read(block.get() + got, ask - got);
-            if (n < 0) {
-                m_fault = InputFault::ReadFault;
-                return false;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<std::uint32_t>(n);
-        }
-        if (got == 0)
+        if (n == 0)
             break; // the file is shorter than it was: encode what there is
-        m_blocks.push_back(std::move(block));
-        m_last_size = got;
-        loaded += got;
-        if (got < ask)
-            break;
+        got += static_cast<std::uint64_t>(n);
+    }
+    if (got > 0) {
+        m_block_count = static_cast<std::uint32_t>((got + input_block_size - 1) / input_block_size);
+        m_last_size = static_cast<std::uint32_t>(got - std::uint64_t { m_block_count - 1 } * input_block_size);
+    }
+    if (got == most && want > most) {
+        m_fault = InputFault::TooManyBlocks; // a block slot beyond the 1000
+        return false;
     }
     return true;
 }
@@ -106,7 +108,7 @@ bool InputBlocks::LoadEncodeInput()
         }
         const bool ok = load_blocks(m_size);
         m_source.close();
-        m_ended = ok && m_blocks.empty();
+        m_ended = ok && m_block_count == 0;
         if (ok)
             start_sum();
         return ok;
@@ -116,14 +118,14 @@ bool InputBlocks::LoadEncodeInput()
     m_chunk_count = static_cast<std::uint32_t>((m_size + m_options.window - 1) / m_options.window);
     if (!load_chunk())
         return false;
-    m_ended = m_blocks.empty();
+    m_ended = m_block_count == 0;
     start_sum();
     return true;
 }
 
 bool InputBlocks::load_chunk()
 {
-    free_blocks();
+    forget_blocks();
     m_chunk_start = std::uint64_t { m_chunk_index } * m_options.window;
     if (!m_source.open()) {
         m_fault = InputFault::OpenFault;
@@ -146,12 +148,12 @@ bool InputBlocks::load_chunk()
 
 std::span<const std::uint8_t> InputBlocks::available() const
 {
-    if (at_end() || m_blocks.empty())
+    if (at_end() || m_block_count == 0)
         return {};
     const std::uint32_t bytes = block_bytes(m_current);
     if (m_position > bytes)
         return {};
-    return { m_blocks[m_current - 1].get() + (m_position - 1), bytes - (m_position - 1) };
+    return { block_data(m_current) + (m_position - 1), bytes - (m_position - 1) };
 }
 
 Step InputBlocks::consume(std::uint32_t n)
@@ -166,7 +168,7 @@ Step InputBlocks::consume(std::uint32_t n)
 
 Step InputBlocks::NextInputBlock()
 {
-    if (m_current < m_blocks.size()) {
+    if (m_current < m_block_count) {
         ++m_current;
         m_position = 1;
         return Step::NextBlock;
@@ -182,7 +184,7 @@ Step InputBlocks::NextInputBlock()
     }
     // Continue at the same file offset inside the new chunk.
     const std::uint64_t offset = next - m_chunk_start;
-    if (m_blocks.empty() || offset >= std::uint64_t { m_blocks.size() - 1 } * input_block_size + m_last_size) {
+    if (m_block_count == 0 || offset >= std::uint64_t { m_block_count - 1 } * input_block_size + m_last_size) {
         m_ended = true;
         return Step::Ended;
     }
@@ -197,17 +199,24 @@ bool InputBlocks::at_end() const
     return m_ended || m_fault != InputFault::None;
 }
 
-void InputBlocks::free_blocks()
+void InputBlocks::forget_blocks()
 {
     wait_for_sum();
-    m_blocks.clear();
+    m_block_count = 0;
+}
+
+void InputBlocks::free_blocks()
+{
+    forget_blocks();
+    m_data.reset();
+    m_capacity = 0;
 }
 
 ProgressState InputBlocks::progress() const
 {
     ProgressState state;
-    state.current_block = m_blocks.empty() ? 0 : m_current;
-    state.loaded_blocks = static_cast<std::uint32_t>(m_blocks.size());
+    state.current_block = m_block_count == 0 ? 0 : m_current;
+    state.loaded_blocks = m_block_count;
     state.swapping = m_options.swapping;
     state.window = m_options.window;
     state.chunk_index = m_chunk_index;

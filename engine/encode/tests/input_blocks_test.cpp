@@ -34,7 +34,8 @@ public:
     long read(std::uint8_t* into, std::uint32_t count) override
     {
         EXPECT_TRUE(m_open);
-        if (read_fault_at != SIZE_MAX && m_at >= read_fault_at)
+        // A read that reaches the bad spot fails.
+        if (read_fault_at != SIZE_MAX && m_at + count > read_fault_at)
             return -1;
         const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, m_data.size() - m_at));
         std::memcpy(into, m_data.data() + m_at, n);

@@ -82,7 +82,7 @@ public:
 
     std::uint32_t current_block() const { return m_current; }
     std::uint32_t position() const { return m_position; }   // 1..16384
-    std::uint32_t loaded_blocks() const { return static_cast<std::uint32_t>(m_blocks.size()); }
+    std::uint32_t loaded_blocks() const { return m_block_count; }
     std::uint32_t last_block_size() const { return m_last_size; }
     std::uint64_t chunk_start() const { return m_chunk_start; }
     std::uint32_t chunk_index() const { return m_chunk_index; }
@@ -90,9 +90,9 @@ public:
     ProgressState progress() const;
 
 private:
-    using Block = std::unique_ptr<std::uint8_t[]>;
-
     bool load_blocks(std::uint64_t want);
+    const std::uint8_t* block_data(std::uint32_t block) const { return m_data.get() + std::size_t { block - 1 } * input_block_size; }
+    void forget_blocks();
     bool load_chunk();
     Step NextInputBlock();
     std::uint32_t block_bytes(std::uint32_t block) const;
@@ -102,7 +102,11 @@ private:
     InputSource& m_source;
     std::uint64_t m_size { 0 };
     Options m_options {};
-    std::vector<Block> m_blocks;
+    // The loaded blocks one after another, read in one call; the memory is
+    // kept from chunk to chunk.
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::uint64_t m_capacity { 0 };
+    std::uint32_t m_block_count { 0 };
     std::uint32_t m_last_size { 0 };
     std::uint32_t m_current { 0 };
     std::uint32_t m_position { 1 };
