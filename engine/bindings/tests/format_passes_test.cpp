@@ -89,4 +89,28 @@ TEST_F(Base64Exports, JobSwitchesEmblOffAndDecodesBack)
     EXPECT_TRUE(read("out/data.bin") == data);
 }
 
+TEST_F(Base64Exports, ContentTypeIsGuessedFromTheFirstBytes)
+{
+    struct Case {
+        std::string data;
+        const char* type;
+    };
+    const Case cases[] = {
+        { "A short letter.\r\nSecond line.\r\n", "text/plain; charset=us-ascii" },
+        { "A letter\twith a tab.\r\n", "application/octet-stream" },
+        { std::string(60, 'x') + '\x01', "text/plain; charset=us-ascii" },   // past the sample
+    };
+    // No table in the engine's directory: the one shipped beside the library serves.
+    for (const auto& c : cases) {
+        write("in/letter.txt", c.data);
+        std::filesystem::remove(m_dir / "in/letter.b64");
+        VMESETENCCODETYPE(3);
+        VMESETENCHEADERTYPE(1);
+        VMESETENCCONTENTTYPE(1);
+        ASSERT_EQ(VMEENCODEFILE(0, dos("in/letter.txt").c_str()), 0);
+        const std::string text = read("in/letter.b64");
+        EXPECT_NE(text.find(std::string("Content-Type: ") + c.type + "; name=\"letter.txt\""), std::string::npos) << text;
+    }
+}
+
 } // namespace

@@ -384,10 +384,10 @@ std::optional<std::vector<std::string>> EngineEncodeHost::ask_description()
 #endif
 }
 
-std::optional<std::string> EngineEncodeHost::choose_content_type(const std::string& name)
+std::optional<std::string> EngineEncodeHost::choose_content_type(const std::string& name, std::span<const std::uint8_t> sample)
 {
     if (auto& choose = encode_services().choose_content_type)
-        return choose(name);
+        return choose(name, sample);
     return std::string("application/octet-stream");
 }
 

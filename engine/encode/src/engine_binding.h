@@ -41,7 +41,7 @@ public:
     std::optional<std::string> ask_descriptive_name(const std::string& name) override;
     std::optional<std::string> choose_directory(const std::string& title, const std::string& start) override;
     std::optional<std::vector<std::string>> ask_description() override;
-    std::optional<std::string> choose_content_type(const std::string& name) override;
+    std::optional<std::string> choose_content_type(const std::string& name, std::span<const std::uint8_t> sample) override;
     void post_engine_update() override;
     void pump_messages() override;
     void send_suite_command(std::uint16_t code, std::int32_t lparam) override;

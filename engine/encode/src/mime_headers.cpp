@@ -41,7 +41,7 @@ bool EncodeJob::WriteMimeHeaders(std::uint32_t part, std::uint32_t total)
             write_header_lines(mime_multipart_head(m_state.boundary));
             m_multipart_open = true;
         }
-        auto type = m_host.choose_content_type(m_state.internal_name);
+        auto type = m_host.choose_content_type(m_state.internal_name, content_type_sample());
         if (!type) {
             m_host.write_report("Encode operation cancelled by User...", true);
             AbortEncodeCleanup();
@@ -64,6 +64,14 @@ bool EncodeJob::WriteMimeHeaders(std::uint32_t part, std::uint32_t total)
     }
     PutOutputLine("");
     return !m_state.aborted;
+}
+
+std::span<const std::uint8_t> EncodeJob::content_type_sample() const
+{
+    if (!m_input)
+        return {};
+    const std::span<const std::uint8_t> bytes = m_input->available();
+    return bytes.first(std::min<std::size_t>(bytes.size(), 50));
 }
 
 bool EncodeJob::RunDescTextDialog(bool mime_mode)

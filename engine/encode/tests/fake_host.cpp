@@ -325,7 +325,7 @@ std::optional<std::vector<std::string>> FakeHost::ask_description()
     return description;
 }
 
-std::optional<std::string> FakeHost::choose_content_type(const std::string&)
+std::optional<std::string> FakeHost::choose_content_type(const std::string&, std::span<const std::uint8_t>)
 {
     return content_type;
 }

@@ -192,7 +192,7 @@ std::optional<std::string> EncodeHost::ask_descriptive_name(const std::string& n
     return descriptive_name ? descriptive_name : std::optional<std::string>(name);
 }
 
-std::optional<std::string> EncodeHost::choose_content_type(const std::string&)
+std::optional<std::string> EncodeHost::choose_content_type(const std::string&, std::span<const std::uint8_t>)
 {
     ++content_type_questions;
     return std::string("application/octet-stream");

@@ -76,7 +76,7 @@ public:
     std::optional<std::string> ask_descriptive_name(const std::string& name) override;
     std::optional<std::string> choose_directory(const std::string&, const std::string&) override { return std::nullopt; }
     std::optional<std::vector<std::string>> ask_description() override { return std::nullopt; }
-    std::optional<std::string> choose_content_type(const std::string&) override;
+    std::optional<std::string> choose_content_type(const std::string&, std::span<const std::uint8_t>) override;
     void post_engine_update() override { }
     void pump_messages() override
     {

@@ -49,6 +49,9 @@ const std::vector<MimeTypeEntry>& shipped_content_types()
 {
     using namespace std::string_literals;
     static const std::vector<MimeTypeEntry> types {
+        // First, so that the form preselects it when nothing matches; its
+        // empty pattern never matches.
+        { "application/octet-stream", "" },
         { "application/zip", "PK\x03\x04"s },
         { "application/x-gzip", "\x1f\x8b\x08"s },
         { "application/pdf", "%PDF-" },

@@ -118,10 +118,10 @@ TEST(Base64Encoder, MimeMessageHead)
         Encoder enc(disk);
         enc.settings.headers = true;
         enc.settings.header_type = 1;
-        enc.host.content_type = [&](const std::string&, const std::string& input) {
-            const std::string head = read_file(input).substr(0, 50);
+        enc.host.content_type = [&](const std::string&, std::span<const std::uint8_t> sample) {
+            EXPECT_EQ(sample.size(), std::min<std::size_t>(c.data.size(), 50));
             vme::mime::ContentTypeRequest request;
-            request.sample = std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+            request.sample = sample;
             return vme::mime::ChooseMimeContentType(request, table, {});
         };
         ASSERT_EQ(enc.encode(disk.put("c:\\in\\letter.txt", c.data)), 0u);

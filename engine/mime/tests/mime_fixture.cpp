@@ -254,10 +254,9 @@ private:
 EncodeHost::EncodeHost(DosDisk& disk)
     : m_disk(disk)
 {
-    content_type = [](const std::string&, const std::string& input_path) -> std::optional<std::string> {
-        const std::string head = read_file(input_path).substr(0, 50);
+    content_type = [](const std::string&, std::span<const std::uint8_t> sample) -> std::optional<std::string> {
         vme::mime::ContentTypeRequest request;
-        request.sample = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+        request.sample = sample;
         return vme::mime::ChooseMimeContentType(request, vme::mime::MimeTypeTable::parse(std::string_view()), {});
     };
 }
@@ -322,9 +321,9 @@ bool EncodeHost::directory_ok(std::string& dir)
     return std::filesystem::is_directory(m_disk.local(dir));
 }
 
-std::optional<std::string> EncodeHost::choose_content_type(const std::string& name)
+std::optional<std::string> EncodeHost::choose_content_type(const std::string& name, std::span<const std::uint8_t> sample)
 {
-    return content_type(name, last_input);
+    return content_type(name, sample);
 }
 
 vme::encode::LocalTime EncodeHost::now()

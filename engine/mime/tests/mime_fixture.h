@@ -87,7 +87,7 @@ public:
     }
     std::optional<std::string> choose_directory(const std::string&, const std::string&) override { return std::nullopt; }
     std::optional<std::vector<std::string>> ask_description() override { return description; }
-    std::optional<std::string> choose_content_type(const std::string& name) override;
+    std::optional<std::string> choose_content_type(const std::string& name, std::span<const std::uint8_t> sample) override;
     void post_engine_update() override { }
     void pump_messages() override
     {
@@ -115,7 +115,7 @@ public:
     std::optional<std::vector<std::string>> description;
     // The content-type choice; by default the one of the Base64 pass over
     // the input's first bytes with no type table.
-    std::function<std::optional<std::string>(const std::string& name, const std::string& input_path)> content_type;
+    std::function<std::optional<std::string>(const std::string& name, std::span<const std::uint8_t> sample)> content_type;
     std::function<void()> on_pump;
     std::string last_input;
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,8 +99,9 @@ public:
     virtual std::optional<std::string> choose_directory(const std::string& title, const std::string& start) = 0;
     // The lines of the descriptive text; nothing when cancelled.
     virtual std::optional<std::vector<std::string>> ask_description() = 0;
-    // The MIME content type of a file (guessed or asked); nothing when cancelled.
-    virtual std::optional<std::string> choose_content_type(const std::string& name) = 0;
+    // The MIME content type of a file (guessed from `sample`, the input's
+    // first bytes, or asked); nothing when cancelled.
+    virtual std::optional<std::string> choose_content_type(const std::string& name, std::span<const std::uint8_t> sample) = 0;
 
     // The owner window.
     virtual void post_engine_update() = 0;

@@ -160,6 +160,8 @@ public:
 
     // The MIME headers of the current part; false when the job aborted.
     bool WriteMimeHeaders(std::uint32_t part, std::uint32_t total);
+    // The input's first bytes (at most 50), from which a content type is guessed.
+    std::span<const std::uint8_t> content_type_sample() const;
     // The descriptive text form; false when it was cancelled.
     bool RunDescTextDialog(bool mime_mode);
     bool multipart_open() const { return m_multipart_open; }

@@ -31,7 +31,7 @@ struct EncodeServices {
     // The descriptive text form (fallback: cancelled, nothing is written).
     std::function<std::optional<std::vector<std::string>>()> ask_description;
     // The MIME content type of a file, guessed or asked (fallback: application/octet-stream).
-    std::function<std::optional<std::string>(const std::string& name)> choose_content_type;
+    std::function<std::optional<std::string>(const std::string& name, std::span<const std::uint8_t> sample)> choose_content_type;
     // The clipboard output (fallback: none, the job fails with ERROR VME2303).
     std::function<std::unique_ptr<OutputSink>(std::uint32_t size)> open_clipboard_output;
     std::function<bool()> finish_clipboard_output;
