@@ -505,6 +505,10 @@ void UuDecoder::decode_file_data()
             if (!begins_file)
                 next_line();
             Continue next = m_input.end_of_input() ? Continue::NotFound : continue_search();
+            // Data found where the search began (a bare "begin" at the
+            // input's end) would be read again and again: nothing goes on.
+            if (next == Continue::Found && m_input.position() <= here.position)
+                next = Continue::NotFound;
             if (next == Continue::Found) {
                 m_data_end = DataEnd::None;
                 continue;
