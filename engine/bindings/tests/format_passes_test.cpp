@@ -1,71 +1,10 @@
 // The Base64/MIME passes inside the engine library: VMEENCODEFILE and
 // VMEDECODEFILE with code type 3 on the real DOS file layer.
-#include "frame/engine.h"
-
-#include <desktop/desktop.h>
-#include <vmengine.h>
-#include <win/display.h>
-#include <win/dos.h>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "../../repair/tests/repair_fixture.h"
 
 namespace {
 
-class Base64Exports : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vme-b64-exports-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        for (const char* dir : { "c/windows", "c/velmora", "in", "out" })
-            std::filesystem::create_directories(m_dir / dir);
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        kernel::drives().set_drive('C', m_dir / "c");
-        vme::engine().set_platform(vme::make_platform_port());
-        vme::engine().reload();
-        VMEINITVARIABLES();
-        VMEINTERACTLEVEL(2);
-    }
-
-    void TearDown() override
-    {
-        m_task.reset();
-        m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
-    }
-
-    std::string dos(const std::string& relative) const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    std::string read(const std::string& relative) const
-    {
-        std::ifstream in(m_dir / relative, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-    void write(const std::string& relative, const std::string& data) const
-    {
-        std::ofstream(m_dir / relative, std::ios::binary) << data;
-    }
-
-    std::filesystem::path m_dir;
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
-};
+using Base64Exports = repair_test::EngineOnDisk;
 
 TEST_F(Base64Exports, JobSwitchesEmblOffAndDecodesBack)
 {
@@ -81,6 +20,7 @@ TEST_F(Base64Exports, JobSwitchesEmblOffAndDecodesBack)
 
     VMESETDECCODETYPE(3);
     VMESETDECBASE64MODE(1);   // the engine's own raw form with its section lines
+    std::filesystem::create_directories(m_dir / "out");
     VMESETDECDIROPTION(2);
     std::string out_dir = dos("out") + "\\";
     VMESETDECDIRECTORY(out_dir.data());
