@@ -17,8 +17,6 @@ cmake --build "$build" --target fuzz_all -j "${FUZZ_JOBS:-$(nproc)}"
 if [ -n "${FUZZ_RUNS:-}" ]; then limit="-runs=$FUZZ_RUNS"; else limit="-max_total_time=$seconds"; fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Kept inputs of faults not fixed yet, "<target>/<file>" a line: reported, not failed.
-open_list="$root/tests/fuzz/regressions/OPEN"
 status=0
 for target in "$build"/tests/fuzz/fuzz_*; do
   name=$(basename "$target")
@@ -29,13 +27,8 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   replay_failed=0
   for input in "$regressions"/*; do
     [ -f "$input" ] || continue
-    kept="$name/$(basename "$input")"
-    if "$target" -timeout=10 "$input" >/dev/null 2>&1; then
-      grep -qx "$kept" "$open_list" 2>/dev/null && echo "note $kept passes now: take it off tests/fuzz/regressions/OPEN"
-    elif grep -qx "$kept" "$open_list" 2>/dev/null; then
-      echo "open $kept (a fault waiting for its fix)"
-    else
-      echo "FAIL $kept: a kept crash input fails again"
+    if ! "$target" -timeout=10 "$input" >/dev/null 2>&1; then
+      echo "FAIL $name/$(basename "$input"): a kept crash input fails again"
       replay_failed=1
     fi
   done
