@@ -3,6 +3,7 @@
 #include "encode/part_names.h"
 
 #include <codecs/uu.h>
+#include <services/file_names.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,25 +15,6 @@ namespace vme::encode {
 namespace {
 
 // dir (with its "\" or ":"), name and extension (with its dot) of a DOS path.
-struct SplitPath {
-    std::string dir, name, ext;
-};
-
-SplitPath split_path(const std::string& path)
-{
-    SplitPath parts;
-    auto start = path.find_last_of('\\');
-    if (start == std::string::npos)
-        start = path.find_last_of(':');
-    const std::size_t name_at = start == std::string::npos ? 0 : start + 1;
-    parts.dir = path.substr(0, name_at);
-    const std::string file = path.substr(name_at);
-    const auto dot = file.find_last_of('.');
-    parts.name = dot == std::string::npos ? file : file.substr(0, dot);
-    parts.ext = dot == std::string::npos ? std::string() : file.substr(dot);
-    return parts;
-}
-
 std::uint16_t normalised_line_length(std::uint16_t length)
 {
     const unsigned whole = length / 4u * 4u;
@@ -151,15 +133,15 @@ void UuEncoder::run()
         m_host.write_report("Using NON-STANDARD UUcode line length.", true);
 
     // Output base name; the input path keeps the file name only.
-    const SplitPath input = split_path(m_state.input_path);
-    m_job.set_input_directory(input.dir);
-    m_state.input_path = input.name + input.ext;
+    const vme::SplitPath input = vme::split_path(m_state.input_path);
+    m_job.set_input_directory(input.directory);
+    m_state.input_path = input.name + input.extension;
     if (m_job.to_clipboard())
         m_state.output_name = "To Clipboard";
     else if (m_s.data_buffer_mode)
         m_state.output_name = "To Data Buffer";
     else if (m_s.all_in_one)
-        m_state.output_name = split_path(m_s.all_in_one_name).name;
+        m_state.output_name = vme::split_path(m_s.all_in_one_name).name;
     else
         m_state.output_name = input.name;
     m_base_name = m_state.output_name;

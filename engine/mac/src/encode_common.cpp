@@ -1,6 +1,7 @@
 #include "encode_common.h"
 
 #include <mac/mac_passes.h>
+#include <services/file_names.h>
 
 #include <algorithm>
 #include <cctype>
@@ -38,34 +39,13 @@ EncodeJob::Planner single_part_planner(std::uint64_t (*estimator)(const JobSetti
     return [estimator, &settings](std::uint64_t size) { return std::make_pair(PartPlan {}, estimator(settings, size)); };
 }
 
-namespace {
-
-struct SplitName {
-    std::string dir, name, ext;
-};
-
-SplitName split_path(const std::string& path)
-{
-    SplitName parts;
-    auto start = path.find_last_of("\\:");
-    const std::size_t name_at = start == std::string::npos ? 0 : start + 1;
-    parts.dir = path.substr(0, name_at);
-    const std::string file = path.substr(name_at);
-    const auto dot = file.find_last_of('.');
-    parts.name = dot == std::string::npos ? file : file.substr(0, dot);
-    parts.ext = dot == std::string::npos ? std::string() : file.substr(dot);
-    return parts;
-}
-
-} // namespace
-
 bool open_single_output(EncodeJob& job, std::string_view own_extension)
 {
     EncodeState& state = job.state();
     JobSettings& s = job.settings();
-    const SplitName input = split_path(state.input_path);
-    job.set_input_directory(input.dir);
-    state.input_path = input.name + input.ext;
+    const vme::SplitPath input = vme::split_path(state.input_path);
+    job.set_input_directory(input.directory);
+    state.input_path = input.name + input.extension;
     if (job.to_clipboard()) {
         state.output_name = "To Clipboard";
         return true;

@@ -8,6 +8,7 @@
 #include <encode/layout.h>
 #include <encode/part_names.h>
 #include <encode/part_plan.h>
+#include <services/file_names.h>
 
 #include <algorithm>
 #include <cctype>
@@ -27,25 +28,6 @@ namespace {
         std::string out(text);
         std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return out;
-    }
-
-    struct SplitPath {
-        std::string dir, name, ext;
-    };
-
-    SplitPath split_path(const std::string& path)
-    {
-        SplitPath parts;
-        auto start = path.find_last_of('\\');
-        if (start == std::string::npos)
-            start = path.find_last_of(':');
-        const std::size_t name_at = start == std::string::npos ? 0 : start + 1;
-        parts.dir = path.substr(0, name_at);
-        const std::string file = path.substr(name_at);
-        const auto dot = file.find_last_of('.');
-        parts.name = dot == std::string::npos ? file : file.substr(0, dot);
-        parts.ext = dot == std::string::npos ? std::string() : file.substr(dot);
-        return parts;
     }
 
     // Lines hold whole groups of four characters.
@@ -146,15 +128,15 @@ namespace {
         if (m_s.custom_line && m_line_length != kStandardLine)
             m_host.write_report("Using NON-STANDARD BASE64 line length.", true);
 
-        const SplitPath input = split_path(m_state.input_path);
-        m_job.set_input_directory(input.dir);
-        m_state.input_path = input.name + input.ext;
+        const vme::SplitPath input = vme::split_path(m_state.input_path);
+        m_job.set_input_directory(input.directory);
+        m_state.input_path = input.name + input.extension;
         if (m_job.to_clipboard())
             m_state.output_name = "To Clipboard";
         else if (m_s.data_buffer_mode)
             m_state.output_name = "To Data Buffer";
         else if (m_s.all_in_one)
-            m_state.output_name = split_path(m_s.all_in_one_name).name;
+            m_state.output_name = vme::split_path(m_s.all_in_one_name).name;
         else
             m_state.output_name = input.name;
         m_base_name = m_state.output_name;
