@@ -38,20 +38,37 @@ void decode_lines(const codecs::uu::CodeTable& table, std::string_view text, std
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace codecs::uu;
+    // The three tables' encoders are built once: each is ready for the next
+    // input after finish().
+    static std::vector<Encoder> encoders = [] {
+        const auto user = CodeTable::User("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-", '=');
+        fuzz::require(user.has_value());
+        std::vector<Encoder> made;
+        for (const auto& table : { CodeTable::Uu(), CodeTable::Xx(), *user }) {
+            EncodeOptions options;
+            options.table = table;
+            options.blanks = table.character(0) == ' ' ? BlankOutput::AsPad : BlankOutput::Raw;
+            auto encoder = Encoder::Create(options);
+            fuzz::require(encoder.has_value());
+            made.push_back(*encoder);
+        }
+        return made;
+    }();
     const auto text = fuzz::text_of(data, size);
-    const auto user = CodeTable::User("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-", '=');
-    fuzz::require(user.has_value());
-    for (const auto& table : { CodeTable::Uu(), CodeTable::Xx(), *user }) {
+    for (auto& encoder : encoders) {
+        const auto& table = encoder.options().table;
         std::vector<std::uint8_t> ignored;
         decode_lines(table, text, ignored);
 
-        EncodeOptions options;
-        options.table = table;
-        options.blanks = table.character(0) == ' ' ? BlankOutput::AsPad : BlankOutput::Raw;
-        const auto encoded = EncodeLines(fuzz::bytes_of(data, size), options);
-        fuzz::require(encoded.has_value());
+        const auto bytes = fuzz::bytes_of(data, size);
+        std::string encoded((size / 45 + 2) * encoder.full_line_size(), '\0');
+        const EncodeProgress progress = encoder.encode(bytes, { encoded.data(), encoded.size() });
+        fuzz::require(progress.consumed == size);
+        const std::size_t written = progress.written
+            + encoder.finish({ encoded.data() + progress.written, encoded.size() - progress.written });
+        encoded.resize(written);
         std::vector<std::uint8_t> back;
-        decode_lines(table, *encoded, back);
+        decode_lines(table, encoded, back);
         fuzz::require(back.size() == size && std::equal(back.begin(), back.end(), data));
     }
     return 0;

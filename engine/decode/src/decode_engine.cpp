@@ -22,7 +22,7 @@ void DecodeResult::record(int code)
 
 DecodeEngine::DecodeEngine(DecodeHost& host)
     : m_host(host)
-    , m_buffer_block(std::make_unique<unsigned char[]>(kInputBlockSize))
+    , m_buffer_block(std::make_unique_for_overwrite<unsigned char[]>(kInputBlockSize))
 {
 }
 

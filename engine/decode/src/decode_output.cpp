@@ -47,7 +47,7 @@ DecodeSession::DecodeSession(DecodeEngine& engine, int code_type, InputKind kind
     , m_kind(kind)
     , m_input_path(std::move(input_path))
     , m_dump_requested(dump)
-    , m_staging(std::make_unique<unsigned char[]>(kStagingSize))
+    , m_staging(std::make_unique_for_overwrite<unsigned char[]>(kStagingSize))
     , m_buffer(m_staging.get())
 {
     set_input_identity();
