@@ -1,5 +1,6 @@
 #include "encode/encode_job.h"
 
+#include "encode/line_encoding.h"
 #include "encode/part_names.h"
 
 #include <codecs/uu.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <vector>
 
 namespace vme::encode {
 
@@ -176,63 +176,23 @@ void UuEncoder::run()
         return;
     }
 
-    const std::size_t line_size = coder->full_line_size();
-    // Lines are encoded straight into the output buffer while whole lines
-    // fit; the one that straddles a flush goes through a line of scratch.
-    std::vector<char> scratch(coder->finish_capacity());
-    OutputBuffer& out = m_job.out();
-    InputBlocks& in = *m_job.input();
-    const PartPlan plan = m_job.plan();
-    while (!in.at_end()) {
-        const auto span = in.available();
-        std::size_t offset = 0;
-        while (offset < span.size()) {
-            const std::span<char> room = out.free_space();
-            const bool in_place = room.size() >= line_size;
-            std::size_t lines = in_place ? room.size() / line_size : 1;
-            const bool closes = plan.closes_after_full_lines(m_job.part());
-            if (closes)
-                lines = std::min<std::size_t>(lines, plan.lines_per_part - m_lines_in_part);
-            const std::span<char> target = in_place ? room.first(lines * line_size) : std::span<char>(scratch.data(), line_size);
-            const auto done = coder->encode(span.subspan(offset), target);
-            if (in_place)
-                out.commit_counted(done.written);
-            else
-                out.put_counted(std::string_view(scratch.data(), done.written));
-            offset += done.consumed;
-            m_lines_in_part += static_cast<std::uint32_t>(done.lines);
-            if (closes && m_lines_in_part == plan.lines_per_part) {
-                switch (boundary()) {
-                case Boundary::Done:
-                    break;
-                case Boundary::OutputFailed:
-                    m_job.EncodeSummary();
-                    return;
-                case Boundary::StartFailed:
-                    part_start_failed();
-                    return;
-                }
-            }
-        }
-        switch (m_job.take(static_cast<std::uint32_t>(span.size()))) {
-        case EncodeJob::Taken::Going:
-            break;
-        case EncodeJob::Taken::Interrupted:
-            return;
-        case EncodeJob::Taken::Failed:
+    const auto at_boundary = [this] {
+        switch (boundary()) {
+        case Boundary::Done:
+            return true;
+        case Boundary::OutputFailed:
             m_job.EncodeSummary();
-            return;
+            return false;
+        case Boundary::StartFailed:
+            part_start_failed();
+            return false;
         }
-    }
-    if (m_job.aborted()) {
-        m_job.EncodeSummary();
+        return false;
+    };
+    if (EncodeLinesIntoParts(m_job, *coder, m_lines_in_part, at_boundary) != LinesEnded::Finished)
         return;
-    }
-
-    const std::size_t tail = coder->finish(std::span<char>(scratch.data(), scratch.size()));
-    out.put_counted(std::string_view(scratch.data(), tail));
     m_job.PutOutputLine("end");
-    const std::string sum_line = "sum -r/size " + std::to_string(in.bsd_sum().value()) + "/" + std::to_string(m_job.input_size());
+    const std::string sum_line = "sum -r/size " + std::to_string(m_job.input()->bsd_sum().value()) + "/" + std::to_string(m_job.input_size());
     if (m_s.file_checksum)
         m_job.PutOutputLine(sum_line);
     if (m_s.headers) {

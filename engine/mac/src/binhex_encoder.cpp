@@ -167,22 +167,8 @@ void encode_binhex(EncodeJob& job, const MacContext& context)
     std::string text;
     coder.begin(state.internal_name, *finder, static_cast<std::uint32_t>(job.input_size()), text);
     job.out().put_counted(text);
-    InputBlocks& in = *job.input();
-    while (!in.at_end()) {
-        const auto span = in.available();
-        text.clear();
-        coder.encode(span, text);
-        job.out().put_counted(text);
-        if (!keep_going(job, job.take(static_cast<std::uint32_t>(span.size()))))
-            return;
-    }
-    if (job.aborted()) {
-        job.EncodeSummary();
+    if (!encode_input(job, coder))
         return;
-    }
-    text.clear();
-    coder.finish(text);
-    job.out().put_counted(text);
     write_closing_lines(job);
     finish_job(job);
 }

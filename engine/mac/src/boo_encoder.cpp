@@ -42,23 +42,8 @@ void encode_boo(EncodeJob& job, const MacContext& context)
     state.all_in_one_start = false;
 
     codecs::boo::Encoder coder(end);
-    std::string text;
-    InputBlocks& in = *job.input();
-    while (!in.at_end()) {
-        const auto span = in.available();
-        text.clear();
-        coder.encode(span, text);
-        job.out().put_counted(text);
-        if (!keep_going(job, job.take(static_cast<std::uint32_t>(span.size()))))
-            return;
-    }
-    if (job.aborted()) {
-        job.EncodeSummary();
+    if (!encode_input(job, coder))
         return;
-    }
-    text.clear();
-    coder.finish(text);
-    job.out().put_counted(text);
     finish_job(job);
 }
 

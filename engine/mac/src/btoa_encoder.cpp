@@ -72,23 +72,8 @@ void encode_btoa(EncodeJob& job, const MacContext& context)
     }
 
     codecs::btoa::Encoder coder(version, line_end_bytes(job.out().line_end()));
-    std::string text;
-    InputBlocks& in = *job.input();
-    while (!in.at_end()) {
-        const auto span = in.available();
-        text.clear();
-        coder.encode(span, text);
-        job.out().put_counted(text);
-        if (!keep_going(job, job.take(static_cast<std::uint32_t>(span.size()))))
-            return;
-    }
-    if (job.aborted()) {
-        job.EncodeSummary();
+    if (!encode_input(job, coder))
         return;
-    }
-    text.clear();
-    coder.finish(text);
-    job.out().put_counted(text);
     write_closing_lines(job);
     finish_job(job);
 }

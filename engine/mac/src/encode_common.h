@@ -13,7 +13,6 @@
 
 namespace vme::mac::detail {
 
-
 // The configured extension in lower case, or `own` for "Default" (any case).
 std::string extension_for(std::string_view configured, std::string_view own);
 
@@ -47,6 +46,32 @@ void write_closing_lines(encode::EncodeJob& job);
 // After a block was taken: false when the job ends (an interrupt has
 // ended it already; after a fault the summary is written here).
 bool keep_going(encode::EncodeJob& job, encode::EncodeJob::Taken taken);
+
+// Every input block through the coder (encode(bytes, text), finish(text))
+// into the output, then the coder's last characters. False when the job
+// ended on the way (its summary given where one is due).
+template <class Coder>
+bool encode_input(encode::EncodeJob& job, Coder& coder)
+{
+    std::string text;
+    encode::InputBlocks& in = *job.input();
+    while (!in.at_end()) {
+        const auto span = in.available();
+        text.clear();
+        coder.encode(span, text);
+        job.out().put_counted(text);
+        if (!keep_going(job, job.take(static_cast<std::uint32_t>(span.size()))))
+            return false;
+    }
+    if (job.aborted()) {
+        job.EncodeSummary();
+        return false;
+    }
+    text.clear();
+    coder.finish(text);
+    job.out().put_counted(text);
+    return true;
+}
 
 // Flush and close, the report's total and the summary.
 void finish_job(encode::EncodeJob& job);

@@ -6,6 +6,7 @@
 #include <codecs/base64.h>
 #include <encode/encode_job.h>
 #include <encode/layout.h>
+#include <encode/line_encoding.h>
 #include <encode/part_names.h>
 #include <encode/part_plan.h>
 #include <services/file_names.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <vector>
 
 namespace vme::mime {
 
@@ -146,51 +146,8 @@ namespace {
             return;
         }
 
-        const std::size_t line_size = coder->full_line_size();
-        // Lines are encoded straight into the output buffer while whole lines
-        // fit; the one that straddles a flush goes through a line of scratch.
-        std::vector<char> scratch(std::max(line_size, coder->finish_capacity()));
-        OutputBuffer& out = m_job.out();
-        InputBlocks& in = *m_job.input();
-        const PartPlan plan = m_job.plan();
-        while (!in.at_end()) {
-            const auto span = in.available();
-            std::size_t offset = 0;
-            while (offset < span.size()) {
-                const std::span<char> room = out.free_space();
-                const bool in_place = room.size() >= line_size;
-                std::size_t lines = in_place ? room.size() / line_size : 1;
-                const bool closes = plan.closes_after_full_lines(m_job.part());
-                if (closes)
-                    lines = std::min<std::size_t>(lines, plan.lines_per_part - m_lines_in_part);
-                const std::span<char> target = in_place ? room.first(lines * line_size) : std::span<char>(scratch.data(), line_size);
-                const auto done = coder->encode(span.subspan(offset), target);
-                if (in_place)
-                    out.commit_counted(done.written);
-                else
-                    out.put_counted(std::string_view(scratch.data(), done.written));
-                offset += done.consumed;
-                m_lines_in_part += static_cast<std::uint32_t>(done.lines);
-                if (closes && m_lines_in_part == plan.lines_per_part && !boundary())
-                    return;
-            }
-            switch (m_job.take(static_cast<std::uint32_t>(span.size()))) {
-            case EncodeJob::Taken::Going:
-                break;
-            case EncodeJob::Taken::Interrupted:
-                return;
-            case EncodeJob::Taken::Failed:
-                m_job.EncodeSummary();
-                return;
-            }
-        }
-        if (m_job.aborted()) {
-            m_job.EncodeSummary();
+        if (EncodeLinesIntoParts(m_job, *coder, m_lines_in_part, [this] { return boundary(); }) != LinesEnded::Finished)
             return;
-        }
-
-        const std::size_t tail = coder->finish(std::span<char>(scratch.data(), scratch.size()));
-        out.put_counted(std::string_view(scratch.data(), tail));
         if (m_s.headers) {
             m_job.PutOutputLine("");
             if (mime()) {

@@ -1,0 +1,76 @@
+// The loop every line encoder runs: the input's blocks through a line coder
+// into the job's output, whole lines straight into the output buffer while
+// they fit, cut into parts where the plan closes them.
+#pragma once
+
+#include "encode/encode_job.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vme::encode {
+
+// How the input ran out.
+enum class LinesEnded {
+    Finished,      // all input coded, the coder's last line written: the encoder closes the file
+    Interrupted,   // a stop request: the job's interrupt already ended it
+    Ended,         // a fault, an abort or a refused part: the job summary is given
+};
+
+// Coder: full_line_size(), finish_capacity(), encode(input, output) giving
+// { consumed, written, lines }, finish(output). at_boundary() is called when
+// a part has its planned lines: it closes the part and starts the next, and
+// answers false when the job cannot go on (having ended it itself).
+template <class Coder, class AtBoundary>
+LinesEnded EncodeLinesIntoParts(EncodeJob& job, Coder& coder, std::uint32_t& lines_in_part, AtBoundary&& at_boundary)
+{
+    const std::size_t line_size = coder.full_line_size();
+    // The line that straddles a flush, and the last one, go through scratch.
+    std::vector<char> scratch(std::max(line_size, coder.finish_capacity()));
+    OutputBuffer& out = job.out();
+    InputBlocks& in = *job.input();
+    const PartPlan plan = job.plan();
+    while (!in.at_end()) {
+        const auto span = in.available();
+        std::size_t offset = 0;
+        while (offset < span.size()) {
+            const std::span<char> room = out.free_space();
+            const bool in_place = room.size() >= line_size;
+            std::size_t lines = in_place ? room.size() / line_size : 1;
+            const bool closes = plan.closes_after_full_lines(job.part());
+            if (closes)
+                lines = std::min<std::size_t>(lines, plan.lines_per_part - lines_in_part);
+            const std::span<char> target = in_place ? room.first(lines * line_size) : std::span<char>(scratch.data(), line_size);
+            const auto done = coder.encode(span.subspan(offset), target);
+            if (in_place)
+                out.commit_counted(done.written);
+            else
+                out.put_counted(std::string_view(scratch.data(), done.written));
+            offset += done.consumed;
+            lines_in_part += static_cast<std::uint32_t>(done.lines);
+            if (closes && lines_in_part == plan.lines_per_part && !at_boundary())
+                return LinesEnded::Ended;
+        }
+        switch (job.take(static_cast<std::uint32_t>(span.size()))) {
+        case EncodeJob::Taken::Going:
+            break;
+        case EncodeJob::Taken::Interrupted:
+            return LinesEnded::Interrupted;
+        case EncodeJob::Taken::Failed:
+            job.EncodeSummary();
+            return LinesEnded::Ended;
+        }
+    }
+    if (job.aborted()) {
+        job.EncodeSummary();
+        return LinesEnded::Ended;
+    }
+    const std::size_t tail = coder.finish(std::span<char>(scratch.data(), scratch.size()));
+    out.put_counted(std::string_view(scratch.data(), tail));
+    return LinesEnded::Finished;
+}
+
+} // namespace vme::encode
