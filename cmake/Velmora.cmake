@@ -33,7 +33,8 @@ function(velmora_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE velmora_warnings)
 endfunction()
 
-# velmora_test(NAME SOURCES ... LIBS ...): one GoogleTest binary, its cases registered with CTest.
+# velmora_test(NAME SOURCES ... LIBS ...): one GoogleTest binary linking the shared test fixtures,
+# its cases registered with CTest.
 # Without VELMORA_TESTS the binary is still defined (folders may add to it) but not built.
 function(velmora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -44,6 +45,8 @@ function(velmora_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main velmora_warnings)
   if(VELMORA_TESTS)
+    # The shared fixtures of tests/support (temporary directories, files, peer programs).
+    target_link_libraries(${name} PRIVATE velmora_test_support)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()

@@ -7,6 +7,9 @@
 #include "encode/encode_job.h"
 #include "encode/report_files.h"
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -19,20 +22,16 @@ namespace encode_test {
 
 using namespace vme::encode;
 
-class TempDir {
+class TempDir : public test_support::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
+    TempDir()
+        : test_support::TempDir("vme-encode-")
+    {
+    }
 };
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view contents);
+using test_support::read_file;
+using test_support::write_file;
 std::string sample(std::size_t size, unsigned seed = 1);
 
 class FakeHost : public EncodeHost, public ReportIo {

@@ -5,35 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <test_support/files.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <optional>
 
 namespace {
 
 using namespace mac_test;
-
-std::string find_tool(const char* name)
-{
-    for (const char* dir : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
-        std::string path = std::string(dir) + name;
-        if (access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return {};
-}
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class HexbinPeer : public testing::Test {
 protected:
@@ -44,50 +27,25 @@ protected:
 
     void SetUp() override
     {
-        m_tool = find_tool(m_tool_name);
-        if (m_tool.empty())
+        const auto tool = test_support::find_program(m_tool_name);
+        if (!tool)
             GTEST_FAIL() << m_tool_name << " (Debian package macutils) is not installed; scripts/setup.sh installs it";
-        char pattern[] = "/tmp/vme-mac-peer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_tool = tool->string();
+        m_temp.emplace("vme-mac-peer-");
+        m_dir = m_temp->path().string();
     }
-    void TearDown() override
-    {
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { m_temp.reset(); }
 
     // Runs the tool from an argument vector in the temporary directory, its
     // standard output into `output` there; its exit status.
-    int run(std::vector<std::string> args, const std::string& output = "/dev/null")
+    int run(const std::vector<std::string>& args, const std::string& output = "/dev/null")
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        for (int waited = 0; waited < 1000; ++waited) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            usleep(10000);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
+        return test_support::run_program(args, { .cwd = m_dir, .stdout_file = output, .time_limit = std::chrono::seconds(10) });
     }
 
     const char* m_tool_name;
     std::string m_tool;
+    std::optional<test_support::TempDir> m_temp;
     std::string m_dir;
 };
 
@@ -115,9 +73,9 @@ TEST_F(HexbinPeer, DecodesTheJobsOutputWithTypeAndCreator)
     for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
         const std::string name = entry.path().filename().string();
         if (name.ends_with(".data"))
-            data_fork = read_all(entry.path());
+            data_fork = test_support::read_file(entry.path());
         else if (name.ends_with(".info"))
-            info = read_all(entry.path());
+            info = test_support::read_file(entry.path());
     }
     EXPECT_TRUE(data_fork == data) << "data fork of " << data_fork.size() << " bytes";
     // The fork-format info file is a MacBinary header: type and creator at offset 65.
@@ -154,7 +112,7 @@ TEST_P(BinhexPeer, DecodePassWritesTheDataForkOfItsText)
     // The tool writes a banner of its own ("(This file must be converted;
     // you knew that already.)"), which the pass does not take for the
     // banner of BinHex 4.0: the usual banner line goes in its place.
-    std::string text = read_all(m_dir + "/peerdata.hqx");
+    std::string text = test_support::read_file(m_dir + "/peerdata.hqx");
     ASSERT_TRUE(text.starts_with("(This file must be converted")) << text.substr(0, 80);
     text.replace(0, text.find('\n'), "(This file must be converted with BinHex 4.0)");
     Disk disk;

@@ -9,6 +9,10 @@
 #include <encode/encode_host.h>
 #include <encode/encode_job.h>
 
+#include <test_support/files.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,34 +23,30 @@
 
 namespace mime_test {
 
-class TempDir {
+class TempDir : public test_support::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
+    TempDir()
+        : test_support::TempDir("vme-mime-")
+    {
+    }
 };
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view contents);
+using test_support::read_file;
+using test_support::write_file;
 // Bytes of every value in a fixed pseudo-random order.
 std::string sample(std::size_t size, unsigned seed = 1);
 std::vector<std::string> lines_of(const std::string& text);
 
-struct PeerResult {
-    bool started { false };
-    int exit_code { -1 };
-    std::string out;
-};
+using PeerResult = test_support::ProgramOutput;
 // Runs argv (argv[0] found on PATH) in `dir`, stdin from `input` (or
 // /dev/null), at most `timeout_ms`; stdout collected.
-PeerResult run_peer(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-    const std::optional<std::filesystem::path>& input = std::nullopt, int timeout_ms = 20000);
-bool have_program(const std::string& name);
+inline PeerResult run_peer(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+    const std::optional<std::filesystem::path>& input = std::nullopt, int timeout_ms = 20000)
+{
+    return test_support::run_capturing(argv,
+        { .cwd = dir, .stdin_file = input.value_or(std::filesystem::path {}), .time_limit = std::chrono::milliseconds(timeout_ms) });
+}
+inline bool have_program(const std::string& name) { return test_support::find_program(name).has_value(); }
 
 // Maps "c:\a\b.ext" into the temporary directory (lower case).
 class DosDisk {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,27 +14,15 @@
 
 namespace host_testing {
 
-class TempDir {
+class TempDir : public test_support::TempDir {
 public:
     TempDir()
+        : test_support::TempDir("velmora-host-")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-host-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
     }
-    ~TempDir()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
+
+using test_support::read_lines;
 
 template <class Pred>
 bool eventually(Pred done, int timeout_ms = 5000)
@@ -44,15 +34,6 @@ bool eventually(Pred done, int timeout_ms = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
-}
-
-inline std::vector<std::string> read_lines(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 } // namespace host_testing

@@ -4,85 +4,41 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
+#include <optional>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace codecs::binhex;
 using binhex_test::Bytes;
 
-std::string FindTool(const char* name)
-{
-    for (const char* dir : { "/usr/bin/", "/usr/local/bin/", "/bin/" }) {
-        std::string path = std::string(dir) + name;
-        if (access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return {};
-}
-
 class HexbinPeer : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_tool = FindTool("hexbin");
-        if (m_tool.empty())
+        const auto tool = test_support::find_program("hexbin");
+        if (!tool)
             GTEST_SKIP() << "hexbin (Debian package macutils) is not installed; scripts/setup.sh installs it";
-        char pattern[] = "/tmp/vme-binhex-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_tool = tool->string();
+        m_temp.emplace("vme-binhex-");
+        m_dir = m_temp->path().string();
     }
 
-    void TearDown() override
-    {
-        if (m_dir.empty())
-            return;
-        for (const char* suffix : { ".hqx", ".info", ".data", ".rsrc", ".bin" })
-            unlink((m_dir + "/peerfile" + suffix).c_str());
-        rmdir(m_dir.c_str());
-    }
+    void TearDown() override { m_temp.reset(); }
 
     // Runs a tool from an argument vector inside the temporary directory, its
-    // output into stdout_path when given; returns its exit status.
-    int Run(std::vector<std::string> args, const std::string& stdout_path = "/dev/null")
+    // output into stdout_path when given; returns its exit status. The tools
+    // read a local file and end; the time limit keeps a hang from stalling the suite.
+    int Run(const std::vector<std::string>& args, const std::string& stdout_path = "/dev/null")
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        // The tools read a local file and end; poll with a bound so a hang cannot stall the suite.
-        for (int waited = 0; waited < 1000; ++waited) {
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            usleep(10000);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -2;
+        return test_support::run_program(args, { .cwd = m_dir, .stdout_file = stdout_path, .time_limit = std::chrono::seconds(10) });
     }
 
     int RunHexbin(const std::string& text)
@@ -99,6 +55,7 @@ protected:
     }
 
     std::string m_tool;
+    std::optional<test_support::TempDir> m_temp;
     std::string m_dir;
 };
 
@@ -120,9 +77,10 @@ TEST_F(HexbinPeer, DecodesTheDataForkWithTypeAndCreator)
 
 TEST_F(HexbinPeer, DecodesWhatTheFieldsEncoderWrites)
 {
-    std::string encoder = FindTool("binhex");
-    if (encoder.empty())
+    const auto found = test_support::find_program("binhex");
+    if (!found)
         GTEST_SKIP() << "binhex (Debian package macutils) is not installed; scripts/setup.sh installs it";
+    const std::string encoder = found->string();
     for (std::size_t size : { std::size_t { 0 }, std::size_t { 45 }, std::size_t { 100000 } }) {
         auto data = binhex_test::RandomData(size, static_cast<unsigned>(size) + 1);
         std::string input = m_dir + "/peerfile.bin";

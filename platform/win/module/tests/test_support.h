@@ -4,13 +4,15 @@
 #include <desktop/desktop.h>
 #include <win/module.h>
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,27 +23,12 @@ namespace testing_support {
 inline constexpr int kShowNormal = 1;
 inline constexpr int kShowMinimized = 2;
 
-class TempDir {
+class TempDir : public test_support::TempDir {
 public:
     TempDir()
+        : test_support::TempDir("velmora-module-")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-module-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
     }
-    ~TempDir()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 // Points drive C: at a fresh directory for the test's desktop (declare it
@@ -58,14 +45,7 @@ private:
     TempDir m_dir;
 };
 
-inline std::vector<std::string> read_lines(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test_support::read_lines;
 
 // Lets the desktop's other tasks run (the calling task gives up the baton)
 // until `done` answers true or the time is up.
