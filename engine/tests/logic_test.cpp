@@ -6,6 +6,9 @@
 #include "services/file_names.h"
 #include "services/wildcard.h"
 
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,13 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -255,43 +253,16 @@ TEST(VmengineBsdSum, Abc)
 // `sum -r` prints the checksum first; nullopt when the tool cannot run.
 std::optional<unsigned> sum_r(const std::string& path)
 {
-    int out[2];
-    if (pipe(out) != 0)
+    const auto run = test_support::run_capturing({ "sum", "-r", path });
+    if (run.exit_code != 0)
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> words { "sum", "-r", path };
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "sum", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+    return static_cast<unsigned>(std::strtoul(run.out.c_str(), nullptr, 10));
 }
 
 TEST(VmengineBsdSum, MatchesSumDashROnRealFiles)
 {
-    char pattern[] = "/tmp/vmengine-sum-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path dir = pattern;
+    const test_support::TempDir temp("vmengine-sum-");
+    const std::filesystem::path& dir = temp.path();
     std::mt19937 random(1234);
     for (std::size_t size : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 3 }, std::size_t { 16384 },
              std::size_t { 16385 }, std::size_t { 100000 } }) {
@@ -302,17 +273,14 @@ TEST(VmengineBsdSum, MatchesSumDashROnRealFiles)
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
 
         const auto expected = sum_r(path.string());
-        if (!expected) {
-            std::filesystem::remove_all(dir);
+        if (!expected)
             GTEST_SKIP() << "coreutils sum is not installed";
-        }
         // Block by block, as the jobs read their input.
         std::uint32_t sum = 0;
         for (std::size_t at = 0; at < size; at += 16384)
             sum = bsd_sum_block(bytes.data() + at, std::min<std::size_t>(16384, size - at), sum);
         EXPECT_EQ(sum, *expected) << "size " << size;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(VmengineJobResult, FirstErrorAndFirstWarningWin)

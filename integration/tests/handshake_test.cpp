@@ -9,6 +9,8 @@
 #include <win/module.h>
 #include <win/profile.h>
 
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,11 +24,7 @@ class HandshakeTest : public ::testing::Test {
 protected:
     HandshakeTest()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-integration-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_root = pattern;
-        ::setenv("VELMORA_ROOT", m_root.c_str(), 1);
+        ::setenv("VELMORA_ROOT", m_root.path().c_str(), 1);
         m_desk = std::make_unique<desktop::Desktop>();
         m_task = std::make_unique<desktop::AdoptedTask>(*m_desk, "VELMORA");
         win::clear_shown_events();
@@ -36,8 +34,6 @@ protected:
         m_task.reset();
         m_desk.reset();
         ::unsetenv("VELMORA_ROOT");
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
     }
 
     static std::string last_box_text()
@@ -49,7 +45,7 @@ protected:
         return {};
     }
 
-    std::filesystem::path m_root;
+    test_support::TempDir m_root { "velmora-integration-" };
     std::unique_ptr<desktop::Desktop> m_desk;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

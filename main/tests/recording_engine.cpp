@@ -2,8 +2,7 @@
 
 #include <win/messages.h>
 
-#include <fstream>
-#include <sstream>
+#include <test_support/files.h>
 
 namespace velmora::testing {
 
@@ -110,24 +109,14 @@ bool RecordingPort::was_posted(UINT message, WPARAM wParam) const
 
 TempSettings::TempSettings()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-main-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_dir = pattern;
     // Drive C: (and WIN.INI in its Windows directory) lives in here too.
-    std::filesystem::create_directories(m_dir / "c");
-    ::setenv("VELMORA_ROOT", (m_dir / "c").c_str(), 1);
-}
-
-TempSettings::~TempSettings()
-{
-    std::error_code error;
-    std::filesystem::remove_all(m_dir, error);
+    std::filesystem::create_directories(m_dir.path() / "c");
+    ::setenv("VELMORA_ROOT", (m_dir.path() / "c").c_str(), 1);
 }
 
 std::string TempSettings::dos_directory() const
 {
-    std::string dos = "Z:" + m_dir.string() + "/";
+    std::string dos = "Z:" + m_dir.path().string() + "/";
     for (auto& c : dos)
         if (c == '/')
             c = '\\';
@@ -136,15 +125,12 @@ std::string TempSettings::dos_directory() const
 
 void TempSettings::write(const std::string& text) const
 {
-    std::ofstream(m_dir / "velmora.ini", std::ios::binary) << text;
+    m_dir.write("velmora.ini", text);
 }
 
 std::string TempSettings::read() const
 {
-    std::ifstream in(m_dir / "velmora.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test_support::read_file(m_dir.path() / "velmora.ini");
 }
 
 } // namespace velmora::testing

@@ -4,6 +4,8 @@
 
 #include <velmora/main_core.h>
 
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -153,11 +155,10 @@ public:
 class TempSettings {
 public:
     TempSettings();
-    ~TempSettings();
     TempSettings(const TempSettings&) = delete;
     TempSettings& operator=(const TempSettings&) = delete;
 
-    const std::filesystem::path& directory() const { return m_dir; }
+    const std::filesystem::path& directory() const { return m_dir.path(); }
     std::string dos_directory() const; // "Z:\...\" with a trailing backslash
     std::string ini_path() const { return dos_directory() + "velmora.ini"; }
     void write(const std::string& text) const; // the whole file
@@ -165,7 +166,7 @@ public:
     SettingsFile file() const { return SettingsFile(ini_path(), "c:\\velmora\\"); }
 
 private:
-    std::filesystem::path m_dir;
+    test_support::TempDir m_dir { "velmora-main-" };
 };
 
 } // namespace velmora::testing

@@ -1,5 +1,9 @@
 // Black-box runs of the velmora command: each test is a headless desktop of
 // its own (own drive C:, own hand-over socket) on temporary directories.
+#include <test_support/files.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,30 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::read_file;
+using test_support::write_file;
 
 std::string random_bytes(std::size_t size, unsigned seed)
 {
@@ -58,85 +44,33 @@ std::string dos_path(const fs::path& path, bool directory = false)
     return dos;
 }
 
-// One started velmora process.
+// One started velmora process, its output and errors appended to `log`.
 class VelmoraProcess {
 public:
     VelmoraProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& log)
+        : m_process(command(args), { .stdout_file = log, .stderr_file = log, .append_output = true, .environment = env })
     {
-        std::vector<std::string> argv_text = { VELMORA_EXE };
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_text)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_text = env;
-        std::vector<char*> envp;
-        for (auto& e : env_text)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
     }
-    ~VelmoraProcess()
-    {
-        if (m_pid > 0 && !m_status) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    VelmoraProcess(const VelmoraProcess&) = delete;
-    VelmoraProcess& operator=(const VelmoraProcess&) = delete;
 
     // The exit code, or nullopt when it did not end in time (it is then killed).
-    std::optional<int> wait(int timeout_ms = 60000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (m_pid > 0 && !m_status) {
-            int status = 0;
-            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, nullptr, 0);
-                m_status = -1;
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return m_status;
-    }
-    bool running()
-    {
-        if (m_status)
-            return false;
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return false;
-        }
-        return true;
-    }
+    std::optional<int> wait(int timeout_ms = 60000) { return m_process.wait(std::chrono::milliseconds(timeout_ms)); }
+    bool running() { return m_process.running(); }
 
 private:
-    pid_t m_pid { -1 };
-    std::optional<int> m_status;
+    static std::vector<std::string> command(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = { VELMORA_EXE };
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+
+    test_support::Process m_process;
 };
 
 class VelmoraCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "velmora-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         for (const char* dir : { "c", "run", "settings", "in", "encoded", "decoded" })
             fs::create_directories(m_root / dir);
         fs::permissions(m_root / "run", fs::perms::owner_all);
@@ -145,8 +79,6 @@ protected:
     {
         if (HasFailure())
             std::cerr << "velmora's output:\n" << read_file(log()) << "\n";
-        std::error_code error;
-        fs::remove_all(m_root, error);
     }
 
     fs::path dir(const char* name) const { return m_root / name; }
@@ -204,7 +136,8 @@ protected:
         return false;
     }
 
-    fs::path m_root;
+    test_support::TempDir m_temp { "velmora-cli-" };
+    fs::path m_root { m_temp.path() };
 };
 
 struct CodeTypeCase {
