@@ -7,6 +7,9 @@
 #include <win/dos.h>
 #include <win/display.h>
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,8 +21,6 @@ class CommonFixture {
 public:
     CommonFixture()
     {
-        char pattern[] = "/tmp/velmora-common-XXXXXX";
-        m_root = ::mkdtemp(pattern);
         std::filesystem::create_directories(m_root / "velmora");
         m_task = std::make_unique<desktop::AdoptedTask>(m_desktop, "VELMORA");
         kernel::drives().set_drive('C', m_root);
@@ -31,27 +32,17 @@ public:
     ~CommonFixture()
     {
         m_task.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
 
     // Writes a file under the C: root (relative Linux path).
-    void write(const std::string& relative, const std::string& bytes)
-    {
-        auto path = m_root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& relative)
-    {
-        std::ifstream in(m_root / relative, std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), {} };
-    }
+    void write(const std::string& relative, const std::string& bytes) { m_temp.write(relative, bytes); }
+    std::string read(const std::string& relative) { return test_support::read_file(m_root / relative); }
     const std::filesystem::path& root() const { return m_root; }
     desktop::Desktop& desk() { return m_desktop; }
 
 private:
-    std::filesystem::path m_root;
+    test_support::TempDir m_temp { "velmora-common-" };
+    std::filesystem::path m_root { m_temp.path() };
     desktop::Desktop m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

@@ -7,6 +7,8 @@
 #include <vmengine.h>
 #include <win/dos.h>
 
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,9 +27,6 @@ class VmenginePlatform : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vmengine-platform-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         m_desktop = std::make_unique<desktop::Desktop>();
         m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
         engine().set_platform(make_platform_port());
@@ -38,7 +37,6 @@ protected:
     {
         m_task.reset();
         m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     // The DOS form of a path below the test directory.
@@ -51,7 +49,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path m_dir;
+    test_support::TempDir m_temp { "vmengine-platform-" };
+    std::filesystem::path m_dir { m_temp.path() };
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

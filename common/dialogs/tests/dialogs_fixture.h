@@ -6,6 +6,8 @@
 #include <win/display.h>
 #include <win/dos.h>
 
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,8 +20,6 @@ class DialogsTest : public ::testing::Test {
 protected:
     DialogsTest()
     {
-        char pattern[] = "/tmp/velmora-dialogs-XXXXXX";
-        m_root = ::mkdtemp(pattern);
         std::filesystem::create_directories(m_root / "velmora" / "sub");
         std::filesystem::create_directories(m_root / "temp");
         m_task = std::make_unique<desktop::AdoptedTask>(m_desktop, "VELMORA");
@@ -31,8 +31,6 @@ protected:
     {
         win::set_answer_script(std::nullopt);
         m_task.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
 
     // Sets the answer script; backslashes in it are DOS paths, not escapes.
@@ -63,7 +61,8 @@ protected:
     const std::filesystem::path& root() const { return m_root; }
 
 private:
-    std::filesystem::path m_root;
+    test_support::TempDir m_temp { "velmora-dialogs-" };
+    std::filesystem::path m_root { m_temp.path() };
     desktop::Desktop m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

@@ -13,6 +13,8 @@
 #include <win/messages.h>
 #include <win/user.h>
 
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,9 +36,6 @@ class Clipboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vme-clipboard-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         std::filesystem::create_directories(m_dir / "c" / "windows");
         m_desktop = std::make_unique<desktop::Desktop>();
         m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
@@ -62,7 +61,6 @@ protected:
         DestroyWindow(m_other);
         m_task.reset();
         m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     // Puts raw bytes on the clipboard as `format`.
@@ -109,7 +107,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path m_dir;
+    test_support::TempDir m_temp { "vme-clipboard-" };
+    std::filesystem::path m_dir { m_temp.path() };
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
     HWND m_owner { 0 };

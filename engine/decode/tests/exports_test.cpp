@@ -9,6 +9,9 @@
 #include <vmengine.h>
 #include <win/dos.h>
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +28,6 @@ class DecodeExports : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vmedecode-exports-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         std::filesystem::create_directories(m_dir / "c" / "windows");
         std::filesystem::create_directories(m_dir / "c" / "velmora");
         std::filesystem::create_directories(m_dir / "in");
@@ -46,7 +46,6 @@ protected:
     {
         m_task.reset();
         m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     std::string dos(const std::string& relative) const
@@ -58,20 +57,12 @@ protected:
         return path;
     }
 
-    void write(const std::string& relative, const std::string& data) const
-    {
-        std::ofstream(m_dir / relative, std::ios::binary) << data;
-    }
+    void write(const std::string& relative, const std::string& data) const { m_temp.write(relative, data); }
 
-    std::string read(const std::string& relative) const
-    {
-        std::ifstream in(m_dir / relative, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string read(const std::string& relative) const { return test_support::read_file(m_dir / relative); }
 
-    std::filesystem::path m_dir;
+    test_support::TempDir m_temp { "vmedecode-exports-" };
+    std::filesystem::path m_dir { m_temp.path() };
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

@@ -6,6 +6,9 @@
 #include <vmengine.h>
 #include <win/display.h>
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,21 +19,12 @@ namespace {
 
 using namespace vme;
 
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 class EncodeForms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vme-encode-forms-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         m_desktop = std::make_unique<desktop::Desktop>();
         m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
         engine().set_platform(make_platform_port());
@@ -46,7 +40,6 @@ protected:
         win::set_answer_script(std::nullopt);
         m_task.reset();
         m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     std::string dos(const std::string& relative = "") const
@@ -79,7 +72,8 @@ protected:
         return nullptr;
     }
 
-    std::filesystem::path m_dir;
+    test_support::TempDir m_temp { "vme-encode-forms-" };
+    std::filesystem::path m_dir { m_temp.path() };
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

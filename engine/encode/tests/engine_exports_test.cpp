@@ -6,6 +6,9 @@
 #include <vmengine.h>
 #include <win/display.h>
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,13 +20,7 @@ namespace {
 
 using namespace vme;
 
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 // The real platform, with the owner's side of a job recorded: posted
 // messages, and a pump that can press Stop.
@@ -104,9 +101,6 @@ class EncodeExports : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vme-encode-exports-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         m_desktop = std::make_unique<desktop::Desktop>();
         m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
         auto port = std::make_unique<OwnerPort>(make_platform_port());
@@ -123,7 +117,6 @@ protected:
     {
         m_task.reset();
         m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     std::string dos(const std::string& relative = "") const
@@ -141,7 +134,8 @@ protected:
     }
 
     OwnerPort* m_port { nullptr };
-    std::filesystem::path m_dir;
+    test_support::TempDir m_temp { "vme-encode-exports-" };
+    std::filesystem::path m_dir { m_temp.path() };
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

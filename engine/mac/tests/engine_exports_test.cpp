@@ -11,6 +11,9 @@
 #include <win/display.h>
 #include <win/dos.h>
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,9 +39,6 @@ class MacExports : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vme-mac-exports-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         for (const char* dir : { "c/windows", "c/velmora", "in", "out" })
             std::filesystem::create_directories(m_dir / dir);
         m_desktop = std::make_unique<desktop::Desktop>();
@@ -55,7 +55,6 @@ protected:
         win::set_answer_script(std::nullopt);
         m_task.reset();
         m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     std::string dos(const std::string& relative) const
@@ -67,13 +66,7 @@ protected:
         return path;
     }
 
-    std::string read(const std::string& relative) const
-    {
-        std::ifstream in(m_dir / relative, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string read(const std::string& relative) const { return test_support::read_file(m_dir / relative); }
 
     // Encodes in/data.bin with the type, decodes the output into out/.
     std::string round_trip(std::int16_t type, const std::string& extension, const std::string& data)
@@ -99,7 +92,8 @@ protected:
         return written.empty() ? std::string() : read("out/" + written.front().filename().string());
     }
 
-    std::filesystem::path m_dir;
+    test_support::TempDir m_temp { "vme-mac-exports-" };
+    std::filesystem::path m_dir { m_temp.path() };
     std::unique_ptr<desktop::Desktop> m_desktop;
     std::unique_ptr<desktop::AdoptedTask> m_task;
 };

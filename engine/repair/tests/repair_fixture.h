@@ -9,6 +9,9 @@
 #include <win/display.h>
 #include <win/dos.h>
 
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,9 +49,6 @@ class EngineOnDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vme-repair-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         std::filesystem::create_directories(m_dir / "c" / "windows");
         std::filesystem::create_directories(m_dir / "c" / "velmora");
         m_desktop = std::make_unique<desktop::Desktop>();
@@ -71,7 +71,6 @@ protected:
         win::set_display_driver(std::make_unique<win::HeadlessDriver>());
         m_task.reset();
         m_desktop.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     // The DOS path of a file under the test directory.
@@ -84,19 +83,9 @@ protected:
         return path;
     }
 
-    void write(const std::string& relative, const std::string& data) const
-    {
-        std::filesystem::create_directories((m_dir / relative).parent_path());
-        std::ofstream(m_dir / relative, std::ios::binary) << data;
-    }
+    void write(const std::string& relative, const std::string& data) const { m_temp.write(relative, data); }
 
-    std::string read(const std::string& relative) const
-    {
-        std::ifstream in(m_dir / relative, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string read(const std::string& relative) const { return test_support::read_file(m_dir / relative); }
 
     bool exists(const std::string& relative) const { return std::filesystem::exists(m_dir / relative); }
 
@@ -141,7 +130,8 @@ protected:
         return "?";
     }
 
-    std::filesystem::path m_dir;
+    test_support::TempDir m_temp { "vme-repair-" };
+    std::filesystem::path m_dir { m_temp.path() };
     std::vector<win::FormRequest> m_forms;
     std::vector<int> m_states; // VMEGETUPDATEINFO as each form was shown
     std::unique_ptr<desktop::Desktop> m_desktop;

@@ -1,6 +1,8 @@
 // Notebooks with tab sets, and file list boxes.
 #include "vcl_test_support.h"
 
+#include <test_support/temp_dir.h>
+
 #include <win/dos.h>
 
 #include <cstdlib>
@@ -60,9 +62,8 @@ TEST_F(VclPages, ATabSetSwitchesTheNotebooksPages)
 
 TEST_F(VclPages, AFileListBoxListsTheMatchingFilesOfADirectory)
 {
-    char tmpl[] = "/tmp/vcl_files.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::filesystem::path dir = tmpl;
+    const test_support::TempDir temp("vcl_files.");
+    const std::filesystem::path& dir = temp.path();
     for (const char* name : { "B.UUE", "a.uue", "c.txt" })
         std::ofstream(dir / name) << "x";
     std::filesystem::create_directory(dir / "sub.uue");
@@ -83,7 +84,6 @@ TEST_F(VclPages, AFileListBoxListsTheMatchingFilesOfADirectory)
     files.SetDirectory(dos + "\\missing");
     EXPECT_FALSE(files.Update());
     EXPECT_EQ(files.Items().Count(), 0);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

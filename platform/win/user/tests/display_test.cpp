@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -103,10 +105,8 @@ TEST_F(Boxes, ScriptErrorsNameTheLine)
 
 TEST(BoxesFromEnvironment, VelmoraAnswersNamesTheScriptFile)
 {
-    char dir[] = "/tmp/win_user_answersXXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    const std::string path = std::string(dir) + "/answers.txt";
-    std::ofstream(path) << "box caption=Install answer=No\nform name=TRenameForm answer=OK field.NewName=\"abc.uue\"\n";
+    const test_support::TempDir dir("win_user_answers");
+    const std::string path = dir.write("answers.txt", "box caption=Install answer=No\nform name=TRenameForm answer=OK field.NewName=\"abc.uue\"\n").string();
     setenv("VELMORA_ANSWERS", path.c_str(), 1);
     {
         Desktop desk;
@@ -127,8 +127,6 @@ TEST(BoxesFromEnvironment, VelmoraAnswersNamesTheScriptFile)
         EXPECT_EQ(again.button, "Cancel");
     }
     unsetenv("VELMORA_ANSWERS");
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 std::vector<HWND>* g_watched = nullptr;
