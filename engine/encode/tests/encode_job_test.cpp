@@ -2,6 +2,8 @@
 
 #include <codecs/uu.h>
 
+#include <test_support/text_lines.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,22 +12,7 @@ using namespace encode_test;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
+using test_support::lines_of;
 
 std::vector<std::string> files_in(const std::filesystem::path& dir)
 {

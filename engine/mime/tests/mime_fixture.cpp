@@ -26,23 +26,6 @@ std::string sample(std::size_t size, unsigned seed)
     return data;
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // ---------------------------------------------------------------- the disk
 
 std::filesystem::path DosDisk::local(const std::string& dos_path) const

@@ -12,6 +12,7 @@
 #include <test_support/files.h>
 #include <test_support/programs.h>
 #include <test_support/temp_dir.h>
+#include <test_support/text_lines.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,7 +36,7 @@ using test_support::read_file;
 using test_support::write_file;
 // Bytes of every value in a fixed pseudo-random order.
 std::string sample(std::size_t size, unsigned seed = 1);
-std::vector<std::string> lines_of(const std::string& text);
+using test_support::lines_of;
 
 using PeerResult = test_support::ProgramOutput;
 // Runs argv (argv[0] found on PATH) in `dir`, stdin from `input` (or

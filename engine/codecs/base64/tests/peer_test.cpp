@@ -2,6 +2,10 @@
 #include "codecs/base64.h"
 #include "test_support.h"
 
+#include <test_support/files.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 namespace codecs::base64 {
@@ -17,13 +21,13 @@ class Base64Peer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto found = testing::FindProgram("base64");
+        auto found = test_support::find_program("base64");
         if (!found)
             GTEST_SKIP() << "coreutils base64 is not installed (scripts/setup.sh installs it)";
         m_base64 = found->string();
     }
     std::string m_base64;
-    testing::TempDir m_dir;
+    test_support::TempDir m_dir { "vme_b64_" };
 };
 
 TEST_F(Base64Peer, OurLinesEqualCoreutilsAndItsOutputDecodesHere)
@@ -33,8 +37,8 @@ TEST_F(Base64Peer, OurLinesEqualCoreutilsAndItsOutputDecodesHere)
             auto bytes = SampleBytes(size, static_cast<std::uint32_t>(size + chars));
             auto input = m_dir.write("input.bin", AsText(bytes));
             auto output = m_dir.path() / "peer.b64";
-            ASSERT_EQ(testing::RunProgram({ m_base64, "-w", std::to_string(chars) }, input, output), 0);
-            std::string peer = testing::ReadFile(output);
+            ASSERT_EQ(test_support::run_program({ m_base64, "-w", std::to_string(chars) }, { .stdin_file = input, .stdout_file = output }), 0);
+            std::string peer = test_support::read_file(output);
             ASSERT_EQ(*EncodeText(bytes, { chars, LineEnd::Lf }), peer) << size << " in lines of " << chars;
             EXPECT_EQ(DecodeText(peer, BodyEnds::AtMimeMarkers).bytes, bytes) << size;
         }
@@ -49,8 +53,8 @@ TEST_F(Base64Peer, CoreutilsDecodesOurText)
             auto input = m_dir.write("ours.b64", *EncodeText(bytes, options));
             auto output = m_dir.path() / "decoded.bin";
             // -i lets the peer pass over the CR of CR LF lines.
-            ASSERT_EQ(testing::RunProgram({ m_base64, "-d", "-i" }, input, output), 0) << size;
-            ASSERT_EQ(testing::ReadFile(output), AsText(bytes)) << size;
+            ASSERT_EQ(test_support::run_program({ m_base64, "-d", "-i" }, { .stdin_file = input, .stdout_file = output }), 0) << size;
+            ASSERT_EQ(test_support::read_file(output), AsText(bytes)) << size;
         }
     }
 }

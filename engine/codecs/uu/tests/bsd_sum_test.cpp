@@ -1,6 +1,10 @@
 #include "codecs/uu.h"
 #include "test_support.h"
 
+#include <test_support/files.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -53,16 +57,16 @@ TEST(UuBsdSum, StreamingEqualsOneCall)
 
 TEST(UuBsdSum, EqualsCoreutilsSumR)
 {
-    auto sum_program = testing::FindProgram("sum");
+    auto sum_program = test_support::find_program("sum");
     if (!sum_program)
         GTEST_SKIP() << "coreutils sum is not installed";
-    testing::TempDir dir;
+    test_support::TempDir dir("vme_uu_");
     for (std::size_t size : { 0, 1, 1023, 1024, 1025, 65536, 100000, 3 * 1024 * 1024 + 11 }) {
         auto bytes = testing::SampleBytes(size, static_cast<std::uint32_t>(size + 3));
         auto file = dir.write("input.bin", { reinterpret_cast<const char*>(bytes.data()), bytes.size() });
         auto out = dir.path() / "sum.txt";
-        ASSERT_EQ(testing::RunProgram({ sum_program->string(), "-r", file.string() }, {}, out), 0);
-        std::istringstream printed(testing::ReadFile(out));
+        ASSERT_EQ(test_support::run_program({ sum_program->string(), "-r", file.string() }, { .stdout_file = out }), 0);
+        std::istringstream printed(test_support::read_file(out));
         unsigned long checksum = 0, blocks = 0;
         printed >> checksum >> blocks;   // printed with leading zeros
         ASSERT_FALSE(printed.fail()) << size;

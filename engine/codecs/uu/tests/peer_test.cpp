@@ -2,6 +2,10 @@
 #include "codecs/uu.h"
 #include "test_support.h"
 
+#include <test_support/files.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
 #include <gtest/gtest.h>
 
 namespace codecs::uu {
@@ -15,20 +19,20 @@ const std::vector<std::size_t> kSizes = { 0, 1, 2, 44, 45, 46, 16383, 16384, 163
 
 class UuPeer : public ::testing::Test {
 protected:
-    testing::TempDir m_dir;
+    test_support::TempDir m_dir { "vme_uu_" };
 };
 
 TEST_F(UuPeer, BodyLinesEqualSharutilsUuencode)
 {
-    auto uuencode = testing::FindProgram("uuencode");
+    auto uuencode = test_support::find_program("uuencode");
     if (!uuencode)
         GTEST_SKIP() << "sharutils uuencode is not installed (scripts/setup.sh installs it)";
     for (std::size_t size : kSizes) {
         auto bytes = SampleBytes(size, static_cast<std::uint32_t>(size + 1));
         auto input = m_dir.write("input.bin", AsText(bytes));
         auto output = m_dir.path() / "peer.uue";
-        ASSERT_EQ(testing::RunProgram({ uuencode->string(), "data.bin" }, input, output), 0);
-        std::string peer = testing::ReadFile(output);
+        ASSERT_EQ(test_support::run_program({ uuencode->string(), "data.bin" }, { .stdin_file = input, .stdout_file = output }), 0);
+        std::string peer = test_support::read_file(output);
         std::size_t body = peer.find('\n') + 1;
         std::size_t end = peer.rfind("end\n");
         ASSERT_NE(end, std::string::npos);
@@ -44,7 +48,7 @@ TEST_F(UuPeer, BodyLinesEqualSharutilsUuencode)
 
 TEST_F(UuPeer, SharutilsUudecodeDecodesOurLines)
 {
-    auto uudecode = testing::FindProgram("uudecode");
+    auto uudecode = test_support::find_program("uudecode");
     if (!uudecode)
         GTEST_SKIP() << "sharutils uudecode is not installed (scripts/setup.sh installs it)";
     for (std::size_t size : kSizes) {
@@ -57,15 +61,15 @@ TEST_F(UuPeer, SharutilsUudecodeDecodesOurLines)
             auto input = m_dir.write("ours.uue", text);
             auto decoded = m_dir.path() / "decoded.bin";
             std::filesystem::remove(decoded);
-            ASSERT_EQ(testing::RunProgram({ uudecode->string(), "-o", decoded.string(), input.string() }, {}, {}), 0) << size;
-            ASSERT_EQ(testing::ReadFile(decoded), AsText(bytes)) << size;
+            ASSERT_EQ(test_support::run_program({ uudecode->string(), "-o", decoded.string(), input.string() }), 0) << size;
+            ASSERT_EQ(test_support::read_file(decoded), AsText(bytes)) << size;
         }
     }
 }
 
 TEST_F(UuPeer, UudeviewDecodesOurUuAndXxFiles)
 {
-    auto uudeview = testing::FindProgram("uudeview");
+    auto uudeview = test_support::find_program("uudeview");
     if (!uudeview)
         GTEST_SKIP() << "uudeview is not installed (scripts/setup.sh installs it)";
     struct Case { const char* name; CodeTable table; BlankOutput blanks; };
@@ -78,8 +82,8 @@ TEST_F(UuPeer, UudeviewDecodesOurUuAndXxFiles)
         auto input = m_dir.write("posting.txt", text);
         auto out_dir = m_dir.path() / "out";
         std::filesystem::create_directories(out_dir);
-        ASSERT_EQ(testing::RunProgram({ uudeview->string(), "-i", "-o", "-q", "-p", out_dir.string() + "/", input.string() }, {}, {}), 0);
-        EXPECT_EQ(testing::ReadFile(out_dir / c.name), AsText(bytes)) << c.name;
+        ASSERT_EQ(test_support::run_program({ uudeview->string(), "-i", "-o", "-q", "-p", out_dir.string() + "/", input.string() }), 0);
+        EXPECT_EQ(test_support::read_file(out_dir / c.name), AsText(bytes)) << c.name;
     }
 }
 

@@ -1,17 +1,12 @@
-// Helpers of the UU codec tests: a line-by-line decoding loop as the
-// engine's decoder runs it; the shared sample data, temporary directories
-// and peer programs under this folder's names.
+// Helpers of the UU codec tests: sample data and a line-by-line decoding
+// loop as the engine's decoder runs it.
 #pragma once
 
 #include "codecs/uu.h"
 
-#include <test_support/files.h>
-#include <test_support/programs.h>
 #include <test_support/sample_bytes.h>
-#include <test_support/temp_dir.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,24 +27,5 @@ struct DecodedText {
 // Decodes data lines up to the first line that states no data, checking
 // every line's length (checksum lines analysed) as the engine does.
 DecodedText DecodeLines(const CodeTable& table, std::string_view text, unsigned chars_per_line, LineChecksum checksum);
-
-class TempDir : public test_support::TempDir {
-public:
-    TempDir()
-        : test_support::TempDir("vme_uu_")
-    {
-    }
-};
-
-inline std::string ReadFile(const std::filesystem::path& path) { return test_support::read_file(path); }
-inline std::optional<std::filesystem::path> FindProgram(const std::string& name) { return test_support::find_program(name); }
-
-// Runs argv (no shell) with stdin and stdout redirected to files; the exit
-// code, or -1 when it could not start or ran past the time limit.
-inline int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& in,
-    const std::filesystem::path& out, const std::filesystem::path& cwd = {})
-{
-    return test_support::run_program(argv, { .cwd = cwd, .stdin_file = in, .stdout_file = out });
-}
 
 }   // namespace codecs::uu::testing
