@@ -29,7 +29,7 @@ struct RunOptions {
 // and reaped when it is still running at destruction.
 class Process {
 public:
-    Process(const std::vector<std::string>& argv, const RunOptions& options = {});
+    explicit Process(const std::vector<std::string>& argv, const RunOptions& options = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
