@@ -14,26 +14,6 @@ namespace vme::encode {
 
 namespace {
 
-// dir (with its "\" or ":"), name and extension (with its dot) of a DOS path.
-std::uint16_t normalised_line_length(std::uint16_t length)
-{
-    const unsigned whole = length / 4u * 4u;
-    return static_cast<std::uint16_t>(std::clamp(whole, 4u, 84u));
-}
-
-codecs::uu::LineEnd codec_line_end(LineEnd end)
-{
-    switch (end) {
-    case LineEnd::Cr:
-        return codecs::uu::LineEnd::Cr;
-    case LineEnd::Lf:
-        return codecs::uu::LineEnd::Lf;
-    case LineEnd::CrLf:
-        break;
-    }
-    return codecs::uu::LineEnd::CrLf;
-}
-
 std::string_view code_type_name(int code_type)
 {
     switch (code_type) {
@@ -88,7 +68,7 @@ void UuEncoder::run()
     }
     if (m_s.all_in_one || m_s.data_buffer_mode)
         m_s.single_file = true;
-    m_line_length = normalised_line_length(m_s.line_length);
+    m_line_length = whole_group_line_length(m_s.line_length);
     switch (m_s.code_type) {
     case 1:
         m_table = std::string(xx_table);
@@ -160,7 +140,7 @@ void UuEncoder::run()
     options.blanks = (m_s.code_type == 0 && !embl) ? codecs::uu::BlankOutput::AsPad : codecs::uu::BlankOutput::Raw;
     options.checksum = m_s.line_checksum ? codecs::uu::LineChecksum::On : codecs::uu::LineChecksum::Off;
     options.embl = embl ? codecs::uu::EmblLetters::On : codecs::uu::EmblLetters::Off;
-    options.line_end = codec_line_end(end);
+    options.line_end = codec_line_end<codecs::uu::LineEnd>(end);
     auto coder = codecs::uu::Encoder::Create(options);
     if (!coder) {
         m_job.fail(1005, Message { "ERROR VME1005: Memory Allocation Fault...operation cancelled.", "Velmora", mb_icon_stop,
@@ -337,7 +317,7 @@ bool UuEncoder::start_part()
 std::uint64_t uu_estimate(const JobSettings& settings, std::uint64_t size, std::uint32_t total_parts)
 {
     const double s = static_cast<double>(size);
-    const std::uint16_t length = normalised_line_length(settings.embl ? 60 : settings.line_length);
+    const std::uint16_t length = whole_group_line_length(settings.embl ? 60 : settings.line_length);
     const bool mime = settings.headers && settings.header_type == 1;
     std::int64_t h = std::int64_t { total_parts } * (mime ? 300 : settings.headers ? 120 : 4);
     if (settings.include_table || settings.embl)

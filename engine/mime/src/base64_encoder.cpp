@@ -30,26 +30,6 @@ namespace {
         return out;
     }
 
-    // Lines hold whole groups of four characters.
-    std::uint16_t usable_line_length(std::uint16_t length)
-    {
-        const unsigned whole = length / 4u * 4u;
-        return static_cast<std::uint16_t>(std::clamp(whole, 4u, 84u));
-    }
-
-    codecs::base64::LineEnd codec_line_end(LineEnd end)
-    {
-        switch (end) {
-        case LineEnd::Cr:
-            return codecs::base64::LineEnd::Cr;
-        case LineEnd::Lf:
-            return codecs::base64::LineEnd::Lf;
-        case LineEnd::CrLf:
-            break;
-        }
-        return codecs::base64::LineEnd::CrLf;
-    }
-
     Message memory_fault()
     {
         return Message { "ERROR VME0705: Memory Allocation Fault...operation cancelled.", "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 };
@@ -87,13 +67,13 @@ namespace {
     {
         // Base64 output never carries EMBL letters.
         m_s.embl = false;
-        m_line_length = m_s.custom_line ? usable_line_length(m_s.line_length) : kStandardLine;
+        m_line_length = m_s.custom_line ? whole_group_line_length(m_s.line_length) : kStandardLine;
         if (m_s.all_in_one || m_s.data_buffer_mode)
             m_s.single_file = true;
 
         codecs::base64::EncodeOptions options;
         options.chars_per_line = m_line_length;
-        options.line_end = codec_line_end(m_job.out().line_end());
+        options.line_end = codec_line_end<codecs::base64::LineEnd>(m_job.out().line_end());
         auto coder = codecs::base64::Encoder::Create(options);
         if (!coder) {
             m_job.fail(705, memory_fault());

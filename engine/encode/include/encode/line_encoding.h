@@ -1,6 +1,7 @@
-// The loop every line encoder runs: the input's blocks through a line coder
-// into the job's output, whole lines straight into the output buffer while
-// they fit, cut into parts where the plan closes them.
+// What the UU and Base64 line encoders share: their line length, their
+// codec's line end, and the loop that runs the input's blocks through a line
+// coder into the job's output, whole lines straight into the output buffer
+// while they fit, cut into parts where the plan closes them.
 #pragma once
 
 #include "encode/encode_job.h"
@@ -12,6 +13,28 @@
 #include <vector>
 
 namespace vme::encode {
+
+// A line of whole groups of four characters, 4 to 84 of them.
+inline std::uint16_t whole_group_line_length(std::uint16_t length)
+{
+    const unsigned whole = length / 4u * 4u;
+    return static_cast<std::uint16_t>(std::clamp(whole, 4u, 84u));
+}
+
+// The job's line end as a codec's own LineEnd (with Cr, Lf and CrLf).
+template <class CodecLineEnd>
+CodecLineEnd codec_line_end(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::Cr:
+        return CodecLineEnd::Cr;
+    case LineEnd::Lf:
+        return CodecLineEnd::Lf;
+    case LineEnd::CrLf:
+        break;
+    }
+    return CodecLineEnd::CrLf;
+}
 
 // How the input ran out.
 enum class LinesEnded {
