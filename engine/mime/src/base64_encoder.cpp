@@ -108,17 +108,7 @@ namespace {
         if (m_s.custom_line && m_line_length != kStandardLine)
             m_host.write_report("Using NON-STANDARD BASE64 line length.", true);
 
-        const vme::SplitPath input = vme::split_path(m_state.input_path);
-        m_job.set_input_directory(input.directory);
-        m_state.input_path = input.name + input.extension;
-        if (m_job.to_clipboard())
-            m_state.output_name = "To Clipboard";
-        else if (m_s.data_buffer_mode)
-            m_state.output_name = "To Data Buffer";
-        else if (m_s.all_in_one)
-            m_state.output_name = vme::split_path(m_s.all_in_one_name).name;
-        else
-            m_state.output_name = input.name;
+        name_output_after_input(m_job);
         m_base_name = m_state.output_name;
 
         if (!start_part()) {

@@ -6,6 +6,8 @@
 
 #include "encode/encode_job.h"
 
+#include <services/file_names.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -19,6 +21,26 @@ inline std::uint16_t whole_group_line_length(std::uint16_t length)
 {
     const unsigned whole = length / 4u * 4u;
     return static_cast<std::uint16_t>(std::clamp(whole, 4u, 84u));
+}
+
+// Splits the input path: the job keeps its directory, the state its file
+// name. The output is named after the clipboard or data buffer, the
+// all-in-one file or the input (base names, no extension).
+inline void name_output_after_input(EncodeJob& job)
+{
+    EncodeState& state = job.state();
+    const JobSettings& s = job.settings();
+    const vme::SplitPath input = vme::split_path(state.input_path);
+    job.set_input_directory(input.directory);
+    state.input_path = input.name + input.extension;
+    if (job.to_clipboard())
+        state.output_name = "To Clipboard";
+    else if (s.data_buffer_mode)
+        state.output_name = "To Data Buffer";
+    else if (s.all_in_one)
+        state.output_name = vme::split_path(s.all_in_one_name).name;
+    else
+        state.output_name = input.name;
 }
 
 // The job's line end as a codec's own LineEnd (with Cr, Lf and CrLf).
