@@ -18,19 +18,7 @@ public:
     {
     }
 
-    std::optional<std::size_t> read_block(unsigned char* dest) override
-    {
-        if (m_fail_at_read >= 0 && m_reads == m_fail_at_read)
-            return std::nullopt;
-        std::size_t want = kInputBlockSize;
-        if (!m_sizes.empty())
-            want = std::min(want, m_sizes[static_cast<std::size_t>(m_reads) % m_sizes.size()]);
-        ++m_reads;
-        std::size_t count = std::min(want, m_data.size() - std::min(m_data.size(), m_at));
-        std::memcpy(dest, m_data.data() + m_at, count);
-        m_at += count;
-        return count;
-    }
+    std::optional<std::size_t> read_block(unsigned char* dest) override { return take(dest, kInputBlockSize); }
 
     bool seek(std::uint64_t offset) override
     {
@@ -44,7 +32,16 @@ public:
     // A source that also reads stretches of several blocks, each read
     // answering at most the next of the block sizes when they are given.
     bool reads_stretches() const override { return m_stretches; }
-    std::optional<std::size_t> read_stretch(unsigned char* dest, std::size_t max) override
+    std::optional<std::size_t> read_stretch(unsigned char* dest, std::size_t max) override { return take(dest, max); }
+
+    int seeks() const { return m_seeks; }
+    int reads() const { return m_reads; }
+    void fail_at_read(int n) { m_fail_at_read = n; }
+    void read_stretches(bool on) { m_stretches = on; }
+
+private:
+    // One read of at most `max` bytes (and the next block size), failing at the chosen read.
+    std::optional<std::size_t> take(unsigned char* dest, std::size_t max)
     {
         if (m_fail_at_read >= 0 && m_reads == m_fail_at_read)
             return std::nullopt;
@@ -58,12 +55,6 @@ public:
         return count;
     }
 
-    int seeks() const { return m_seeks; }
-    int reads() const { return m_reads; }
-    void fail_at_read(int n) { m_fail_at_read = n; }
-    void read_stretches(bool on) { m_stretches = on; }
-
-private:
     std::string m_data;
     std::vector<std::size_t> m_sizes;
     std::size_t m_at { 0 };

@@ -8,23 +8,6 @@ namespace mac_test {
 
 using namespace vme;
 
-std::string Disk::key(const std::string& path)
-{
-    std::string out = path;
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::vector<std::string> Disk::names_in(const std::string& dir) const
-{
-    std::vector<std::string> names;
-    const std::string prefix = key(dir);
-    for (const auto& [name, file] : files)
-        if (name.starts_with(prefix) && name.find('\\', prefix.size()) == std::string::npos)
-            names.push_back(name.substr(prefix.size()));
-    return names;
-}
-
 int Messages::answer(const std::string& text, int fallback) const
 {
     for (const auto& [start, value] : answers)
@@ -103,7 +86,7 @@ public:
     {
         if (m_disk.fail_writes || !m_disk.has(m_path))
             return false;
-        m_disk.files[Disk::key(m_path)].data.append(bytes.data(), bytes.size());
+        m_disk.entry(m_path).data.append(bytes.data(), bytes.size());
         return true;
     }
     std::optional<std::string> read_tail(std::uint32_t count) override
@@ -153,21 +136,20 @@ std::optional<std::uint8_t> EncodeHost::attributes(const std::string& path)
 {
     if (!m_disk.has(path))
         return std::nullopt;
-    return static_cast<std::uint8_t>(m_disk.files.at(Disk::key(path)).attributes);
+    return static_cast<std::uint8_t>(m_disk.entry(path).attributes);
 }
 
 bool EncodeHost::set_attributes(const std::string& path, std::uint8_t attributes)
 {
     if (!m_disk.has(path))
         return false;
-    m_disk.files[Disk::key(path)].attributes = attributes;
+    m_disk.entry(path).attributes = attributes;
     return true;
 }
 
 std::unique_ptr<encode::OutputFile> EncodeHost::open_output(const std::string& path, encode::OpenMode mode)
 {
-    const auto slash = path.rfind('\\');
-    if (slash == std::string::npos || !m_disk.dirs.count(Disk::key(path.substr(0, slash + 1))))
+    if (!m_disk.has_directory(Disk::directory_of(path)))
         return nullptr;
     if (mode == encode::OpenMode::Create || !m_disk.has(path))
         m_disk.put(path, "");
@@ -184,7 +166,7 @@ bool EncodeHost::directory_ok(std::string& dir)
 {
     if (!dir.empty() && dir.back() != '\\')
         dir += '\\';
-    return m_disk.dirs.count(Disk::key(dir)) > 0;
+    return m_disk.has_directory(dir);
 }
 
 std::optional<std::string> EncodeHost::ask_descriptive_name(const std::string& name)
@@ -201,129 +183,6 @@ std::optional<std::string> EncodeHost::choose_content_type(const std::string&, s
 bool EncodeHost::reported(std::string_view part) const { return any_line(report, part); }
 
 // ---------------------------------------------------------------- decode
-
-namespace {
-
-class DiskReader final : public decode::InputFile {
-public:
-    explicit DiskReader(std::string data)
-        : m_data(std::move(data))
-    {
-    }
-    std::optional<std::size_t> read(unsigned char* dest, std::size_t max) override
-    {
-        const std::size_t n = std::min(max, m_data.size() - m_at);
-        std::memcpy(dest, m_data.data() + m_at, n);
-        m_at += n;
-        return n;
-    }
-    bool seek(std::uint64_t offset) override
-    {
-        if (offset > m_data.size())
-            return false;
-        m_at = static_cast<std::size_t>(offset);
-        return true;
-    }
-    std::uint64_t size() const override { return m_data.size(); }
-
-private:
-    std::string m_data;
-    std::size_t m_at { 0 };
-};
-
-class DiskWriter final : public decode::OutputFile {
-public:
-    DiskWriter(Disk& disk, std::string path)
-        : m_disk(disk)
-        , m_path(std::move(path))
-    {
-    }
-    bool write(const unsigned char* data, std::size_t count) override
-    {
-        if (m_disk.fail_writes || !m_disk.has(m_path))
-            return false;
-        std::string& target = m_disk.files[Disk::key(m_path)].data;
-        if (target.size() < m_at + count)
-            target.resize(m_at + count);
-        std::memcpy(target.data() + m_at, data, count);
-        m_at += count;
-        return true;
-    }
-    bool seek(std::uint64_t offset) override
-    {
-        m_at = static_cast<std::size_t>(offset);
-        return true;
-    }
-    std::uint64_t size() const override { return m_disk.has(m_path) ? m_disk.data(m_path).size() : 0; }
-    bool truncate(std::uint64_t size) override
-    {
-        m_disk.files[Disk::key(m_path)].data.resize(static_cast<std::size_t>(size));
-        return true;
-    }
-    bool close() override { return true; }
-
-private:
-    Disk& m_disk;
-    std::string m_path;
-    std::size_t m_at { 0 };
-};
-
-} // namespace
-
-std::unique_ptr<decode::InputFile> DecodeFiles::open_read(const std::string& path)
-{
-    if (!m_disk.has(path))
-        return nullptr;
-    return std::make_unique<DiskReader>(m_disk.data(path));
-}
-
-std::unique_ptr<decode::OutputFile> DecodeFiles::create(const std::string& path)
-{
-    const auto slash = path.rfind('\\');
-    if (slash == std::string::npos || !directory_exists(path.substr(0, slash + 1)))
-        return nullptr;
-    m_disk.put(path, "");
-    return std::make_unique<DiskWriter>(m_disk, path);
-}
-
-bool DecodeFiles::directory_exists(const std::string& dir)
-{
-    std::string k = Disk::key(dir);
-    if (!k.empty() && k.back() != '\\')
-        k += '\\';
-    return m_disk.dirs.count(k) > 0;
-}
-
-std::optional<int> DecodeFiles::attributes(const std::string& path)
-{
-    if (!m_disk.has(path))
-        return std::nullopt;
-    return m_disk.files.at(Disk::key(path)).attributes;
-}
-
-bool DecodeFiles::set_attributes(const std::string& path, int attributes)
-{
-    if (!m_disk.has(path))
-        return false;
-    m_disk.files[Disk::key(path)].attributes = attributes;
-    return true;
-}
-
-bool DecodeFiles::rename(const std::string& from, const std::string& to)
-{
-    if (!m_disk.has(from) || m_disk.has(to))
-        return false;
-    m_disk.files[Disk::key(to)] = m_disk.files[Disk::key(from)];
-    m_disk.files.erase(Disk::key(from));
-    return true;
-}
-
-std::optional<std::uint64_t> DecodeFiles::file_size(const std::string& path)
-{
-    if (!m_disk.has(path))
-        return std::nullopt;
-    return m_disk.data(path).size();
-}
 
 int DecodeHost::show_box(const decode::UserMessage& message)
 {
@@ -358,15 +217,6 @@ bool DiskDataFiles::write(const std::string& path, const std::string& bytes)
 {
     m_disk.put(path, m_disk.fail_writes ? bytes.substr(0, bytes.size() / 2) : bytes);
     return !m_disk.fail_writes;
-}
-
-bool DiskDataFiles::rename(const std::string& from, const std::string& to)
-{
-    if (!m_disk.has(from) || m_disk.has(to))
-        return false;
-    m_disk.files[Disk::key(to)] = m_disk.files[Disk::key(from)];
-    m_disk.files.erase(Disk::key(from));
-    return true;
 }
 
 // ---------------------------------------------------------------- jobs

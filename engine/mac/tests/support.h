@@ -9,34 +9,21 @@
 #include <encode/encode_host.h>
 #include <encode/encode_job.h>
 
+#include <engine_test/memory_disk.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace mac_test {
 
 // Files by lower-case DOS path.
-struct Disk {
-    struct File {
-        std::string data;
-        int attributes { 32 };
-    };
-    std::map<std::string, File> files;
-    std::set<std::string> dirs { "c:\\", "c:\\in\\", "c:\\out\\", "c:\\temp\\", "c:\\velmora\\" };
-    bool fail_writes { false };
-
-    static std::string key(const std::string& path);
-    bool has(const std::string& path) const { return files.count(key(path)) > 0; }
-    const std::string& data(const std::string& path) const { return files.at(key(path)).data; }
-    void put(const std::string& path, std::string data) { files[key(path)] = File { std::move(data), 32 }; }
-    std::vector<std::string> names_in(const std::string& dir) const;
-};
+using Disk = engine_test::MemoryDisk;
 
 // Every message shown, and answers by the start of a message's text.
 struct Messages {
@@ -64,7 +51,7 @@ public:
     bool set_attributes(const std::string& path, std::uint8_t attributes) override;
     std::unique_ptr<vme::encode::OutputFile> open_output(const std::string& path, vme::encode::OpenMode mode) override;
     bool append_text(const std::string& path, std::string_view text) override;
-    bool remove_file(const std::string& path) override { return m_disk.files.erase(Disk::key(path)) > 0; }
+    bool remove_file(const std::string& path) override { return m_disk.erase(path); }
     bool directory_ok(std::string& dir) override;
     std::string current_directory() override { return "c:\\"; }
     void set_current_directory(const std::string&) override { }
@@ -108,31 +95,10 @@ private:
     std::string m_partial;
 };
 
-class DecodeFiles final : public vme::decode::DecodeFiles {
-public:
-    explicit DecodeFiles(Disk& disk)
-        : m_disk(disk)
-    {
-    }
-    std::unique_ptr<vme::decode::InputFile> open_read(const std::string& path) override;
-    std::unique_ptr<vme::decode::OutputFile> create(const std::string& path) override;
-    bool file_exists(const std::string& path) override { return m_disk.has(path); }
-    bool directory_exists(const std::string& dir) override;
-    std::optional<int> attributes(const std::string& path) override;
-    bool set_attributes(const std::string& path, int attributes) override;
-    bool remove(const std::string& path) override { return m_disk.files.erase(Disk::key(path)) > 0; }
-    bool rename(const std::string& from, const std::string& to) override;
-    std::optional<std::uint64_t> free_space(const std::string&) override { return ~0ull; }
-    std::optional<std::uint64_t> file_size(const std::string& path) override;
-
-private:
-    Disk& m_disk;
-};
-
 class DecodeHost final : public vme::decode::DecodeHost {
 public:
     explicit DecodeHost(Disk& disk)
-        : m_files(disk)
+        : m_files(disk, engine_test::MemoryDecodeFiles::ReadOnly::Replace)
     {
     }
     vme::decode::DecodeFiles& files() override { return m_files; }
@@ -156,7 +122,7 @@ public:
     std::function<void()> on_pump;
 
 private:
-    DecodeFiles m_files;
+    engine_test::MemoryDecodeFiles m_files;
     std::string m_partial;
 };
 
@@ -169,8 +135,8 @@ public:
     }
     std::optional<std::string> read(const std::string& path) override;
     bool write(const std::string& path, const std::string& bytes) override;
-    bool rename(const std::string& from, const std::string& to) override;
-    bool remove(const std::string& path) override { return m_disk.files.erase(Disk::key(path)) > 0; }
+    bool rename(const std::string& from, const std::string& to) override { return m_disk.move(from, to); }
+    bool remove(const std::string& path) override { return m_disk.erase(path); }
     bool exists(const std::string& path) override { return m_disk.has(path); }
 
 private:
