@@ -7,7 +7,7 @@
 #include <vmengine.h>
 #include <win/dos.h>
 
-#include <test_support/temp_dir.h>
+#include <engine_test/engine_on_desktop.h>
 
 #include <gtest/gtest.h>
 
@@ -23,36 +23,18 @@ namespace {
 using namespace vme;
 
 // A desktop whose task is this test, and a fresh engine on the real platform.
-class VmenginePlatform : public ::testing::Test {
+class VmenginePlatform : public engine_test::EngineOnDesktop {
 protected:
+    VmenginePlatform()
+        : EngineOnDesktop("vmengine-platform-")
+    {
+    }
+
     void SetUp() override
     {
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        engine().set_platform(make_platform_port());
-        engine().reload();
+        open_desktop();
+        load_engine();
     }
-
-    void TearDown() override
-    {
-        m_task.reset();
-        m_desktop.reset();
-    }
-
-    // The DOS form of a path below the test directory.
-    std::string dos(const std::string& relative = "") const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    test_support::TempDir m_temp { "vmengine-platform-" };
-    std::filesystem::path m_dir { m_temp.path() };
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
 };
 
 TEST_F(VmenginePlatform, FileExistsOnDisk)

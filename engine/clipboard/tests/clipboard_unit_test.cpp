@@ -13,7 +13,7 @@
 #include <win/messages.h>
 #include <win/user.h>
 
-#include <test_support/temp_dir.h>
+#include <engine_test/engine_on_desktop.h>
 
 #include <gtest/gtest.h>
 
@@ -32,16 +32,18 @@ using namespace vme::clipboard;
 
 LRESULT plain_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, message, wParam, lParam); }
 
-class Clipboard : public ::testing::Test {
+class Clipboard : public engine_test::EngineOnDesktop {
 protected:
+    Clipboard()
+        : EngineOnDesktop("vme-clipboard-")
+    {
+    }
+
     void SetUp() override
     {
-        std::filesystem::create_directories(m_dir / "c" / "windows");
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        kernel::drives().set_drive('C', m_dir / "c");
-        vme::engine().set_platform(vme::make_platform_port());
-        vme::engine().reload();
+        open_desktop();
+        map_drive_c({ "windows" });
+        load_engine();
         VMEINITVARIABLES();
         VMEINTERACTLEVEL(0);
         WNDCLASS wc {};
@@ -59,8 +61,7 @@ protected:
         CloseClipboard();
         DestroyWindow(m_owner);
         DestroyWindow(m_other);
-        m_task.reset();
-        m_desktop.reset();
+        EngineOnDesktop::TearDown();
     }
 
     // Puts raw bytes on the clipboard as `format`.
@@ -98,19 +99,6 @@ protected:
         return false;
     }
 
-    std::string dos(const std::string& relative) const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    test_support::TempDir m_temp { "vme-clipboard-" };
-    std::filesystem::path m_dir { m_temp.path() };
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
     HWND m_owner { 0 };
     HWND m_other { 0 };
 };

@@ -9,8 +9,8 @@
 #include <vmengine.h>
 #include <win/dos.h>
 
+#include <engine_test/engine_on_desktop.h>
 #include <test_support/files.h>
-#include <test_support/temp_dir.h>
 
 #include <gtest/gtest.h>
 
@@ -24,47 +24,24 @@
 
 namespace {
 
-class DecodeExports : public ::testing::Test {
+class DecodeExports : public engine_test::EngineOnDesktop {
 protected:
+    DecodeExports()
+        : EngineOnDesktop("vmedecode-exports-")
+    {
+    }
+
     void SetUp() override
     {
-        std::filesystem::create_directories(m_dir / "c" / "windows");
-        std::filesystem::create_directories(m_dir / "c" / "velmora");
         std::filesystem::create_directories(m_dir / "in");
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        kernel::drives().set_drive('C', m_dir / "c");
-        vme::engine().set_platform(vme::make_platform_port());
-        vme::engine().reload();
+        open_desktop();
+        map_drive_c();
+        load_engine();
         VMEINITVARIABLES();
         VMEINTERACTLEVEL(2);
         VMESETDECLOGDECODES(2);
         VMESETDECLOGDECODES(0);
     }
-
-    void TearDown() override
-    {
-        m_task.reset();
-        m_desktop.reset();
-    }
-
-    std::string dos(const std::string& relative) const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    void write(const std::string& relative, const std::string& data) const { m_temp.write(relative, data); }
-
-    std::string read(const std::string& relative) const { return test_support::read_file(m_dir / relative); }
-
-    test_support::TempDir m_temp { "vmedecode-exports-" };
-    std::filesystem::path m_dir { m_temp.path() };
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
 };
 
 TEST_F(DecodeExports, DecodesAFileOnDiskAndLogsIt)

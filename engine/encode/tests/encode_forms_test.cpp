@@ -6,8 +6,8 @@
 #include <vmengine.h>
 #include <win/display.h>
 
+#include <engine_test/engine_on_desktop.h>
 #include <test_support/files.h>
-#include <test_support/temp_dir.h>
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,17 @@ using namespace vme;
 
 using test_support::read_file;
 
-class EncodeForms : public ::testing::Test {
+class EncodeForms : public engine_test::EngineOnDesktop {
 protected:
+    EncodeForms()
+        : EngineOnDesktop("vme-encode-forms-")
+    {
+    }
+
     void SetUp() override
     {
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        engine().set_platform(make_platform_port());
-        engine().reload();
+        open_desktop();
+        load_engine();
         VMEINITVARIABLES();
         engine().frame.ini_path = dos("velmora.ini");
         win::set_answer_script(std::nullopt);
@@ -38,17 +41,7 @@ protected:
     void TearDown() override
     {
         win::set_answer_script(std::nullopt);
-        m_task.reset();
-        m_desktop.reset();
-    }
-
-    std::string dos(const std::string& relative = "") const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
+        EngineOnDesktop::TearDown();
     }
 
     static void answers(const std::string& text)
@@ -71,11 +64,6 @@ protected:
                 return &event;
         return nullptr;
     }
-
-    test_support::TempDir m_temp { "vme-encode-forms-" };
-    std::filesystem::path m_dir { m_temp.path() };
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
 };
 
 TEST_F(EncodeForms, ReportViewerShowsTheReportAndDeletesItAsTicked)

@@ -7,7 +7,7 @@
 #include <win/display.h>
 
 #include <test_support/files.h>
-#include <test_support/temp_dir.h>
+#include <engine_test/engine_on_desktop.h>
 
 #include <gtest/gtest.h>
 
@@ -97,47 +97,26 @@ private:
     std::unique_ptr<PlatformPort> m_real;
 };
 
-class EncodeExports : public ::testing::Test {
+class EncodeExports : public engine_test::EngineOnDesktop {
 protected:
+    EncodeExports()
+        : EngineOnDesktop("vme-encode-exports-")
+    {
+    }
+
     void SetUp() override
     {
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
+        open_desktop();
         auto port = std::make_unique<OwnerPort>(make_platform_port());
         m_port = port.get();
-        engine().set_platform(std::move(port));
-        engine().reload();
+        load_engine(std::move(port));
         VMEINITVARIABLES();
         engine().frame.ini_path = dos("velmora.ini");
         engine().frame.owner = 5;
         engine().frame.progress_message = 1025;
     }
 
-    void TearDown() override
-    {
-        m_task.reset();
-        m_desktop.reset();
-    }
-
-    std::string dos(const std::string& relative = "") const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    void write(const std::string& name, const std::string& contents) const
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << contents;
-    }
-
     OwnerPort* m_port { nullptr };
-    test_support::TempDir m_temp { "vme-encode-exports-" };
-    std::filesystem::path m_dir { m_temp.path() };
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
 };
 
 TEST_F(EncodeExports, EncodeFileWritesPartsAndTheReport)

@@ -11,8 +11,7 @@
 #include <win/display.h>
 #include <win/dos.h>
 
-#include <test_support/files.h>
-#include <test_support/temp_dir.h>
+#include <engine_test/engine_on_desktop.h>
 
 #include <gtest/gtest.h>
 
@@ -35,17 +34,20 @@ std::string sample(std::size_t size)
     return out;
 }
 
-class MacExports : public testing::Test {
+class MacExports : public engine_test::EngineOnDesktop {
 protected:
+    MacExports()
+        : EngineOnDesktop("vme-mac-exports-")
+    {
+    }
+
     void SetUp() override
     {
-        for (const char* dir : { "c/windows", "c/velmora", "in", "out" })
+        for (const char* dir : { "in", "out" })
             std::filesystem::create_directories(m_dir / dir);
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        kernel::drives().set_drive('C', m_dir / "c");
-        vme::engine().set_platform(vme::make_platform_port());
-        vme::engine().reload();
+        open_desktop();
+        map_drive_c();
+        load_engine();
         VMEINITVARIABLES();
         VMEINTERACTLEVEL(2);
     }
@@ -53,20 +55,8 @@ protected:
     void TearDown() override
     {
         win::set_answer_script(std::nullopt);
-        m_task.reset();
-        m_desktop.reset();
+        EngineOnDesktop::TearDown();
     }
-
-    std::string dos(const std::string& relative) const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    std::string read(const std::string& relative) const { return test_support::read_file(m_dir / relative); }
 
     // Encodes in/data.bin with the type, decodes the output into out/.
     std::string round_trip(std::int16_t type, const std::string& extension, const std::string& data)
@@ -91,11 +81,6 @@ protected:
         EXPECT_EQ(written.size(), 1u);
         return written.empty() ? std::string() : read("out/" + written.front().filename().string());
     }
-
-    test_support::TempDir m_temp { "vme-mac-exports-" };
-    std::filesystem::path m_dir { m_temp.path() };
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
 };
 
 struct Case {

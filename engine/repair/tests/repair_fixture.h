@@ -9,8 +9,7 @@
 #include <win/display.h>
 #include <win/dos.h>
 
-#include <test_support/files.h>
-#include <test_support/temp_dir.h>
+#include <engine_test/engine_on_desktop.h>
 
 #include <gtest/gtest.h>
 
@@ -45,20 +44,21 @@ private:
     std::vector<int>& m_states;
 };
 
-class EngineOnDisk : public ::testing::Test {
+class EngineOnDisk : public engine_test::EngineOnDesktop {
 protected:
+    EngineOnDisk()
+        : EngineOnDesktop("vme-repair-")
+    {
+    }
+
     void SetUp() override
     {
-        std::filesystem::create_directories(m_dir / "c" / "windows");
-        std::filesystem::create_directories(m_dir / "c" / "velmora");
-        m_desktop = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desktop, "VMETEST");
-        kernel::drives().set_drive('C', m_dir / "c");
+        open_desktop();
+        map_drive_c();
         win::set_display_driver(std::make_unique<RecordingDriver>(m_forms, m_states));
         win::set_answer_script(std::nullopt);
         win::clear_shown_events();
-        vme::engine().set_platform(vme::make_platform_port());
-        vme::engine().reload();
+        load_engine();
         VMEINITVARIABLES();
         VMEINTERACTLEVEL(0);
         VMESETDECLOGDECODES(2);
@@ -69,25 +69,8 @@ protected:
     {
         win::set_answer_script(std::nullopt);
         win::set_display_driver(std::make_unique<win::HeadlessDriver>());
-        m_task.reset();
-        m_desktop.reset();
+        EngineOnDesktop::TearDown();
     }
-
-    // The DOS path of a file under the test directory.
-    std::string dos(const std::string& relative) const
-    {
-        std::string path = "Z:" + (m_dir / relative).string();
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    void write(const std::string& relative, const std::string& data) const { m_temp.write(relative, data); }
-
-    std::string read(const std::string& relative) const { return test_support::read_file(m_dir / relative); }
-
-    bool exists(const std::string& relative) const { return std::filesystem::exists(m_dir / relative); }
 
     // Sets the answer script; backslashes in it are DOS paths, not escapes.
     void answers(const std::string& text)
@@ -130,12 +113,8 @@ protected:
         return "?";
     }
 
-    test_support::TempDir m_temp { "vme-repair-" };
-    std::filesystem::path m_dir { m_temp.path() };
     std::vector<win::FormRequest> m_forms;
     std::vector<int> m_states; // VMEGETUPDATEINFO as each form was shown
-    std::unique_ptr<desktop::Desktop> m_desktop;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
 };
 
 inline std::string pattern_bytes(std::size_t n, unsigned seed = 1)
