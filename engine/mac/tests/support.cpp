@@ -169,11 +169,6 @@ bool EncodeHost::directory_ok(std::string& dir)
     return m_disk.has_directory(dir);
 }
 
-std::optional<std::string> EncodeHost::ask_descriptive_name(const std::string& name)
-{
-    return descriptive_name ? descriptive_name : std::optional<std::string>(name);
-}
-
 std::optional<std::string> EncodeHost::choose_content_type(const std::string&, std::span<const std::uint8_t>)
 {
     ++content_type_questions;

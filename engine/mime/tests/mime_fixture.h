@@ -9,6 +9,7 @@
 #include <encode/encode_host.h>
 #include <encode/encode_job.h>
 
+#include <engine_test/quiet_encode_host.h>
 #include <test_support/files.h>
 #include <test_support/programs.h>
 #include <test_support/temp_dir.h>
@@ -59,14 +60,12 @@ public:
     TempDir temp;
 };
 
-class EncodeHost final : public vme::encode::EncodeHost {
+class EncodeHost final : public engine_test::QuietEncodeHost {
 public:
     explicit EncodeHost(DosDisk& disk);
 
     int tell_user(const vme::encode::Message& message) override;
     void write_report(std::string_view text, bool new_line) override;
-    bool report_on() override { return true; }
-    void question_sound() override { }
     std::unique_ptr<vme::encode::InputFile> open_input(const std::string& path) override;
     bool exists(const std::string& path) override { return m_disk.has(path); }
     std::optional<std::uint8_t> attributes(const std::string& path) override;
@@ -75,49 +74,21 @@ public:
     bool append_text(const std::string& path, std::string_view text) override;
     bool remove_file(const std::string& path) override;
     bool directory_ok(std::string& dir) override;
-    std::string current_directory() override { return "c:\\"; }
-    void set_current_directory(const std::string&) override { }
-    std::optional<vme::encode::ExistsAnswer> ask_file_exists(const std::string&) override
-    {
-        return vme::encode::ExistsAnswer::Overwrite;
-    }
     std::optional<std::string> ask_new_file_name(const std::string& name) override { return name; }
-    std::optional<std::string> ask_descriptive_name(const std::string& name) override
-    {
-        return descriptive_name ? descriptive_name : name;
-    }
-    std::optional<std::string> choose_directory(const std::string&, const std::string&) override { return std::nullopt; }
     std::optional<std::vector<std::string>> ask_description() override { return description; }
     std::optional<std::string> choose_content_type(const std::string& name, std::span<const std::uint8_t> sample) override;
-    void post_engine_update() override { }
-    void pump_messages() override
-    {
-        if (on_pump)
-            on_pump();
-    }
-    void send_suite_command(std::uint16_t, std::int32_t) override { }
-    void update_hook_percent(const std::string&, std::uint16_t, std::uint16_t) override { }
-    std::unique_ptr<vme::encode::OutputSink> open_clipboard_output(std::uint32_t) override { return nullptr; }
-    bool finish_clipboard_output() override { return false; }
-    void discard_clipboard_output() override { }
-    std::unique_ptr<vme::encode::OutputSink> open_data_buffer_output() override { return nullptr; }
-    bool run_hook_auto_script(const std::string&, std::uint32_t, std::uint32_t, std::uint32_t) override { return true; }
-    void delete_hook_script_data() override { }
     vme::encode::LocalTime now() override;
     std::uint32_t tick_count() override { return ++m_ticks; }
-    std::string ini_string(const std::string&, const std::string&, const std::string& fallback) override { return fallback; }
 
     bool reported(std::string_view text) const;
 
     DosDisk& m_disk;
     std::vector<std::string> report;
     std::vector<std::string> boxes;
-    std::optional<std::string> descriptive_name;
     std::optional<std::vector<std::string>> description;
     // The content-type choice; by default the one of the Base64 pass over
     // the input's first bytes with no type table.
     std::function<std::optional<std::string>(const std::string& name, std::span<const std::uint8_t> sample)> content_type;
-    std::function<void()> on_pump;
     std::string last_input;
 
 private:
