@@ -1,6 +1,9 @@
 // Throughput of the Base64 codec in 16 KB blocks.
 #include "codecs/base64.h"
 
+#include <engine_test/stream_encoding.h>
+#include <engine_test/xorshift.h>
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,18 +12,7 @@ namespace {
 
 using namespace codecs::base64;
 
-std::vector<std::uint8_t> Input(std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(size);
-    std::uint32_t x = 2463534242u;
-    for (auto& b : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x);
-    }
-    return bytes;
-}
+std::vector<std::uint8_t> Input(std::size_t size) { return engine_test::xorshift_bytes(size); }
 
 constexpr std::size_t kSize = 16 << 20;
 
@@ -30,14 +22,8 @@ void Encode(benchmark::State& state)
     std::vector<char> out(16384 + 1024);
     for (auto _ : state) {
         auto encoder = Encoder::Create();
-        for (std::size_t at = 0; at < bytes.size(); at += 16384) {
-            std::span<const std::uint8_t> block(bytes.data() + at, std::min<std::size_t>(16384, bytes.size() - at));
-            while (!block.empty()) {
-                EncodeProgress p = encoder->encode(block, { out.data(), out.size() });
-                benchmark::DoNotOptimize(out.data());
-                block = block.subspan(p.consumed);
-            }
-        }
+        engine_test::encode_in_blocks(*encoder, bytes, out);
+        benchmark::DoNotOptimize(out.data());
         benchmark::DoNotOptimize(encoder->finish({ out.data(), out.size() }));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));

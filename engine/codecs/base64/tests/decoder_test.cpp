@@ -1,6 +1,8 @@
 #include "codecs/base64.h"
 #include "test_support.h"
 
+#include <engine_test/xorshift.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,13 +180,7 @@ namespace {
 // decoder read or write outside its spans.
 TEST(Base64Decoder, ArbitraryTextStaysInsideItsBuffers)
 {
-    std::uint32_t x = 7;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
+    engine_test::XorShift32 next(7);
     const std::string pieces[] = { "QUJD", "=", "\n", "\r\n", " ", "--", "Content", "section ", "*", "Q", "\x1a" };
     for (int round = 0; round < 3000; ++round) {
         std::string text;

@@ -1,6 +1,8 @@
 #include "codecs/base64.h"
 #include "test_support.h"
 
+#include <engine_test/stream_encoding.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -116,23 +118,7 @@ TEST_P(Base64Streaming, ChunkedEncodingEqualsOneShot)
     std::mt19937 random(11);
     for (int round = 0; round < 4; ++round) {
         auto encoder = Encoder::Create(options);
-        std::string text;
-        std::vector<char> out;
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            std::size_t chunk = std::min<std::size_t>(bytes.size() - at, random() % (round == 0 ? 5 : 20000) + 1);
-            std::span<const std::uint8_t> piece(bytes.data() + at, chunk);
-            while (!piece.empty()) {
-                out.resize(encoder->full_line_size() * (random() % 4 + 1) + random() % encoder->full_line_size());
-                EncodeProgress p = encoder->encode(piece, { out.data(), out.size() });
-                text.append(out.data(), p.written);
-                piece = piece.subspan(p.consumed);
-            }
-            at += chunk;
-        }
-        out.resize(encoder->finish_capacity());
-        text.append(out.data(), encoder->finish({ out.data(), out.size() }));
-        ASSERT_EQ(text, whole) << round;
+        ASSERT_EQ(engine_test::encode_in_random_pieces(*encoder, bytes, random, round == 0 ? 5 : 20000, 4), whole) << round;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "codecs/uu.h"
 #include "test_support.h"
 
+#include <engine_test/xorshift.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,13 +278,7 @@ namespace {
 // and whatever it calls complete has the stated length.
 TEST(UuDecoder, ArbitraryLinesStayInsideTheirBuffers)
 {
-    std::uint32_t x = 99;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
+    engine_test::XorShift32 next(99);
     const std::string alphabet = " `!MAZ_a~\r\n\x1a\t+-hz09";
     for (const CodeTable& table : { CodeTable::Uu(), CodeTable::Xx() }) {
         TildeCounter tilde;
@@ -318,13 +314,7 @@ TEST(UuDecoder, ArbitraryLinesStayInsideTheirBuffers)
 // written outside the groups' bytes.
 TEST(UuDecoder, WholeGroupsDecodeAsCharacterByCharacter)
 {
-    std::uint32_t x = 7;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
+    engine_test::XorShift32 next(7);
     const std::string bad = std::string("~\n\x1a{") + '\xC1' + '\xA0' + '\xEB' + '\x80';
     for (const TableChoice& choice : Tables()) {
         const CodeTable& table = choice.table;
