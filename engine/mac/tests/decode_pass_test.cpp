@@ -2,6 +2,7 @@
 // output files and names, the checks and their messages, roll-back of a
 // damaged line, truncation to the listed size.
 #include "support.h"
+#include "../../codecs/binhex/tests/support.h"
 
 #include <codecs/binhex.h>
 #include <codecs/btoa.h>
@@ -14,24 +15,6 @@ using namespace mac_test;
 using Bytes = std::vector<std::uint8_t>;
 
 // ---------------------------------------------------------------- BinHex text by hand
-
-std::string six_bit(const Bytes& stream)
-{
-    std::string chars;
-    unsigned acc = 0;
-    int bits = 0;
-    for (std::uint8_t byte : stream) {
-        acc = (acc << 8) | byte;
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            chars += codecs::binhex::kAlphabet[(acc >> bits) & 63];
-        }
-    }
-    if (bits > 0)
-        chars += codecs::binhex::kAlphabet[(acc << (6 - bits)) & 63];
-    return chars;
-}
 
 void put16(Bytes& out, std::uint16_t v)
 {
@@ -63,7 +46,7 @@ std::string hqx(const std::string& name, const Bytes& stream, const Bytes& data,
     all.insert(all.end(), stream.begin(), stream.end());
     put16(all, codecs::binhex::ComputeCrc(data));
     all.insert(all.end(), { 0, 0 });
-    const std::string chars = ":" + six_bit(all) + ":";
+    const std::string chars = ":" + binhex_test::SixBitChars(all) + ":";
     std::string text = lead + "(This file must be converted with BinHex 4.0)\r\n";
     for (std::size_t i = 0; i < chars.size(); i += 64)
         text += chars.substr(i, 64) + "\r\n";
@@ -130,7 +113,7 @@ TEST_F(DecodePass, BinHexDamagedHeaderCrcIsReportedAtEveryLevelAndWritesNothing)
 {
     Bytes all = header_record("bad.bin", 1, true);
     all.insert(all.end(), { 0x41, 0, 0, 0, 0 });
-    const std::string text = "(This file must be converted with BinHex 4.0)\r\n:" + six_bit(all) + ":\r\n";
+    const std::string text = "(This file must be converted with BinHex 4.0)\r\n:" + binhex_test::SixBitChars(all) + ":\r\n";
     const auto result = decode(4, text);
     EXPECT_EQ(error_of(result), 301);
     EXPECT_TRUE(rig().host.messages.any("ERROR VME0301: File header CRCs do not match...check encoded file!"));
@@ -202,7 +185,7 @@ TEST_F(DecodePass, BinHexTextEndingEarlyIsAnIllegalCharacterAtTheColon)
 {
     Bytes all = header_record("short.bin", 100);
     all.insert(all.end(), { 1, 2, 3, 4, 5, 6 });
-    const auto result = decode(4, "(This file must be converted with BinHex 4.0)\r\n:" + six_bit(all) + ":\r\n");
+    const auto result = decode(4, "(This file must be converted with BinHex 4.0)\r\n:" + binhex_test::SixBitChars(all) + ":\r\n");
     EXPECT_EQ(error_of(result), 300);
 }
 
@@ -210,7 +193,7 @@ TEST_F(DecodePass, BinHexTextWithoutClosingColonFailsItsCrc)
 {
     Bytes all = header_record("open.bin", 100);
     all.insert(all.end(), { 1, 2, 3, 4, 5, 6 });
-    const auto result = decode(4, "(This file must be converted with BinHex 4.0)\r\n:" + six_bit(all) + "\r\n");
+    const auto result = decode(4, "(This file must be converted with BinHex 4.0)\r\n:" + binhex_test::SixBitChars(all) + "\r\n");
     EXPECT_EQ(error_of(result), 305);
 }
 

@@ -13,7 +13,8 @@ namespace binhex_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::string SixBit(const Bytes& stream)
+// The stream as code characters, without colons or line breaks.
+inline std::string SixBitChars(const Bytes& stream)
 {
     std::string chars;
     unsigned acc = 0;
@@ -28,6 +29,13 @@ inline std::string SixBit(const Bytes& stream)
     }
     if (bits > 0)
         chars += codecs::binhex::kAlphabet[(acc << (6 - bits)) & 63];
+    return chars;
+}
+
+// The stream as coded lines of 64 characters, each ending in "\n".
+inline std::string SixBit(const Bytes& stream)
+{
+    const std::string chars = SixBitChars(stream);
     std::string lines;
     for (std::size_t i = 0; i < chars.size(); i += 64)
         lines += chars.substr(i, 64) + "\n";
