@@ -1,5 +1,7 @@
 #include "fake_host.h"
 
+#include <engine_test/lcg_bytes.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,16 +14,7 @@
 
 namespace encode_test {
 
-std::string sample(std::size_t size, unsigned seed)
-{
-    std::string data(size, '\0');
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& c : data) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-    }
-    return data;
-}
+std::string sample(std::size_t size, unsigned seed) { return engine_test::lcg_bytes(size, seed * 2654435761u + 1); }
 
 namespace {
 

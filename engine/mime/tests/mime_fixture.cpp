@@ -1,5 +1,7 @@
 #include "mime_fixture.h"
 
+#include <engine_test/lcg_bytes.h>
+
 #include <decode/text_reader.h>
 #include <mime/mime.h>
 
@@ -15,16 +17,7 @@
 
 namespace mime_test {
 
-std::string sample(std::size_t size, unsigned seed)
-{
-    std::string data(size, '\0');
-    std::uint32_t x = seed * 2654435761u + 7;
-    for (auto& c : data) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-    }
-    return data;
-}
+std::string sample(std::size_t size, unsigned seed) { return engine_test::lcg_bytes(size, seed * 2654435761u + 7); }
 
 // ---------------------------------------------------------------- the disk
 
