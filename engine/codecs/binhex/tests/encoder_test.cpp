@@ -1,27 +1,16 @@
 #include "codecs/binhex.h"
 #include "support.h"
 
+#include <test_support/text_lines.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
 using namespace codecs::binhex;
 using binhex_test::Bytes;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 bool Contains(const Bytes& haystack, const Bytes& needle)
 {
@@ -71,7 +60,7 @@ TEST(BinHexEncoder, LayoutOfTheText)
 {
     auto data = binhex_test::RandomData(5000, 7);
     std::string text = EncodeFile("layout.bin", {}, data);
-    auto lines = Lines(text);
+    auto lines = test_support::lines_of(text);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "(This file must be converted with BinHex 4.0)");
     EXPECT_EQ(lines[1].front(), ':');

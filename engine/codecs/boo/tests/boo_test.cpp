@@ -1,26 +1,15 @@
 #include "codecs/boo.h"
 
+#include <test_support/text_lines.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 
 namespace {
 
 using namespace codecs::boo;
 using Bytes = std::vector<std::uint8_t>;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 Bytes RandomData(std::size_t size, unsigned seed)
 {
@@ -69,7 +58,7 @@ TEST(BooEncoder, Vectors)
         { "a lone last zero is data", { 0 }, { "0000" } },
     };
     for (const auto& c : cases) {
-        auto lines = Lines(EncodeFile("name.ext", c.data));
+        auto lines = test_support::lines_of(EncodeFile("name.ext", c.data));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], "NAME.EXT") << c.what;
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.lines) << c.what;
@@ -79,7 +68,7 @@ TEST(BooEncoder, Vectors)
 TEST(BooEncoder, LinesHoldAtMost76)
 {
     auto data = RandomData(20000, 2);
-    auto lines = Lines(EncodeFile("f", data));
+    auto lines = test_support::lines_of(EncodeFile("f", data));
     std::size_t full = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_LE(lines[i].size(), kLineLength) << i;

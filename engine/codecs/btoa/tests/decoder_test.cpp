@@ -1,13 +1,14 @@
 #include "codecs/btoa.h"
 #include "support.h"
 
+#include <test_support/text_lines.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace codecs::btoa;
 using btoa_test::Bytes;
-using btoa_test::Lines;
 
 std::string Join(const std::vector<std::string>& lines)
 {
@@ -20,7 +21,7 @@ std::string Join(const std::vector<std::string>& lines)
 TEST(BtoaDecoder, ListedSizeCutsTheLastGroup)
 {
     Bytes data { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
-    auto lines = Lines(EncodeFile(Version::V40, data));
+    auto lines = test_support::lines_of(EncodeFile(Version::V40, data));
     ASSERT_EQ(lines.back().substr(0, 16), "xbtoa End N 10 a");
     auto file = DecodeFile(Join(lines));
     EXPECT_TRUE(file.end_found);
@@ -38,7 +39,7 @@ TEST(BtoaDecoder, ListedSizeCutsTheLastGroup)
 TEST(BtoaDecoder, GroupSplitAcrossLines)
 {
     auto data = btoa_test::RandomData(200, 3);
-    auto lines = Lines(EncodeFile(Version::V40, data));
+    auto lines = test_support::lines_of(EncodeFile(Version::V40, data));
     // Re-wrap the data at 7 characters, so most groups straddle two lines.
     std::string body;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i)
@@ -73,7 +74,7 @@ TEST(BtoaDecoder, DamagedLines)
     };
     auto data = btoa_test::RandomData(400, 8);
     for (const auto& c : cases) {
-        auto lines = Lines(EncodeFile(c.version, data, "d"));
+        auto lines = test_support::lines_of(EncodeFile(c.version, data, "d"));
         ASSERT_GT(lines[c.line].size(), c.column);
         char& target = lines[c.line][c.column];
         target = c.replacement ? c.replacement : static_cast<char>(target == '!' ? '"' : target - 1);
@@ -98,7 +99,7 @@ TEST(BtoaDecoder, DamagedEndLineChecksum)
 {
     auto data = btoa_test::RandomData(1000, 4);
     for (Version version : { Version::V40, Version::V52 }) {
-        auto lines = Lines(EncodeFile(version, data, "e"));
+        auto lines = test_support::lines_of(EncodeFile(version, data, "e"));
         std::string& end = lines.back();
         std::size_t s = end.find(" S ") + 3;
         end[s] = end[s] == '1' ? '2' : '1';

@@ -1,13 +1,14 @@
 #include "codecs/btoa.h"
 #include "support.h"
 
+#include <test_support/text_lines.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace codecs::btoa;
 using btoa_test::Bytes;
-using btoa_test::Lines;
 
 struct GroupCase {
     const char* what;
@@ -28,7 +29,7 @@ TEST(BtoaEncoder, GroupVectors)
         { "four zero bytes in 5.2", Version::V52, { 0, 0, 0, 0 }, "zG" },
     };
     for (const auto& c : cases) {
-        auto lines = Lines(EncodeFile(c.version, c.data, "x.bin"));
+        auto lines = test_support::lines_of(EncodeFile(c.version, c.data, "x.bin"));
         ASSERT_EQ(lines.size(), 3u) << c.what;
         EXPECT_EQ(lines[1], c.line) << c.what;
     }
@@ -37,10 +38,10 @@ TEST(BtoaEncoder, GroupVectors)
 TEST(BtoaEncoder, EndLineSums)
 {
     // 4.0: the four zero bytes of a "z" group enter the sums.
-    EXPECT_EQ(Lines(EncodeFile(Version::V40, Bytes(4, 0)))[2], "xbtoa End N 4 4 E 0 S 4 R 0");
+    EXPECT_EQ(test_support::lines_of(EncodeFile(Version::V40, Bytes(4, 0)))[2], "xbtoa End N 4 4 E 0 S 4 R 0");
     // 5.2: the sums run over "z" alone, not over the check character "G".
-    EXPECT_EQ(Lines(EncodeFile(Version::V52, Bytes(4, 0), "x"))[2], "xbtoa End N 4 4 E 7a S 7b R 7a");
-    EXPECT_EQ(Lines(EncodeFile(Version::V40, Bytes(255, 1))).back().substr(0, 22), "xbtoa End N 255 ff E 1");
+    EXPECT_EQ(test_support::lines_of(EncodeFile(Version::V52, Bytes(4, 0), "x"))[2], "xbtoa End N 4 4 E 7a S 7b R 7a");
+    EXPECT_EQ(test_support::lines_of(EncodeFile(Version::V40, Bytes(255, 1))).back().substr(0, 22), "xbtoa End N 255 ff E 1");
     EXPECT_EQ(EndLine(0x1234, { 0xDEADBEEF, 0, 1 }), "xbtoa End N 4660 1234 E deadbeef S 0 R 1");
 }
 
@@ -55,7 +56,7 @@ TEST(BtoaEncoder, LineLengths)
 {
     auto data = btoa_test::RandomData(10000, 5);
     for (Version version : { Version::V40, Version::V52 }) {
-        auto lines = Lines(EncodeFile(version, data, "f"));
+        auto lines = test_support::lines_of(EncodeFile(version, data, "f"));
         ASSERT_GT(lines.size(), 4u);
         for (std::size_t i = 1; i + 2 < lines.size(); ++i)
             EXPECT_EQ(lines[i].size(), 78u) << "line " << i;
