@@ -1,5 +1,6 @@
 #include "fake_host.h"
 
+#include <engine_test/fd_io.h>
 #include <engine_test/lcg_bytes.h>
 
 #include <gtest/gtest.h>
@@ -65,26 +66,10 @@ public:
                 return false;
             *m_room -= bytes.size();
         }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const auto n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return engine_test::write_all(m_fd, bytes);
     }
     bool write(std::string_view text) override { return write(std::span<const char>(text.data(), text.size())); }
-    std::optional<std::string> read_tail(std::uint32_t count) override
-    {
-        const auto end = size();
-        if (end < count)
-            return std::nullopt;
-        std::string tail(count, '\0');
-        if (pread(m_fd, tail.data(), count, static_cast<off_t>(end - count)) != static_cast<ssize_t>(count))
-            return std::nullopt;
-        return tail;
-    }
+    std::optional<std::string> read_tail(std::uint32_t count) override { return engine_test::read_tail(m_fd, size(), count); }
     std::uint64_t size() override
     {
         struct stat st {};

@@ -1,5 +1,6 @@
 #include "mime_fixture.h"
 
+#include <engine_test/fd_io.h>
 #include <engine_test/lcg_bytes.h>
 
 #include <decode/text_reader.h>
@@ -87,27 +88,8 @@ public:
     }
     ~FileOutput() override { close(); }
     bool ok() const { return m_fd >= 0; }
-    bool write(std::span<const char> bytes) override
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const auto n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    std::optional<std::string> read_tail(std::uint32_t count) override
-    {
-        const auto end = size();
-        if (end < count)
-            return std::nullopt;
-        std::string tail(count, '\0');
-        if (pread(m_fd, tail.data(), count, static_cast<off_t>(end - count)) != static_cast<ssize_t>(count))
-            return std::nullopt;
-        return tail;
-    }
+    bool write(std::span<const char> bytes) override { return engine_test::write_all(m_fd, bytes); }
+    std::optional<std::string> read_tail(std::uint32_t count) override { return engine_test::read_tail(m_fd, size(), count); }
     std::uint64_t size() override
     {
         const off_t end = lseek(m_fd, 0, SEEK_END);
