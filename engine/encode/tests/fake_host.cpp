@@ -298,9 +298,8 @@ bool FakeHost::finish_clipboard_output()
 
 std::unique_ptr<OutputSink> FakeHost::open_data_buffer_output()
 {
-    static std::string discarded;
-    discarded.clear();
-    return std::make_unique<StringSink>(discarded, &data_blocks);
+    data_buffer_text.clear();
+    return std::make_unique<StringSink>(data_buffer_text, &data_blocks);
 }
 
 LocalTime FakeHost::now()

@@ -115,6 +115,7 @@ public:
     std::string clipboard;
     std::string clipboard_pending;
     std::vector<std::string> data_blocks;
+    std::string data_buffer_text;   // what the data-buffer sink collects besides its blocks
     std::size_t disk_room { SIZE_MAX }; // bytes the outputs take before writes fail
     int question_sounds { 0 };
     int updates { 0 };

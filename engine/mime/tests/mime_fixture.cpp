@@ -95,7 +95,11 @@ public:
         const off_t end = lseek(m_fd, 0, SEEK_END);
         return end < 0 ? 0 : static_cast<std::uint64_t>(end);
     }
-    bool truncate(std::uint64_t new_size) override { return ftruncate(m_fd, static_cast<off_t>(new_size)) == 0; }
+    // The next write goes to the new end, as with the product's output files.
+    bool truncate(std::uint64_t new_size) override
+    {
+        return ftruncate(m_fd, static_cast<off_t>(new_size)) == 0 && lseek(m_fd, 0, SEEK_END) >= 0;
+    }
     bool close() override
     {
         if (m_fd >= 0)
