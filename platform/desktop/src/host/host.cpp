@@ -10,12 +10,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -60,18 +64,32 @@ private:
 // asks the desktop to close in order, a second ends the process at once.
 class SignalWatcher {
 public:
+    // The signals are blocked in every thread (block_in_this_and_later_threads),
+    // so they arrive only through the signal descriptor.
     SignalWatcher(Desktop& desk, std::string socket_path)
         : m_desk(desk)
         , m_socket_path(std::move(socket_path))
     {
+        const sigset_t set = signals();
+        m_signal_fd = ::signalfd(-1, &set, SFD_CLOEXEC);
+        m_wake_fd = ::eventfd(0, EFD_CLOEXEC);
         m_thread = std::thread([this] { run(); });
     }
     ~SignalWatcher()
     {
+        // Wakes the watcher at once, so the desktop ends without waiting.
         m_stop = true;
+        if (m_wake_fd >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_wake_fd, &one, sizeof one);
+        }
         m_thread.join();
         if (m_requester.joinable())
             m_requester.join();
+        if (m_signal_fd >= 0)
+            ::close(m_signal_fd);
+        if (m_wake_fd >= 0)
+            ::close(m_wake_fd);
     }
     SignalWatcher(const SignalWatcher&) = delete;
     SignalWatcher& operator=(const SignalWatcher&) = delete;
@@ -92,15 +110,38 @@ private:
         return set;
     }
 
-    void run()
+    // The next signal; 0 once the watcher is to stop. Without the
+    // descriptors (none could be made) it polls the stop flag.
+    int next_signal()
     {
         const sigset_t set = signals();
-        int received = 0;
         while (!m_stop) {
-            const timespec poll_interval { 0, 100'000'000 };
-            const int signal = ::sigtimedwait(&set, nullptr, &poll_interval);
-            if (signal < 0)
+            if (m_signal_fd < 0 || m_wake_fd < 0) {
+                const timespec poll_interval { 0, 100'000'000 };
+                const int signal = ::sigtimedwait(&set, nullptr, &poll_interval);
+                if (signal > 0)
+                    return signal;
                 continue;
+            }
+            pollfd fds[2] = { { m_signal_fd, POLLIN, 0 }, { m_wake_fd, POLLIN, 0 } };
+            if (::poll(fds, 2, -1) < 0)
+                continue;
+            if (fds[1].revents != 0)
+                return 0;
+            signalfd_siginfo info {};
+            if ((fds[0].revents & POLLIN) && ::read(m_signal_fd, &info, sizeof info) == sizeof info)
+                return static_cast<int>(info.ssi_signo);
+        }
+        return 0;
+    }
+
+    void run()
+    {
+        int received = 0;
+        for (;;) {
+            const int signal = next_signal();
+            if (signal == 0)
+                return;
             if (++received == 1) {
                 // Asked on a thread of its own: a task that never waits
                 // keeps the baton, and a second signal must still end us.
@@ -124,6 +165,8 @@ private:
     Desktop& m_desk;
     std::string m_socket_path;
     std::atomic<bool> m_stop { false };
+    int m_signal_fd { -1 };
+    int m_wake_fd { -1 };
     std::thread m_thread;
     std::thread m_requester;
 };
