@@ -3,7 +3,9 @@
 # exported functions (bench/engine_bench, a headless owner, memory swapping
 # on) side by side with the field's tools on the same input, in one run.
 # Prints a table: MB/s (input megabytes over whole-process wall time, best
-# of BENCH_RUNS), peak memory, and the ratio peer time / engine time. For the
+# of BENCH_RUNS rounds), peak memory, and the ratio peer time / engine time.
+# A round runs every command of an input once, engine and peers in turn, so
+# both sides of a ratio meet the same machine. For the
 # largest size each format also gets rows with the velmora command as its
 # peer: the program as a user starts it (a desktop of its own, velmora.ini
 # in the run directory, CloseWhenDone=1, low interaction level), on the same
@@ -12,7 +14,7 @@
 #   scripts/bench.sh [SIZES_MB...]      (default: 1 16 100)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${BENCH_RUNS:-3}
+rounds=${BENCH_RUNS:-3}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1 16 100)
 "$root/scripts/setup.sh" >/dev/null
@@ -61,23 +63,63 @@ exec "$VBENCH_VELMORA" "$here/" "$2"
 JOB
 chmod +x "$work/velmora-job.sh"
 
-# best_of CMD...: runs the command $runs times in $work/run; prints "seconds peak_kb".
-best_of() {
-  local best="" peak=0 t0 t1 kb
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/run" && mkdir -p "$work/run"
-    t0=$(date +%s.%N)
-    ( cd "$work/run" && /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/run/stdout" 2>"$work/run/stderr" ) || return 1
-    t1=$(date +%s.%N)
-    kb=$(tail -1 "$work/time.txt")
-    local t; t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-    [ "$kb" -gt "$peak" ] && peak=$kb
-  done
-  echo "$best $peak"
+# run_once CMD...: runs the command in a fresh $work/run; prints "seconds peak_kb".
+run_once() {
+  local t0 t1 kb
+  rm -rf "$work/run" && mkdir -p "$work/run"
+  # Every run starts with no dirty pages of earlier runs left to write back,
+  # so no run pays for another's writes.
+  sync
+  t0=$(date +%s.%N)
+  ( cd "$work/run" && /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/run/stdout" 2>"$work/run/stderr" ) || return 1
+  t1=$(date +%s.%N)
+  kb=$(tail -1 "$work/time.txt")
+  echo "$(echo "$t1 - $t0" | bc -l) $kb"
 }
 
-row() { # format direction kind size_mb engine_result peer_name peer_result
+# The rows of the current input, in order, with the best time and the
+# highest peak of each side over the rounds; a side that failed once is n/a.
+declare -a row_keys=()
+declare -A row_seen=() best_time=() best_peak=()
+
+# keep KEY "seconds peak_kb"|n/a: folds one round's result into KEY.
+keep() {
+  local key=$1 t kb
+  [ "${best_time[$key]:-}" = "n/a" ] && return
+  if [ "$2" = "n/a" ]; then best_time[$key]=n/a; return; fi
+  read -r t kb <<<"$2"
+  if [ -z "${best_time[$key]:-}" ] || [ "$(echo "$t < ${best_time[$key]}" | bc -l)" = 1 ]; then best_time[$key]=$t; fi
+  [ "$kb" -gt "${best_peak[$key]:-0}" ] && best_peak[$key]=$kb
+  return 0
+}
+result_of() { # KEY: "seconds peak_kb" or n/a
+  if [ -z "${best_time[$1]:-}" ] || [ "${best_time[$1]}" = "n/a" ]; then echo n/a; else echo "${best_time[$1]} ${best_peak[$1]}"; fi
+}
+
+# row format direction kind size_mb engine_result peer_name peer_result:
+# one round of a table row.
+row() {
+  local key="$1|$2|$3|$4|$6"
+  if [ -z "${row_seen[$key]:-}" ]; then row_seen[$key]=1; row_keys+=("$key"); fi
+  keep "$key|engine" "$5"
+  [ -n "$6" ] && keep "$key|peer" "$7"
+  return 0
+}
+
+# Prints the rows kept since the last call and forgets them.
+print_rows() {
+  local key fmt dir kind mb peer
+  for key in "${row_keys[@]}"; do
+    IFS='|' read -r fmt dir kind mb peer <<<"$key"
+    print_row "$fmt" "$dir" "$kind" "$mb" "$(result_of "$key|engine")" "$peer" "$(result_of "$key|peer")"
+  done
+  row_keys=()
+  row_seen=()
+  best_time=()
+  best_peak=()
+}
+
+print_row() { # format direction kind size_mb engine_result peer_name peer_result
   local fmt=$1 dir=$2 kind=$3 mb=$4 eng=$5 peer=$6 pres=$7
   local et ek pt pk
   read -r et ek <<<"$eng"
@@ -95,9 +137,9 @@ row() { # format direction kind size_mb engine_result peer_name peer_result
     "$(echo "$mb / $pt" | bc -l)" "$(echo "$pk / 1024" | bc -l)" "$(echo "$pt / $et" | bc -l)"
 }
 
-try() { best_of "$@" 2>/dev/null || echo "n/a"; }
+try() { run_once "$@" 2>/dev/null || echo "n/a"; }
 
-# A decode counts only when the last run wrote the original bytes back.
+# A decode counts only when its run wrote the original bytes back.
 decoded_ok() {
   local f
   for f in $(find "$work/run" -type f ! -name velmora.ini ! -name stdout ! -name stderr 2>/dev/null); do
@@ -143,50 +185,53 @@ for mb in "${sizes[@]}"; do
     uuencode "$in" data.bin >"$work/peer.uue"
     base64 -w 76 "$in" >"$work/peer.b64"
 
-    e=$(try "$bench" encode 0 "$in" out)
-    row UU encode "$kind" "$mb" "$e" "uuencode" "$(try sh -c "uuencode '$in' data.bin > out.uue")"
-    row UU encode "$kind" "$mb" "$e" "uuenview" "$(try sh -c "uuenview -u '$in' > out.uue")"
-    vrow UU encode "$kind" "$mb" "$e" 0 "$in"
-    uue=$(ls "$work/enc/0"/*.uue 2>/dev/null | head -1 || true)
-    e=$([ -n "$uue" ] && try_decode "$in" "$bench" decode 0 "$uue" out || echo n/a)
-    row UU decode "$kind" "$mb" "$e" "uudecode" "$(try_decode "$in" uudecode -o out.bin "$work/peer.uue")"
-    row UU decode "$kind" "$mb" "$e" "uudeview" "$(try_decode "$in" uudeview -i -o -q -p . "$work/peer.uue")"
-    vrow UU decode "$kind" "$mb" "$e" 0 "$uue" "$in"
+    for _ in $(seq "$rounds"); do
+      e=$(try "$bench" encode 0 "$in" out)
+      row UU encode "$kind" "$mb" "$e" "uuencode" "$(try sh -c "uuencode '$in' data.bin > out.uue")"
+      row UU encode "$kind" "$mb" "$e" "uuenview" "$(try sh -c "uuenview -u '$in' > out.uue")"
+      vrow UU encode "$kind" "$mb" "$e" 0 "$in"
+      uue=$(ls "$work/enc/0"/*.uue 2>/dev/null | head -1 || true)
+      e=$([ -n "$uue" ] && try_decode "$in" "$bench" decode 0 "$uue" out || echo n/a)
+      row UU decode "$kind" "$mb" "$e" "uudecode" "$(try_decode "$in" uudecode -o out.bin "$work/peer.uue")"
+      row UU decode "$kind" "$mb" "$e" "uudeview" "$(try_decode "$in" uudeview -i -o -q -p . "$work/peer.uue")"
+      vrow UU decode "$kind" "$mb" "$e" 0 "$uue" "$in"
 
-    e=$(try "$bench" encode 1 "$in" out)
-    row XX encode "$kind" "$mb" "$e" "uuenview -x" "$(try sh -c "uuenview -x '$in' > out.xxe")"
-    vrow XX encode "$kind" "$mb" "$e" 1 "$in"
-    xxe=$(ls "$work/enc/1"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
-    e=$([ -n "$xxe" ] && try_decode "$in" "$bench" decode 1 "$xxe" out || echo n/a)
-    row XX decode "$kind" "$mb" "$e" "" "n/a"
-    vrow XX decode "$kind" "$mb" "$e" 1 "$xxe" "$in"
+      e=$(try "$bench" encode 1 "$in" out)
+      row XX encode "$kind" "$mb" "$e" "uuenview -x" "$(try sh -c "uuenview -x '$in' > out.xxe")"
+      vrow XX encode "$kind" "$mb" "$e" 1 "$in"
+      xxe=$(ls "$work/enc/1"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+      e=$([ -n "$xxe" ] && try_decode "$in" "$bench" decode 1 "$xxe" out || echo n/a)
+      row XX decode "$kind" "$mb" "$e" "" "n/a"
+      vrow XX decode "$kind" "$mb" "$e" 1 "$xxe" "$in"
 
-    e=$(try "$bench" encode 3 "$in" out)
-    row Base64 encode "$kind" "$mb" "$e" "base64" "$(try sh -c "base64 -w 76 '$in' > out.b64")"
-    row Base64 encode "$kind" "$mb" "$e" "mpack" "$(try mpack -s bench -o out.mime "$in")"
-    vrow Base64 encode "$kind" "$mb" "$e" 3 "$in"
-    e=$(try_decode "$in" "$bench" decode 3 "$work/peer.b64" out)
-    row Base64 decode "$kind" "$mb" "$e" "base64 -d" "$(try_decode "$in" sh -c "base64 -d '$work/peer.b64' > out.bin")"
-    vrow Base64 decode "$kind" "$mb" "$e" 3 "$work/peer.b64" "$in"
+      e=$(try "$bench" encode 3 "$in" out)
+      row Base64 encode "$kind" "$mb" "$e" "base64" "$(try sh -c "base64 -w 76 '$in' > out.b64")"
+      row Base64 encode "$kind" "$mb" "$e" "mpack" "$(try mpack -s bench -o out.mime "$in")"
+      vrow Base64 encode "$kind" "$mb" "$e" 3 "$in"
+      e=$(try_decode "$in" "$bench" decode 3 "$work/peer.b64" out)
+      row Base64 decode "$kind" "$mb" "$e" "base64 -d" "$(try_decode "$in" sh -c "base64 -d '$work/peer.b64' > out.bin")"
+      vrow Base64 decode "$kind" "$mb" "$e" 3 "$work/peer.b64" "$in"
 
-    e=$(try "$bench" encode 4 "$in" out)
-    row BinHex encode "$kind" "$mb" "$e" "binhex" "$(try sh -c "binhex -d '$in' > out.hqx")"
-    vrow BinHex encode "$kind" "$mb" "$e" 4 "$in"
-    hqx=$(ls "$work/enc/4"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
-    e=$([ -n "$hqx" ] && try_decode "$in" "$bench" decode 4 "$hqx" out || echo n/a)
-    row BinHex decode "$kind" "$mb" "$e" "hexbin" "$([ -n "$hqx" ] && try_decode "$in" hexbin -d "$hqx" || echo n/a)"
-    vrow BinHex decode "$kind" "$mb" "$e" 4 "$hqx" "$in"
+      e=$(try "$bench" encode 4 "$in" out)
+      row BinHex encode "$kind" "$mb" "$e" "binhex" "$(try sh -c "binhex -d '$in' > out.hqx")"
+      vrow BinHex encode "$kind" "$mb" "$e" 4 "$in"
+      hqx=$(ls "$work/enc/4"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+      e=$([ -n "$hqx" ] && try_decode "$in" "$bench" decode 4 "$hqx" out || echo n/a)
+      row BinHex decode "$kind" "$mb" "$e" "hexbin" "$([ -n "$hqx" ] && try_decode "$in" hexbin -d "$hqx" || echo n/a)"
+      vrow BinHex decode "$kind" "$mb" "$e" 4 "$hqx" "$in"
 
-    for t in 5 6; do
-      name=$([ $t = 5 ] && echo btoa || echo BOO)
-      e=$(try "$bench" encode $t "$in" out)
-      row "$name" encode "$kind" "$mb" "$e" "" "n/a"
-      vrow "$name" encode "$kind" "$mb" "$e" $t "$in"
-      f=$(ls "$work/enc/$t"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
-      e=$([ -n "$f" ] && try "$bench" decode $t "$f" out || echo n/a) # BOO may add up to three zero bytes
-      row "$name" decode "$kind" "$mb" "$e" "" "n/a"
-      vrow "$name" decode "$kind" "$mb" "$e" $t "$f" "$([ $t = 5 ] && echo "$in")"
+      for t in 5 6; do
+        name=$([ $t = 5 ] && echo btoa || echo BOO)
+        e=$(try "$bench" encode $t "$in" out)
+        row "$name" encode "$kind" "$mb" "$e" "" "n/a"
+        vrow "$name" encode "$kind" "$mb" "$e" $t "$in"
+        f=$(ls "$work/enc/$t"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+        e=$([ -n "$f" ] && try "$bench" decode $t "$f" out || echo n/a) # BOO may add up to three zero bytes
+        row "$name" decode "$kind" "$mb" "$e" "" "n/a"
+        vrow "$name" decode "$kind" "$mb" "$e" $t "$f" "$([ $t = 5 ] && echo "$in")"
+      done
     done
+    print_rows
     rm -rf "$work/enc" "$in"
   done
 done
