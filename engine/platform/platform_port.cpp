@@ -71,6 +71,8 @@ public:
 
     void set_application_handle(HWND window) override { m_application = window; }
 
+    FilePort& file_port() override { return *m_files; }
+
     int message_box(HWND owner, const std::string& text, const std::string& caption, UINT style) override
     {
 #if VME_HAVE_USER_LAYER
@@ -148,6 +150,7 @@ public:
 
 private:
     HWND m_application { 0 };
+    std::unique_ptr<FilePort> m_files { make_dos_file_port() };
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 // the library binds to the platform layers in one place.
 #pragma once
 
+#include "file_port/file_port.h"
+
 #include <win/types.h>
 
 #include <cstdint>
@@ -40,6 +42,9 @@ public:
     virtual bool file_found(const std::string& dos_path) = 0; // directory search, files only
     virtual bool can_open_for_reading(const std::string& dos_path) = 0;
     virtual bool create_directories(const std::string& dos_dir) = 0;
+
+    // Files: opened, read, written, found, renamed and deleted by DOS path.
+    virtual FilePort& file_port() = 0;
 };
 
 // The port of the running platform layers.

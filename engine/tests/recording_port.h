@@ -95,6 +95,9 @@ public:
         directories.insert(dos_dir);
         return true;
     }
+    // Files go to the DOS layer: the frame's rules are tested on the names above.
+    FilePort& file_port() override { return *dos_files; }
+    std::unique_ptr<FilePort> dos_files { make_dos_file_port() };
 };
 
 } // namespace vme::testing

@@ -1,5 +1,8 @@
 // The engine's exports of encoding, reports and progress.
-#include "engine_binding.h"
+#include "encode/engine_services.h"
+#include "engine_encode_host.h"
+#include "engine_encode_state.h"
+#include "engine_report_io.h"
 
 #include "frame/engine.h"
 

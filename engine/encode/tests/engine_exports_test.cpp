@@ -77,6 +77,7 @@ public:
     bool file_found(const std::string& path) override { return m_real->file_found(path); }
     bool can_open_for_reading(const std::string& path) override { return m_real->can_open_for_reading(path); }
     bool create_directories(const std::string& dir) override { return m_real->create_directories(dir); }
+    FilePort& file_port() override { return m_real->file_port(); }
 
     std::vector<std::pair<HWND, UINT>> posts;
     struct Sent {

@@ -1,22 +1,14 @@
-// The encode job's host and the report unit's file access, bound to the
-// engine and the platform layers.
+// The encode job's host on the engine: its messages and report, the
+// engine's forms and services, the owner window and the file port.
 #pragma once
 
-#include "encode/encode_job.h"
-#include "encode/engine_services.h"
-#include "encode/report_files.h"
+#include "encode/encode_host.h"
 
 namespace vme {
 class Engine;
 }
 
 namespace vme::encode {
-
-// The engine-wide encode state (one for the library).
-EncodeState& engine_encode_state();
-JobSettings job_settings(Engine& e);
-void publish_state(Engine& e, const EncodeState& state);
-void collect_requests(Engine& e, EncodeState& state);
 
 class EngineEncodeHost final : public EncodeHost {
 public:
@@ -58,32 +50,6 @@ public:
 
 private:
     Engine& m_engine;
-};
-
-// The report unit over the engine's report state (copied in, written back when done).
-class EngineReportIo final : public ReportIo {
-public:
-    explicit EngineReportIo(Engine& e);
-    ~EngineReportIo() override;
-
-    Reports& reports() { return m_reports; }
-
-    bool exists(const std::string& path) override;
-    std::unique_ptr<ReportFile> open(const std::string& path, OpenMode mode) override;
-    std::optional<std::vector<std::string>> read_lines(const std::string& path, std::size_t max_line) override;
-    bool remove(const std::string& path) override;
-    std::string ini_string(const std::string& section, const std::string& key, const std::string& fallback) override;
-    void write_ini(const std::string& section, const std::string& key, const std::string& value) override;
-    void delete_ini(const std::string& section, const std::string& key) override;
-    int tell_user(const Message& message) override;
-    std::string windows_directory() override;
-    bool start_program(const std::vector<std::string>& argv) override;
-    void show_viewer_window(const std::string& path) override;
-
-private:
-    Engine& m_engine;
-    ReportSlots m_slots;
-    Reports m_reports { m_slots, *this };
 };
 
 } // namespace vme::encode

@@ -1,0 +1,33 @@
+// An encode output or a report file written through the file port.
+#pragma once
+
+#include "encode/encode_host.h"
+#include "encode/report_files.h"
+
+#include <file_port/file_port.h>
+
+#include <memory>
+#include <string>
+
+namespace vme::encode {
+
+class PortOutputFile final : public OutputFile, public ReportFile {
+public:
+    explicit PortOutputFile(std::unique_ptr<PortFile> file);
+
+    // Create: a new file (replacing one of that name). Append: an existing
+    // file positioned at its end, else a new one. Nothing when it cannot be opened.
+    static std::unique_ptr<PortOutputFile> open(FilePort& port, const std::string& path, OpenMode mode);
+
+    bool write(std::span<const char> bytes) override;
+    bool write(std::string_view text) override;
+    std::optional<std::string> read_tail(std::uint32_t count) override;
+    std::uint64_t size() override;
+    bool truncate(std::uint64_t new_size) override;
+    bool close() override;
+
+private:
+    std::unique_ptr<PortFile> m_file;
+};
+
+} // namespace vme::encode
