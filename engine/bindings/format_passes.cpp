@@ -61,8 +61,8 @@ const bool bound = [] {
     encode.decode_percent = [] { return static_cast<std::uint16_t>(vme::decode::library_decode_engine().file_percent()); };
 #if HAVE_VME_MIME
     auto& run = vme::decode::decode_services().run_decoder;
-    run = [previous = run](int code_type, vme::decode::DecodeSession& session) {
-        if (code_type == 3)
+    run = [previous = run](vme::CodeType code_type, vme::decode::DecodeSession& session) {
+        if (code_type == vme::CodeType::Base64)
             vme::mime::decode_base64(session);
         else if (previous)
             previous(code_type, session);

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = size > 0 ? data[0] : 0;
     bench.settings().base64_method = static_cast<std::int16_t>(flags & 1);
     bench.settings().memory_mode = static_cast<std::int16_t>((flags >> 1) & 1);
-    (void)bench.decode(text, vme::decode::kCodeAuto2);
-    (void)bench.decode(text, size > 0 ? data[size - 1] % 7 : 0);
+    (void)bench.decode(text, vme::CodeType::Auto2);
+    (void)bench.decode(text, vme::kFormatCodeTypes[size > 0 ? data[size - 1] % 7 : 0]);
     bench.clear();
     return 0;
 }

@@ -17,14 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vme::decode;
     const auto text = fuzz::text_of(data, size);
     const std::string user_table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-=";
-    for (int mode : { kCodeAuto1, kCodeAuto2 }) {
+    for (vme::CodeType mode : { vme::CodeType::Auto1, vme::CodeType::Auto2 }) {
         AutoDetector detector(mode, user_table);
         const std::size_t block = 1 + (size % 300);
         for (std::size_t at = 0; at < size; at += block)
             if (!detector.scan_block(text.substr(at, block)))
                 break;
-        const int result = detector.result();
-        fuzz::require(result >= 0 && result <= kCodeAuto2);
+        const int result = vme::code_number(detector.result());
+        fuzz::require(vme::code_type_of(result).has_value());
     }
 
     InputBlockStore store;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parse_attribute_tags(text.substr(0, 16));
     // The input as the signature data file, then as the data it types.
     const auto groups = parse_signature_table(text.substr(0, kSignatureFileMax));
-    for (int code_type = kCodeUue; code_type <= kCodeAuto2; ++code_type)
-        (void)detect_file_type(groups, code_type, text.substr(0, 600));
+    for (int number = 0; number <= vme::code_number(vme::CodeType::Auto2); ++number)
+        (void)detect_file_type(groups, *vme::code_type_of(number), text.substr(0, 600));
     return 0;
 }

@@ -200,10 +200,10 @@ public:
 
     // Decodes `input` as a user's file with the given code type; the output
     // stays on the disk until clear().
-    std::uint32_t decode(std::string_view input, int code_type)
+    std::uint32_t decode(std::string_view input, vme::CodeType code_type)
     {
         m_host.disk.put(kInputPath, std::string(input));
-        m_engine.settings().code_type = static_cast<std::int16_t>(code_type);
+        m_engine.settings().code_type = vme::code_number(code_type);
         std::string out_name;
         const std::uint32_t result = m_engine.decode_file(false, kInputPath, out_name);
         m_engine.clear_requests();

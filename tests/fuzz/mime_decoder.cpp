@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bench.settings().memory_mode = size > 0 ? static_cast<std::int16_t>(data[0] & 1) : 0;
     for (std::int16_t method : { 0, 1 }) {
         bench.settings().base64_method = method;
-        (void)bench.decode(text, vme::mime::kCodeBase64);
+        (void)bench.decode(text, vme::CodeType::Base64);
     }
     bench.clear();
     return 0;

@@ -10,26 +10,26 @@ namespace {
 
     struct Marker {
         std::string_view text;
-        int type;
+        CodeType type;
     };
 
     // Tested in this order; each line is upper-cased for the comparison
     // except for "xbtoa", which must be written as is.
     constexpr std::array<Marker, 14> kMarkers { {
-        { "CONTENT-TRANSFER-ENCODING:X-UUE", kCodeUue },
-        { "CONTENT-TRANSFER-ENCODING: X-UUE", kCodeUue },
-        { "CONTENT-TRANSFER-ENCODING:X-XXE", kCodeXxe },
-        { "CONTENT-TRANSFER-ENCODING: X-XXE", kCodeXxe },
-        { "CONTENT-TRANSFER-ENCODING:X-USERCODE", kCodeUser },
-        { "CONTENT-TRANSFER-ENCODING: X-USERCODE", kCodeUser },
-        { "CONTENT-TRANSFER-ENCODING:BASE64", kCodeBase64 },
-        { "CONTENT-TRANSFER-ENCODING: BASE64", kCodeBase64 },
-        { "(THIS FILE MUST BE CONVERTED WITH BINHEX", kCodeBinHex },
-        { "CONTENT-TYPE: APPLICATION/MAC-BINHEX40", kCodeBinHex },
-        { "CONTENT-TYPE:APPLICATION/MAC-BINHEX40", kCodeBinHex },
-        { "xbtoa", kCodeBtoa },
-        { "CONTENT-TRANSFER-ENCODING:X-BTOA", kCodeBtoa },
-        { "CONTENT-TRANSFER-ENCODING: X-BTOA", kCodeBtoa },
+        { "CONTENT-TRANSFER-ENCODING:X-UUE", CodeType::Uue },
+        { "CONTENT-TRANSFER-ENCODING: X-UUE", CodeType::Uue },
+        { "CONTENT-TRANSFER-ENCODING:X-XXE", CodeType::Xxe },
+        { "CONTENT-TRANSFER-ENCODING: X-XXE", CodeType::Xxe },
+        { "CONTENT-TRANSFER-ENCODING:X-USERCODE", CodeType::User },
+        { "CONTENT-TRANSFER-ENCODING: X-USERCODE", CodeType::User },
+        { "CONTENT-TRANSFER-ENCODING:BASE64", CodeType::Base64 },
+        { "CONTENT-TRANSFER-ENCODING: BASE64", CodeType::Base64 },
+        { "(THIS FILE MUST BE CONVERTED WITH BINHEX", CodeType::BinHex },
+        { "CONTENT-TYPE: APPLICATION/MAC-BINHEX40", CodeType::BinHex },
+        { "CONTENT-TYPE:APPLICATION/MAC-BINHEX40", CodeType::BinHex },
+        { "xbtoa", CodeType::Btoa },
+        { "CONTENT-TRANSFER-ENCODING:X-BTOA", CodeType::Btoa },
+        { "CONTENT-TRANSFER-ENCODING: X-BTOA", CodeType::Btoa },
     } };
 
     constexpr bool ends_line(char c)
@@ -75,18 +75,18 @@ namespace {
 
 } // namespace
 
-AutoDetector::AutoDetector(int mode, std::string_view user_table)
-    : m_mode(mode == kCodeAuto2 ? kCodeAuto2 : kCodeAuto1)
+AutoDetector::AutoDetector(CodeType mode, std::string_view user_table)
+    : m_mode(mode == CodeType::Auto2 ? CodeType::Auto2 : CodeType::Auto1)
 {
     m_tables[0] = std::string(kUuDecodeTable);
     m_tables[1] = std::string(kXxDecodeTable);
     m_tables[2] = std::string(user_table);
 }
 
-bool AutoDetector::add(int type)
+bool AutoDetector::add(CodeType type)
 {
     code_set_add(m_found, type);
-    if (m_mode == kCodeAuto1)
+    if (m_mode == CodeType::Auto1)
         m_finished = true;
     return !m_finished;
 }
@@ -119,12 +119,12 @@ bool AutoDetector::scan_markers(std::string_view block)
         if (first == '(' || first == 'C' || first == 'c' || first == 'x') {
             std::string_view line = line_at(block, at, 40);
             for (const Marker& marker : kMarkers) {
-                bool hit = marker.type == kCodeBtoa && marker.text == "xbtoa"
+                bool hit = marker.type == CodeType::Btoa && marker.text == "xbtoa"
                     ? line.substr(0, marker.text.size()) == marker.text
                     : upper_prefix_equals(line, marker.text);
                 if (!hit)
                     continue;
-                if (marker.type == kCodeBase64)
+                if (marker.type == CodeType::Base64)
                     m_base64_marker = true;
                 if (!add(marker.type))
                     return false;
@@ -139,7 +139,7 @@ bool AutoDetector::scan_markers(std::string_view block)
 // Puts the candidate left over into the set once fewer than two remain.
 bool AutoDetector::settle_candidates(unsigned candidates)
 {
-    static constexpr int kTypeOf[3] = { kCodeUue, kCodeXxe, kCodeUser };
+    static constexpr CodeType kTypeOf[3] = { CodeType::Uue, CodeType::Xxe, CodeType::User };
     for (int i = 0; i < 3; ++i)
         if (candidates == (1u << i))
             return add(kTypeOf[i]);
@@ -184,20 +184,20 @@ bool AutoDetector::scan_tables(std::string_view block)
             at = next_line(block, at);
         }
         if (candidates != kAllCandidates) {
-            if ((candidates & 0b010) && !add(kCodeXxe))
+            if ((candidates & 0b010) && !add(CodeType::Xxe))
                 return false;
-            if ((candidates & 0b001) && !add(kCodeUue))
+            if ((candidates & 0b001) && !add(CodeType::Uue))
                 return false;
         }
     }
     return true;
 }
 
-int AutoDetector::result() const
+CodeType AutoDetector::result() const
 {
-    for (int type = kCodeBoo; type >= kCodeUue; --type)
-        if (code_set_has(m_found, type))
-            return type;
+    for (auto type = kFormatCodeTypes.rbegin(); type != kFormatCodeTypes.rend(); ++type)
+        if (code_set_has(m_found, *type))
+            return *type;
     return m_mode;
 }
 
@@ -218,10 +218,10 @@ void detect_over(DetectSource& source, AutoDetector& detector, const std::functi
     }
 }
 
-std::vector<int> decode_pass_order(CodeTypeSet set)
+std::vector<CodeType> decode_pass_order(CodeTypeSet set)
 {
-    std::vector<int> order;
-    for (int type = kCodeUue; type <= kCodeBoo; ++type)
+    std::vector<CodeType> order;
+    for (CodeType type : kFormatCodeTypes)
         if (code_set_has(set, type))
             order.push_back(type);
     return order;

@@ -28,9 +28,9 @@ DecodeEngine::DecodeEngine(DecodeHost& host)
 
 DecodeEngine::~DecodeEngine() = default;
 
-void DecodeEngine::set_format_decoder(int type, FormatDecoder decoder)
+void DecodeEngine::set_format_decoder(CodeType type, FormatDecoder decoder)
 {
-    if (type >= kCodeBase64 && type <= kCodeBoo)
+    if (!is_uu_family(type) && !is_detection_mode(type))
         m_decoders[static_cast<std::size_t>(type)] = std::move(decoder);
 }
 
@@ -67,9 +67,9 @@ namespace {
 
 } // namespace
 
-int DecodeEngine::auto_detect(bool from_clipboard, const std::string& input)
+CodeType DecodeEngine::auto_detect(bool from_clipboard, const std::string& input)
 {
-    int mode = code_set_has(m_types, kCodeAuto2) ? kCodeAuto2 : kCodeAuto1;
+    CodeType mode = code_set_has(m_types, CodeType::Auto2) ? CodeType::Auto2 : CodeType::Auto1;
     std::string table = m_settings.user_table.substr(0, 65);
     if (table.size() == 64)
         table += table.front();
@@ -97,11 +97,11 @@ int DecodeEngine::auto_detect(bool from_clipboard, const std::string& input)
     return detector.result();
 }
 
-void DecodeEngine::run_pass(int type, bool from_clipboard, const std::string& input, bool dump)
+void DecodeEngine::run_pass(CodeType type, bool from_clipboard, const std::string& input, bool dump)
 {
     InputKind kind = m_buffer_mode ? InputKind::Buffer : from_clipboard ? InputKind::Clipboard : InputKind::File;
     m_session = std::make_unique<DecodeSession>(*this, type, kind, kind == InputKind::File ? lower_ascii(input) : input, dump);
-    if (type <= kCodeUser) {
+    if (is_uu_family(type)) {
         UuDecoder decoder(*m_session);
         decoder.run();
     } else if (m_decoders[static_cast<std::size_t>(type)]) {
@@ -120,8 +120,9 @@ std::uint32_t DecodeEngine::decode_file(bool from_clipboard, std::string_view in
     m_decoding = true;
 
     if ((m_settings.code_type & 0xFF) > 8)
-        m_settings.code_type = kCodeAuto1;
-    code_set_add(m_types, m_settings.code_type);
+        m_settings.code_type = code_number(CodeType::Auto1);
+    if (std::optional<CodeType> asked = code_type_of(m_settings.code_type))
+        code_set_add(m_types, *asked);
     const std::int16_t saved_type = m_settings.code_type;
     m_job_code_type = saved_type;
     const std::uint8_t saved_dump = m_settings.dump_option;
@@ -130,9 +131,9 @@ std::uint32_t DecodeEngine::decode_file(bool from_clipboard, std::string_view in
 
     int primary = m_settings.code_type;
     bool interrupted = false;
-    if (!m_buffer_mode && (code_set_has(m_types, kCodeAuto1) || code_set_has(m_types, kCodeAuto2))) {
+    if (!m_buffer_mode && (code_set_has(m_types, CodeType::Auto1) || code_set_has(m_types, CodeType::Auto2))) {
         clear_requests();
-        primary = auto_detect(from_clipboard, input);
+        primary = code_number(auto_detect(from_clipboard, input));
         if (m_stop || m_quit) {
             bool stopped = m_stop;
             bool quitted = m_quit;
@@ -145,18 +146,18 @@ std::uint32_t DecodeEngine::decode_file(bool from_clipboard, std::string_view in
             if (quitted)
                 m_result.record(kJobQuit);
             interrupted = true;
-        } else if (primary == kCodeAuto1 || primary == kCodeAuto2) {
-            primary = kCodeUue;
-            code_set_add(m_types, kCodeUue);
+        } else if (primary == code_number(CodeType::Auto1) || primary == code_number(CodeType::Auto2)) {
+            primary = code_number(CodeType::Uue);
+            code_set_add(m_types, CodeType::Uue);
         }
     }
 
     if (!interrupted) {
-        for (int type = kCodeUue; type <= kCodeBoo; ++type) {
+        for (CodeType type : kFormatCodeTypes) {
             if (!code_set_has(m_types, type))
                 continue;
-            m_settings.code_type = static_cast<std::int16_t>(type);
-            run_pass(type, from_clipboard, input, type == primary && saved_dump != 0);
+            m_settings.code_type = code_number(type);
+            run_pass(type, from_clipboard, input, code_number(type) == primary && saved_dump != 0);
             code_set_remove(m_types, type);
             if (m_quit)
                 break;

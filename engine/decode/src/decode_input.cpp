@@ -93,24 +93,10 @@ namespace {
         DecodeSession& m_session;
     };
 
-    const char* code_type_name(int type)
-    {
-        switch (type) {
-        case kCodeUue: return "UUE";
-        case kCodeXxe: return "XXE";
-        case kCodeUser: return "User Defined";
-        case kCodeBase64: return "BASE64";
-        case kCodeBinHex: return "BINHEX";
-        case kCodeBtoa: return "BTOA";
-        case kCodeBoo: return "BOO";
-        default: return nullptr;
-        }
-    }
-
-    const char* clipboard_extension(int type)
+    const char* clipboard_extension(CodeType type)
     {
         static constexpr const char* kExtensions[] = { ".uue", ".xxe", ".usr", ".b64", ".hqx", ".b2a", ".boo" };
-        return type >= 0 && type <= 6 ? kExtensions[type] : ".uue";
+        return is_detection_mode(type) ? ".uue" : kExtensions[code_number(type)];
     }
 
     UserMessage warning(std::string text, int level = kLevelHigh)
@@ -206,13 +192,12 @@ void DecodeSession::report_size_and_type(std::uint64_t size)
     if (!host().report_open())
         return;
     report("Input File Size: " + std::to_string(size));
-    const char* name = code_type_name(m_code_type);
-    if (!name) {
+    if (is_detection_mode(m_code_type)) {
         report("ERROR...please reset the Decode Code Type!");
         return;
     }
-    report(std::string("Code Type: ") + name);
-    if (m_code_type == kCodeBoo) {
+    report("Code Type: " + std::string(code_type_name(m_code_type)));
+    if (m_code_type == CodeType::Boo) {
         report("WARNING: Due to inherent errors in the BOO algorithm,");
         report("   decoded file(s) MAY BE LARGER than the original encoded");
         report("   file(s) by one to three bytes. This is NOT a bug in Velmora.");
@@ -484,7 +469,7 @@ void DecodeSession::finish_dump(bool complete)
 
 FileType DecodeSession::detect_file_type()
 {
-    if (m_code_type == kCodeUser || m_code_type == kCodeBinHex || m_code_type == kCodeBoo)
+    if (m_code_type == CodeType::User || m_code_type == CodeType::BinHex || m_code_type == CodeType::Boo)
         return FileType {};
     InputBlockStore::Mark mark = m_store.save();
     while (!m_store.end_of_input() && is_line_break(m_store.current()) && m_store.advance()) { }

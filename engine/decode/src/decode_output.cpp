@@ -41,7 +41,7 @@ namespace {
 
 } // namespace
 
-DecodeSession::DecodeSession(DecodeEngine& engine, int code_type, InputKind kind, std::string input_path, bool dump)
+DecodeSession::DecodeSession(DecodeEngine& engine, CodeType code_type, InputKind kind, std::string input_path, bool dump)
     : m_engine(engine)
     , m_code_type(code_type)
     , m_kind(kind)
@@ -378,7 +378,7 @@ void DecodeSession::write_repair_script()
 {
     if (m_repair_marked && m_repair_offset > kRepairMinimum)
         host().create_repair_script(m_output_path, static_cast<std::uint32_t>(m_repair_offset - kRepairBackUp),
-            m_code_type);
+            code_number(m_code_type));
     m_repair_marked = false;
     m_repair_offset = 0;
 }

@@ -24,7 +24,7 @@ namespace {
     {
         static DecodeEngine instance(host());
         static const bool decoders_bound = [] {
-            for (int type = kCodeBase64; type <= kCodeBoo; ++type)
+            for (CodeType type : { CodeType::Base64, CodeType::BinHex, CodeType::Btoa, CodeType::Boo })
                 instance.set_format_decoder(type, [type](DecodeSession& session) {
                     if (auto& run = decode_services().run_decoder)
                         run(type, session);

@@ -86,15 +86,15 @@ namespace {
 
 } // namespace
 
-FileType detect_file_type(const std::vector<SignatureGroup>& groups, int code_type, std::string_view text)
+FileType detect_file_type(const std::vector<SignatureGroup>& groups, CodeType code_type, std::string_view text)
 {
     FileType type;
     int variant = -1;
     switch (code_type) {
-    case kCodeUue: variant = 0; break;
-    case kCodeXxe: variant = 1; break;
-    case kCodeBase64: variant = 2; break;
-    case kCodeBtoa: variant = 3; break;
+    case CodeType::Uue: variant = 0; break;
+    case CodeType::Xxe: variant = 1; break;
+    case CodeType::Base64: variant = 2; break;
+    case CodeType::Btoa: variant = 3; break;
     default: return type;
     }
     type.looked_up = true;

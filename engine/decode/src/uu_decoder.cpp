@@ -38,11 +38,11 @@ namespace {
         return listed == std::to_string(computed);
     }
 
-    std::string table_for(int type, const std::string& user_table)
+    std::string table_for(CodeType type, const std::string& user_table)
     {
         switch (type) {
-        case kCodeXxe: return std::string(kXxDecodeTable);
-        case kCodeUser: {
+        case CodeType::Xxe: return std::string(kXxDecodeTable);
+        case CodeType::User: {
             std::string table = user_table.substr(0, 65);
             if (table.size() == 64)
                 table += table.front();
@@ -78,7 +78,7 @@ bool UuDecoder::set_table(const std::string& table)
     return true;
 }
 
-void UuDecoder::select_table(int type)
+void UuDecoder::select_table(CodeType type)
 {
     set_table(table_for(type, m_session.settings().user_table));
     m_table_taken = false;

@@ -38,7 +38,7 @@ private:
     };
     static constexpr std::size_t kMaxLine = 1024;
 
-    void select_table(int type);
+    void select_table(CodeType type);
     bool set_table(const std::string& table);
     int value_of(unsigned char c) const { return m_values[c]; }
 

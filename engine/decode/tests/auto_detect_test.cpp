@@ -20,10 +20,10 @@ namespace {
 
     struct DetectCase {
         const char* name;
-        int mode;
+        CodeType mode;
         std::string text;
-        std::vector<int> found;
-        int result;
+        std::vector<CodeType> found;
+        CodeType result;
         std::string user_table = std::string(kXxDecodeTable);
     };
 
@@ -47,23 +47,23 @@ namespace {
         std::string odd_text = encode_file(std::string("\xff\xfe\xfd\xfc,,,,", 8), odd);
         std::string plain = "begin 644 a.txt\r\nMABCDEF\r\nend\r\n";
         return {
-            { "auto1_takes_the_first_marker_only", kCodeAuto1, base64_then_uu, { kCodeBase64 }, kCodeBase64 },
-            { "auto2_takes_every_format", kCodeAuto2, base64_then_uu, { kCodeUue, kCodeBase64 }, kCodeBase64 },
-            { "lower_case_marker", kCodeAuto1, "content-transfer-encoding: x-uue\r\n", { kCodeUue }, kCodeUue },
-            { "marker_without_blank", kCodeAuto1, "Content-Transfer-Encoding:X-XXE\n", { kCodeXxe }, kCodeXxe },
-            { "xbtoa_as_written", kCodeAuto1, "xbtoa Begin\n", { kCodeBtoa }, kCodeBtoa },
-            { "xbtoa_in_capitals_is_not_a_marker", kCodeAuto1, "XBTOA Begin\n", {}, kCodeAuto1 },
-            { "binhex_line", kCodeAuto2, "(This file must be converted with BinHex 4.0)\r\n", { kCodeBinHex }, kCodeBinHex },
-            { "uu_data", kCodeAuto1, uu_text(), { kCodeUue }, kCodeUue },
+            { "auto1_takes_the_first_marker_only", CodeType::Auto1, base64_then_uu, { CodeType::Base64 }, CodeType::Base64 },
+            { "auto2_takes_every_format", CodeType::Auto2, base64_then_uu, { CodeType::Uue, CodeType::Base64 }, CodeType::Base64 },
+            { "lower_case_marker", CodeType::Auto1, "content-transfer-encoding: x-uue\r\n", { CodeType::Uue }, CodeType::Uue },
+            { "marker_without_blank", CodeType::Auto1, "Content-Transfer-Encoding:X-XXE\n", { CodeType::Xxe }, CodeType::Xxe },
+            { "xbtoa_as_written", CodeType::Auto1, "xbtoa Begin\n", { CodeType::Btoa }, CodeType::Btoa },
+            { "xbtoa_in_capitals_is_not_a_marker", CodeType::Auto1, "XBTOA Begin\n", {}, CodeType::Auto1 },
+            { "binhex_line", CodeType::Auto2, "(This file must be converted with BinHex 4.0)\r\n", { CodeType::BinHex }, CodeType::BinHex },
+            { "uu_data", CodeType::Auto1, uu_text(), { CodeType::Uue }, CodeType::Uue },
             // A small XX file with its "sum -r/size" line: the blank of the
             // trailer must not drop the XX candidate.
-            { "small_xx_file_with_sum_line", kCodeAuto1, xx_text(), { kCodeXxe }, kCodeXxe },
-            { "xx_with_signature_after_end", kCodeAuto2, xx_text() + "-- \r\nJoe <joe@example.com>\r\n", { kCodeXxe }, kCodeXxe },
-            { "characters_of_all_tables_add_nothing", kCodeAuto2, plain, {}, kCodeAuto2 },
-            { "user_table_alone", kCodeAuto1, odd_text, { kCodeUser }, kCodeUser, kOddTable },
+            { "small_xx_file_with_sum_line", CodeType::Auto1, xx_text(), { CodeType::Xxe }, CodeType::Xxe },
+            { "xx_with_signature_after_end", CodeType::Auto2, xx_text() + "-- \r\nJoe <joe@example.com>\r\n", { CodeType::Xxe }, CodeType::Xxe },
+            { "characters_of_all_tables_add_nothing", CodeType::Auto2, plain, {}, CodeType::Auto2 },
+            { "user_table_alone", CodeType::Auto1, odd_text, { CodeType::User }, CodeType::User, kOddTable },
             // Each "begin" starts afresh: an XX file, then a UU file.
-            { "sections_start_afresh", kCodeAuto2, xx_text() + "\r\n" + uu_text(), { kCodeUue, kCodeXxe }, kCodeXxe },
-            { "nothing_found", kCodeAuto1, "Just some text\r\nwith lines\r\n", {}, kCodeAuto1 },
+            { "sections_start_afresh", CodeType::Auto2, xx_text() + "\r\n" + uu_text(), { CodeType::Uue, CodeType::Xxe }, CodeType::Xxe },
+            { "nothing_found", CodeType::Auto1, "Just some text\r\nwith lines\r\n", {}, CodeType::Auto1 },
         };
     }
 
@@ -72,14 +72,14 @@ namespace {
 
     TEST(Detect, Base64MarkerIsReported)
     {
-        AutoDetector detector(kCodeAuto2, kXxDecodeTable);
+        AutoDetector detector(CodeType::Auto2, kXxDecodeTable);
         detector.scan_block("Content-Transfer-Encoding: BASE64\n");
         EXPECT_TRUE(detector.saw_base64_marker());
     }
 
     TEST(Detect, PollEndsTheDetection)
     {
-        AutoDetector detector(kCodeAuto2, kXxDecodeTable);
+        AutoDetector detector(CodeType::Auto2, kXxDecodeTable);
         int lines = 0;
         detector.set_poll([&] { return ++lines < 2; });
         detector.scan_block("one\ntwo\nthree\ncontent-transfer-encoding: base64\n");
@@ -118,10 +118,10 @@ namespace {
             ASSERT_EQ(text.size(), kDetectBlockSize - cut);
             text += marker + "QUJD\r\n";
             StringSource source(text);
-            AutoDetector detector(kCodeAuto1, kXxDecodeTable);
+            AutoDetector detector(CodeType::Auto1, kXxDecodeTable);
             int blocks = 0;
             detect_over(source, detector, [&] { ++blocks; });
-            EXPECT_EQ(detector.result(), kCodeBase64) << "cut " << cut;
+            EXPECT_EQ(detector.result(), CodeType::Base64) << "cut " << cut;
             EXPECT_EQ(blocks, 1);
         }
     }

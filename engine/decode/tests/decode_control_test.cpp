@@ -21,15 +21,15 @@ namespace {
     void install_stand_in_decoders(DecodeFixture& f)
     {
         static const char* kNames[] = { "", "", "", "BASE64", "BINHEX", "BTOA", "BOO" };
-        for (int type = kCodeBase64; type <= kCodeBoo; ++type)
-            f.engine.set_format_decoder(type, [type](DecodeSession& s) { s.report(std::string("Code Type: ") + kNames[type]); });
+        for (CodeType type : { CodeType::Base64, CodeType::BinHex, CodeType::Btoa, CodeType::Boo })
+            f.engine.set_format_decoder(type, [type](DecodeSession& s) { s.report(std::string("Code Type: ") + kNames[code_number(type)]); });
     }
 
     std::string uu_text() { return encode_file(pattern_bytes(300)); }
 
     struct AutoCase {
         const char* name;
-        int code_type;
+        CodeType code_type;
         std::string text;
         std::vector<std::string> passes;
     };
@@ -41,11 +41,11 @@ namespace {
         const AutoCase& c = GetParam();
         DecodeFixture f;
         install_stand_in_decoders(f);
-        f.engine.settings().code_type = static_cast<std::int16_t>(c.code_type);
+        f.engine.settings().code_type = code_number(c.code_type);
         f.files().put("c:\\in\\post.txt", c.text);
         f.decode("c:\\in\\post.txt");
         EXPECT_EQ(f.code_type_lines(), c.passes);
-        EXPECT_EQ(f.engine.settings().code_type, c.code_type); // the caller's type again
+        EXPECT_EQ(f.engine.settings().code_type, code_number(c.code_type)); // the caller's type again
     }
 
     std::vector<AutoCase> auto_cases()
@@ -59,16 +59,16 @@ namespace {
         edge.resize(kDetectBlockSize - 20);
         edge += "\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJD\r\n";
         return {
-            { "auto1_first_marker", kCodeAuto1, base64_and_uu, { "BASE64" } },
-            { "auto2_every_format_ascending", kCodeAuto2, base64_and_uu, { "UUE", "BASE64" } },
-            { "auto1_plain_uu", kCodeAuto1, uu_text(), { "UUE" } },
-            { "auto1_small_xx_with_sum_line", kCodeAuto1, small_xx, { "XXE" } },
-            { "auto2_xx_then_uu", kCodeAuto2, small_xx + "\r\n" + uu_text(), { "UUE", "XXE" } },
-            { "auto1_nothing_found_is_uu", kCodeAuto1, "hello\r\n", { "UUE" } },
-            { "auto2_binhex_and_btoa", kCodeAuto2, "(This file must be converted with BinHex 4.0)\r\nxbtoa Begin\r\n",
+            { "auto1_first_marker", CodeType::Auto1, base64_and_uu, { "BASE64" } },
+            { "auto2_every_format_ascending", CodeType::Auto2, base64_and_uu, { "UUE", "BASE64" } },
+            { "auto1_plain_uu", CodeType::Auto1, uu_text(), { "UUE" } },
+            { "auto1_small_xx_with_sum_line", CodeType::Auto1, small_xx, { "XXE" } },
+            { "auto2_xx_then_uu", CodeType::Auto2, small_xx + "\r\n" + uu_text(), { "UUE", "XXE" } },
+            { "auto1_nothing_found_is_uu", CodeType::Auto1, "hello\r\n", { "UUE" } },
+            { "auto2_binhex_and_btoa", CodeType::Auto2, "(This file must be converted with BinHex 4.0)\r\nxbtoa Begin\r\n",
                 { "BINHEX", "BTOA" } },
-            { "explicit_type_skips_detection", kCodeBase64, uu_text(), { "BASE64" } },
-            { "marker_cut_by_the_block_edge", kCodeAuto1, edge, { "BASE64" } },
+            { "explicit_type_skips_detection", CodeType::Base64, uu_text(), { "BASE64" } },
+            { "marker_cut_by_the_block_edge", CodeType::Auto1, edge, { "BASE64" } },
         };
     }
 
@@ -111,7 +111,7 @@ namespace {
         for (const std::string& line : lines)
             text += line + "\r\n";
         DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.engine.settings().log_decodes = 1;
         f.files().put("c:\\in\\post.uue", text);
         std::uint32_t result = f.decode("c:\\in\\post.uue");
@@ -345,7 +345,7 @@ namespace {
     {
         for (bool quit : { false, true }) {
             DecodeFixture f;
-            f.engine.settings().code_type = kCodeUue;
+            f.engine.settings().code_type = code_number(CodeType::Uue);
             f.files().put("c:\\in\\big.uue", encode_file(pattern_bytes(100000)));
             int pumps = 0;
             f.host.on_pump = [&] {
@@ -378,7 +378,7 @@ namespace {
     TEST(Input, EmptyAndMissingInputs)
     {
         DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.files().put("c:\\in\\empty.uue", "");
         EXPECT_EQ(word_error(f.decode("c:\\in\\empty.uue")), 422);
         EXPECT_EQ(word_error(f.decode("c:\\in\\none.uue")), 421);
@@ -387,7 +387,7 @@ namespace {
     TEST(Input, DataBufferBlocksOfAnySize)
     {
         DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.engine.settings().set_directory = "c:\\out\\";
         f.engine.settings().dir_option = 2;
         std::string data = pattern_bytes(30000);
@@ -445,7 +445,7 @@ namespace {
         for (const std::string& line : lines)
             text += line + "\r\n";
         test::DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.host.ini["CharReplace"] = 5;
         f.files().put("c:\\in\\t.uue", text);
         EXPECT_EQ(f.decode("c:\\in\\t.uue"), 0u);
@@ -463,7 +463,7 @@ namespace {
     {
         std::string data = test::pattern_bytes(5000);
         test::DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         std::string damaged = data.substr(0, 3000) + std::string(2000, '\0');
         f.files().put("c:\\out\\data.bin", damaged);
         f.files().put("c:\\in\\resent.uue", test::encode_file(data.substr(3000)));
@@ -480,7 +480,7 @@ namespace {
     TEST(Repair, AnotherInternalNameEndsTheScript)
     {
         test::DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.files().put("c:\\out\\data.bin", "old");
         test::EncodeOptions o;
         o.name = "other.bin";
@@ -517,7 +517,7 @@ namespace {
             check = check == '!' ? '"' : '!';
         }
         test::DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.files().put("c:\\in\\c.uue", join_lines(lines));
         std::uint32_t result = f.decode("c:\\in\\c.uue");
         EXPECT_EQ(test::word_error(result), 503);
@@ -538,13 +538,13 @@ namespace {
         o.uu_blank_as_grave = false;
         o.include_table = true;
         std::string text = test::encode_file(data, o);
-        for (int type : { kCodeAuto1, kCodeUue }) {
+        for (CodeType type : { CodeType::Auto1, CodeType::Uue }) {
             test::DecodeFixture f;
-            f.engine.settings().code_type = static_cast<std::int16_t>(type);
+            f.engine.settings().code_type = code_number(type);
             f.files().put("c:\\in\\t.usr", text);
             f.decode("c:\\in\\t.usr");
             bool decoded = f.files().has("c:\\in\\data.bin") && f.files().data("c:\\in\\data.bin") == data;
-            EXPECT_EQ(decoded, type == kCodeAuto1) << type;
+            EXPECT_EQ(decoded, type == CodeType::Auto1) << code_type_name(type);
         }
     }
 
@@ -573,7 +573,7 @@ namespace {
         o2.name = "two.bin";
         std::string second = test::pattern_bytes(2500);
         test::DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.files().put("c:\\in\\two.uue", join_lines(lines) + test::encode_file(second, o2));
         std::uint32_t result = f.decode("c:\\in\\two.uue");
         EXPECT_EQ(test::word_error(result), 502);
@@ -585,7 +585,7 @@ namespace {
     TEST(Framing, NothingToDecodeWithAFixedCodeType)
     {
         test::DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.files().put("c:\\in\\n.txt", "no encoded data here\r\n");
         std::uint32_t result = f.decode("c:\\in\\n.txt");
         EXPECT_EQ(test::word_warning(result), 502);
@@ -652,7 +652,7 @@ namespace {
     TEST(Damage, WriteFailureEndsTheFile)
     {
         test::DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.files().put("c:\\in\\w.uue", test::encode_file(test::pattern_bytes(60000)));
         f.files().fail_writes = true;
         std::uint32_t result = f.decode("c:\\in\\w.uue");
@@ -673,7 +673,7 @@ namespace {
     {
         for (bool quit : { false, true }) {
             test::DecodeFixture f;
-            f.engine.settings().code_type = kCodeUue;
+            f.engine.settings().code_type = code_number(CodeType::Uue);
             int pumps = 0;
             f.host.on_pump = [&] {
                 if (++pumps == 50)

@@ -52,29 +52,29 @@ namespace {
         std::string first_input = "c:\\in\\data.uue";
         switch (c.format) {
         case Format::Uu:
-            f.engine.settings().code_type = kCodeUue;
+            f.engine.settings().code_type = code_number(CodeType::Uue);
             f.files().put(first_input, encode_file(data, o));
             break;
         case Format::Xx:
             o = test::xx_options();
             o.name = c.name;
-            f.engine.settings().code_type = kCodeXxe;
+            f.engine.settings().code_type = code_number(CodeType::Xxe);
             f.files().put(first_input, encode_file(data, o));
             break;
         case Format::User:
             o.table = kUserTable + "(";
             o.uu_blank_as_grave = false;
-            f.engine.settings().code_type = kCodeUser;
+            f.engine.settings().code_type = code_number(CodeType::User);
             f.engine.settings().user_table = kUserTable;
             f.files().put(first_input, encode_file(data, o));
             break;
         case Format::UuChecksums:
             o.line_checksums = true;
-            f.engine.settings().code_type = kCodeUue;
+            f.engine.settings().code_type = code_number(CodeType::Uue);
             f.files().put(first_input, encode_file(data, o));
             break;
         case Format::Embl: {
-            f.engine.settings().code_type = kCodeAuto1;
+            f.engine.settings().code_type = code_number(CodeType::Auto1);
             auto parts = test::encode_embl(data, "data", 150);
             for (const auto& part : parts)
                 f.files().put("c:\\in\\" + part.name, part.text);

@@ -28,7 +28,7 @@ namespace {
     Outcome decode_text(const std::string& text)
     {
         DecodeFixture f;
-        f.engine.settings().code_type = kCodeUue;
+        f.engine.settings().code_type = code_number(CodeType::Uue);
         f.files().put("c:\\in\\post.uue", text);
         Outcome o;
         o.result = f.decode("c:\\in\\post.uue");

@@ -46,7 +46,7 @@ namespace {
         };
         for (int round = 0; round < 240; ++round) {
             test::DecodeFixture f;
-            f.engine.settings().code_type = static_cast<std::int16_t>(round % 3 == 0 ? kCodeAuto2 : round % 3);
+            f.engine.settings().code_type = static_cast<std::int16_t>(round % 3 == 0 ? code_number(CodeType::Auto2) : round % 3);
             f.engine.settings().memory_mode = round % 4 == 0 ? 1 : 0;
             f.engine.settings().swap_window_bytes = 1000;
             f.engine.settings().log_decodes = 1;

@@ -114,11 +114,11 @@ namespace {
         std::vector<SignatureGroup> read = parse_signature_table(build_signature_table(groups));
         ASSERT_EQ(read.size(), 2u);
         EXPECT_EQ(read[1].patterns[0], "M1TE&.#~A");
-        EXPECT_EQ(detect_file_type(read, 0, "M4$L#!!0````").extension, ".zip");
-        EXPECT_EQ(detect_file_type(read, 3, "R0lGODlhAQAB").description, "GIF Image");
-        EXPECT_EQ(detect_file_type(read, 0, "M1TE&.#EA").extension, ".gif");
-        EXPECT_EQ(detect_file_type(read, 0, "Mxyz").extension, ".dat");
-        FileType none = detect_file_type(read, 2, "M4$L#!");
+        EXPECT_EQ(detect_file_type(read, CodeType::Uue, "M4$L#!!0````").extension, ".zip");
+        EXPECT_EQ(detect_file_type(read, CodeType::Base64, "R0lGODlhAQAB").description, "GIF Image");
+        EXPECT_EQ(detect_file_type(read, CodeType::Uue, "M1TE&.#EA").extension, ".gif");
+        EXPECT_EQ(detect_file_type(read, CodeType::Uue, "Mxyz").extension, ".dat");
+        FileType none = detect_file_type(read, CodeType::User, "M4$L#!");
         EXPECT_FALSE(none.looked_up);
         EXPECT_EQ(none.description, "Application Data");
         // A record cut short ends the table.
@@ -170,12 +170,12 @@ namespace {
         };
         for (const Case& c : cases) {
             std::string data = c.head + test::pattern_bytes(200);
-            for (int type : { kCodeUue, kCodeXxe }) {
-                test::EncodeOptions o = type == kCodeXxe ? test::xx_options() : test::EncodeOptions {};
+            for (CodeType type : { CodeType::Uue, CodeType::Xxe }) {
+                test::EncodeOptions o = type == CodeType::Xxe ? test::xx_options() : test::EncodeOptions {};
                 std::vector<std::string> lines = test::split_lines(test::encode_file(data, o), "\r\n");
-                EXPECT_EQ(detect_file_type(groups, type, lines[1]).extension, c.extension) << c.head << " " << type;
+                EXPECT_EQ(detect_file_type(groups, type, lines[1]).extension, c.extension) << c.head << " " << code_type_name(type);
             }
-            EXPECT_EQ(detect_file_type(groups, kCodeBase64, base64_of(data)).extension, c.extension) << c.head;
+            EXPECT_EQ(detect_file_type(groups, CodeType::Base64, base64_of(data)).extension, c.extension) << c.head;
         }
     }
 

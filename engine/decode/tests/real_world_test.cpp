@@ -37,7 +37,7 @@ namespace {
         const char* name;
         std::vector<std::string> argv; // "data.bin" is the input file
         std::size_t size;
-        int code_type;
+        CodeType code_type;
         bool crlf;
     };
 
@@ -56,7 +56,7 @@ namespace {
         ASSERT_TRUE(test::run_tool(dir, c.argv, to_stdout ? "out.txt" : ""));
 
         DecodeFixture f;
-        f.engine.settings().code_type = static_cast<std::int16_t>(c.code_type);
+        f.engine.settings().code_type = code_number(c.code_type);
         std::string first;
         if (to_stdout) {
             std::string text = *dir.read("out.txt");
@@ -83,15 +83,15 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Tools, Peers,
-        ::testing::Values(PeerCase { "sharutils_uuencode", { "uuencode", "data.bin", "data.bin" }, 20000, kCodeAuto1, false },
-            PeerCase { "sharutils_uuencode_crlf", { "uuencode", "data.bin", "data.bin" }, 20000, kCodeAuto1, true },
-            PeerCase { "sharutils_uuencode_small", { "uuencode", "data.bin", "data.bin" }, 10, kCodeUue, false },
-            PeerCase { "uuenview_uu_one_part", { "uuenview", "-u", "data.bin" }, 30000, kCodeAuto1, false },
-            PeerCase { "uuenview_xx_one_part", { "uuenview", "-x", "data.bin" }, 30000, kCodeAuto1, false },
-            PeerCase { "uuenview_xx_one_part_crlf", { "uuenview", "-x", "data.bin" }, 3000, kCodeAuto2, true },
-            PeerCase { "uuenview_uu_parts", { "uuenview", "-u", "-300", "-od", ".", "data.bin" }, 40000, kCodeAuto1, false },
-            PeerCase { "uuenview_uu_parts_crlf", { "uuenview", "-u", "-300", "-od", ".", "data.bin" }, 40000, kCodeUue, true },
-            PeerCase { "uuenview_xx_parts", { "uuenview", "-x", "-300", "-od", ".", "data.bin" }, 40000, kCodeAuto1, false }),
+        ::testing::Values(PeerCase { "sharutils_uuencode", { "uuencode", "data.bin", "data.bin" }, 20000, CodeType::Auto1, false },
+            PeerCase { "sharutils_uuencode_crlf", { "uuencode", "data.bin", "data.bin" }, 20000, CodeType::Auto1, true },
+            PeerCase { "sharutils_uuencode_small", { "uuencode", "data.bin", "data.bin" }, 10, CodeType::Uue, false },
+            PeerCase { "uuenview_uu_one_part", { "uuenview", "-u", "data.bin" }, 30000, CodeType::Auto1, false },
+            PeerCase { "uuenview_xx_one_part", { "uuenview", "-x", "data.bin" }, 30000, CodeType::Auto1, false },
+            PeerCase { "uuenview_xx_one_part_crlf", { "uuenview", "-x", "data.bin" }, 3000, CodeType::Auto2, true },
+            PeerCase { "uuenview_uu_parts", { "uuenview", "-u", "-300", "-od", ".", "data.bin" }, 40000, CodeType::Auto1, false },
+            PeerCase { "uuenview_uu_parts_crlf", { "uuenview", "-u", "-300", "-od", ".", "data.bin" }, 40000, CodeType::Uue, true },
+            PeerCase { "uuenview_xx_parts", { "uuenview", "-x", "-300", "-od", ".", "data.bin" }, 40000, CodeType::Auto1, false }),
         [](const auto& case_info) { return std::string(case_info.param.name); });
 
     TEST(RealWorld, MailHeadersAndSignaturesAroundTheParts)

@@ -68,7 +68,7 @@ void bind_mac_passes()
     }
     // Types this unit does not decode go on to what was bound before.
     auto& run_decoder = decode::decode_services().run_decoder;
-    run_decoder = [previous = run_decoder, context = engine_mac_context()](int code_type, decode::DecodeSession& session) {
+    run_decoder = [previous = run_decoder, context = engine_mac_context()](CodeType code_type, decode::DecodeSession& session) {
         if (!run_mac_decoder(code_type, session, *context) && previous)
             previous(code_type, session);
     };

@@ -14,16 +14,16 @@ std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const 
     };
 }
 
-bool run_mac_decoder(int code_type, decode::DecodeSession& session, const MacContext& context)
+bool run_mac_decoder(CodeType code_type, decode::DecodeSession& session, const MacContext& context)
 {
     switch (code_type) {
-    case kCodeBinHex:
+    case CodeType::BinHex:
         decode_binhex(session, context);
         return true;
-    case kCodeBtoa:
+    case CodeType::Btoa:
         decode_btoa(session, context);
         return true;
-    case kCodeBoo:
+    case CodeType::Boo:
         decode_boo(session, context);
         return true;
     default:
@@ -35,7 +35,7 @@ void register_mac_decoders(decode::DecodeEngine& engine, std::shared_ptr<const M
 {
     if (!context)
         context = std::make_shared<const MacContext>();
-    for (int type : { kCodeBinHex, kCodeBtoa, kCodeBoo })
+    for (CodeType type : { CodeType::BinHex, CodeType::Btoa, CodeType::Boo })
         engine.set_format_decoder(type, [type, context](decode::DecodeSession& session) { run_mac_decoder(type, session, *context); });
 }
 

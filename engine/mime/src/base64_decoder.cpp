@@ -484,7 +484,7 @@ void decode_base64(DecodeSession& session)
 
 void register_decoder(DecodeEngine& engine)
 {
-    engine.set_format_decoder(kCodeBase64, decode_base64);
+    engine.set_format_decoder(CodeType::Base64, decode_base64);
 }
 
 } // namespace vme::mime

@@ -2,6 +2,8 @@
 // and the code table that the lines after a "begin" line fit (pass 2).
 #pragma once
 
+#include <frame/code_type.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,32 +16,12 @@ namespace vme::decode {
 
 using CodeTypeSet = std::uint32_t;
 
-enum CodeTypeNumber : int {
-    kCodeUue = 0,
-    kCodeXxe = 1,
-    kCodeUser = 2,
-    kCodeBase64 = 3,
-    kCodeBinHex = 4,
-    kCodeBtoa = 5,
-    kCodeBoo = 6,
-    kCodeAuto1 = 7,
-    kCodeAuto2 = 8,
-};
-
-constexpr bool code_set_has(CodeTypeSet set, int type)
+constexpr bool code_set_has(CodeTypeSet set, CodeType type)
 {
-    return type >= 0 && type < 32 && ((set >> type) & 1u) != 0;
+    return ((set >> code_number(type)) & 1u) != 0;
 }
-constexpr void code_set_add(CodeTypeSet& set, int type)
-{
-    if (type >= 0 && type < 32)
-        set |= 1u << type;
-}
-constexpr void code_set_remove(CodeTypeSet& set, int type)
-{
-    if (type >= 0 && type < 32)
-        set &= ~(1u << type);
-}
+constexpr void code_set_add(CodeTypeSet& set, CodeType type) { set |= 1u << code_number(type); }
+constexpr void code_set_remove(CodeTypeSet& set, CodeType type) { set &= ~(1u << code_number(type)); }
 
 // The 65-character tables (64 code characters and the pad).
 inline constexpr std::string_view kUuDecodeTable = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`";
@@ -53,7 +35,7 @@ class AutoDetector {
 public:
     // `mode` is 7 (Auto-1: the first format found) or 8 (Auto-2: every
     // format); `user_table` the 65 characters of the user table.
-    AutoDetector(int mode, std::string_view user_table);
+    AutoDetector(CodeType mode, std::string_view user_table);
 
     // Runs `keep_going` after every line; returning false ends the
     // detection (stop or quit requested).
@@ -68,17 +50,17 @@ public:
     bool interrupted() const { return m_interrupted; }
     bool finished() const { return m_finished; }
 
-    // The highest code type 0-6 found, or the mode when none was.
-    int result() const;
+    // The highest format found, or the mode when none was.
+    CodeType result() const;
 
 private:
-    bool add(int type);
+    bool add(CodeType type);
     bool poll();
     bool scan_markers(std::string_view block);
     bool scan_tables(std::string_view block);
     bool settle_candidates(unsigned candidates);
 
-    int m_mode { kCodeAuto1 };
+    CodeType m_mode { CodeType::Auto1 };
     std::string m_tables[3];
     CodeTypeSet m_found { 0 };
     bool m_base64_marker { false };
@@ -101,7 +83,7 @@ public:
 // line cut at the edge is seen whole. `between_blocks` runs after each block.
 void detect_over(DetectSource& source, AutoDetector& detector, const std::function<void()>& between_blocks = {});
 
-// The code types 0-6 of a set in the order the decode passes run.
-std::vector<int> decode_pass_order(CodeTypeSet set);
+// The formats of a set in the order the decode passes run.
+std::vector<CodeType> decode_pass_order(CodeTypeSet set);
 
 } // namespace vme::decode

@@ -41,7 +41,7 @@ struct DecodeJobSettings {
     std::uint8_t dump_option { 0 };
     std::string set_directory;
     std::uint8_t name_first { 0 };
-    std::int16_t code_type { kCodeAuto1 };
+    std::int16_t code_type { code_number(CodeType::Auto1) }; // as stored: may name no code type
     std::int16_t base64_method { 0 };
     std::int16_t dir_option { 0 };
     std::uint8_t sort_by_extension { 0 };
@@ -116,15 +116,15 @@ public:
 
     DecodeHost& host() { return m_host; }
 
-    // The decoder of a code type 3-6 (types 0-2 are built in).
+    // The decoder of Base64, BinHex, btoa or BOO (the UU family is built in).
     using FormatDecoder = std::function<void(DecodeSession&)>;
-    void set_format_decoder(int type, FormatDecoder decoder);
+    void set_format_decoder(CodeType type, FormatDecoder decoder);
 
 private:
     friend class DecodeSession;
 
-    int auto_detect(bool from_clipboard, const std::string& input);
-    void run_pass(int type, bool from_clipboard, const std::string& input, bool dump);
+    CodeType auto_detect(bool from_clipboard, const std::string& input);
+    void run_pass(CodeType type, bool from_clipboard, const std::string& input, bool dump);
 
     DecodeHost& m_host;
     DecodeJobSettings m_settings;
@@ -134,7 +134,7 @@ private:
     std::string m_last_output;
     std::string m_input_display;
     CodeTypeSet m_types { 0 };
-    int m_job_code_type { kCodeAuto1 }; // the code type the job was asked for
+    int m_job_code_type { code_number(CodeType::Auto1) }; // the code type the job was asked for, as stored
     bool m_decoding { false };
     bool m_stop { false };
     bool m_quit { false };

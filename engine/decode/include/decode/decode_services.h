@@ -14,7 +14,7 @@ namespace vme::decode {
 
 struct DecodeServices {
     // The decoders of Base64, BinHex, btoa and BOO (fallback: the pass does nothing).
-    std::function<void(int code_type, DecodeSession& session)> run_decoder;
+    std::function<void(CodeType code_type, DecodeSession& session)> run_decoder;
     // The "file exists" form: kExistsOverwrite, kExistsRename, kExistsSkip or
     // kExistsCancel (fallback: a Yes/No/Cancel box: overwrite, skip, cancel).
     std::function<int(const std::string& text)> ask_file_exists;

@@ -28,7 +28,7 @@ inline constexpr std::size_t kOutputWriteSize = 262144;
 
 class DecodeSession {
 public:
-    DecodeSession(DecodeEngine& engine, int code_type, InputKind kind, std::string input_path, bool dump);
+    DecodeSession(DecodeEngine& engine, CodeType code_type, InputKind kind, std::string input_path, bool dump);
     ~DecodeSession();
 
     DecodeEngine& engine() { return m_engine; }
@@ -36,10 +36,10 @@ public:
     DecodeFiles& files() { return m_engine.m_host.files(); }
     const DecodeJobSettings& settings() const { return m_engine.m_settings; }
     InputBlockStore& input() { return m_store; }
-    int code_type() const { return m_code_type; }
+    CodeType code_type() const { return m_code_type; }
     InputKind kind() const { return m_kind; }
     // The job asked for Auto-1 or Auto-2 (each pass runs as its own type).
-    bool auto_mode() const { return m_engine.m_job_code_type == kCodeAuto1 || m_engine.m_job_code_type == kCodeAuto2; }
+    bool auto_mode() const { return m_engine.m_job_code_type == code_number(CodeType::Auto1) || m_engine.m_job_code_type == code_number(CodeType::Auto2); }
 
     // Messages: the sound always, the box when the level allows it, the
     // report line when asked.
@@ -125,7 +125,7 @@ private:
     void write_repair_script();
 
     DecodeEngine& m_engine;
-    int m_code_type;
+    CodeType m_code_type;
     InputKind m_kind;
     std::string m_input_path;
     std::string m_input_dir;

@@ -4,6 +4,8 @@
 // patterns for UUE, XXE, Base64 and btoa data).
 #pragma once
 
+#include <frame/code_type.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,7 +38,7 @@ std::vector<SignatureGroup> parse_signature_table(std::string_view file_bytes);
 std::string build_signature_table(const std::vector<SignatureGroup>& groups);
 
 // The type of data whose first words are `text`, for a decode code type.
-FileType detect_file_type(const std::vector<SignatureGroup>& groups, int code_type, std::string_view text);
+FileType detect_file_type(const std::vector<SignatureGroup>& groups, CodeType code_type, std::string_view text);
 
 // The table the engine ships: common file types by their leading bytes,
 // each pattern made from the bytes' encoded form ("|" where a character

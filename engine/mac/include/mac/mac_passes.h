@@ -183,7 +183,7 @@ std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const 
 // Registers the decoders of code types 4, 5 and 6 with a decode engine.
 void register_mac_decoders(decode::DecodeEngine& engine, std::shared_ptr<const MacContext> context = nullptr);
 // Runs the decoder of code_type; false for a type that is not one of these.
-bool run_mac_decoder(int code_type, decode::DecodeSession& session, const MacContext& context);
+bool run_mac_decoder(CodeType code_type, decode::DecodeSession& session, const MacContext& context);
 
 void encode_binhex(encode::EncodeJob& job, const MacContext& context);
 void encode_btoa(encode::EncodeJob& job, const MacContext& context);
