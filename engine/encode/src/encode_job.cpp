@@ -336,17 +336,13 @@ std::uint32_t encode_file(JobSettings settings, EncodeState& state, EncodeHost& 
     {
         EncodeJob job(settings, state, host, to_clipboard);
         const int code_type = settings.code_type & 0xFF;
-        if (code_type <= 2) {
-            encode_uu(job);
+        const auto found = std::find_if(encoders.begin(), encoders.end(), [&](const auto& e) { return e.first == code_type; });
+        if (found != encoders.end()) {
+            found->second(job);
         } else {
-            const auto found = std::find_if(encoders.begin(), encoders.end(), [&](const auto& e) { return e.first == code_type; });
-            if (found != encoders.end()) {
-                found->second(job);
-            } else {
-                state.set_last_error(908);
-                job.AbortEncodeCleanup();
-                job.EncodeSummary();
-            }
+            state.set_last_error(908);
+            job.AbortEncodeCleanup();
+            job.EncodeSummary();
         }
         last_part = job.part();
         total_parts = job.total_parts();

@@ -6,6 +6,8 @@
 
 #include "frame/engine.h"
 
+#include <formats/uu.h>
+
 #include <vmengine.h>
 
 #include <cstring>
@@ -32,8 +34,10 @@ std::int32_t run_encode(std::int16_t to_clipboard, const char* input_file)
     e.job.clipboard_output = to_clipboard != 0;
 
     EngineEncodeHost host(e);
-    const std::uint32_t result = encode_file(settings, state, host, to_clipboard != 0, input_file ? input_file : "",
-        encode_services().encoders);
+    auto encoders = uu::uu_encoders();
+    const auto& others = encode_services().encoders;
+    encoders.insert(encoders.end(), others.begin(), others.end());
+    const std::uint32_t result = encode_file(settings, state, host, to_clipboard != 0, input_file ? input_file : "", encoders);
 
     publish_state(e, state);
     if ((e.settings.encode.code_type & 0xFF) > 6)

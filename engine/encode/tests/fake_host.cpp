@@ -1,5 +1,7 @@
 #include "fake_host.h"
 
+#include <formats/uu.h>
+
 #include <engine_test/fd_io.h>
 #include <engine_test/lcg_bytes.h>
 
@@ -357,7 +359,7 @@ bool FakeHost::start_program(const std::vector<std::string>& argv)
 
 std::uint32_t FakeHost::encode(const std::string& dos_input, bool to_clipboard)
 {
-    return encode_file(settings, state, *this, to_clipboard, dos_input);
+    return encode_file(settings, state, *this, to_clipboard, dos_input, vme::uu::uu_encoders());
 }
 
 std::string report_text(FakeHost& host)

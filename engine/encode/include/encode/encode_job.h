@@ -1,7 +1,7 @@
 // The encode job: VMEENCODEFILE's frame around the encoders (input check,
 // 16 KB input blocks or the swap window, output parts with their names,
 // directories and overwrite rules, the output buffer and its sinks, stop,
-// abort and the job summary) and the UU, XX and user-table encoder.
+// abort and the job summary).
 #pragma once
 
 #include "encode/email_post_data.h"
@@ -97,7 +97,7 @@ class EncodeJob;
 using Encoder = std::function<void(EncodeJob&)>;
 
 // VMEENCODEFILE: encodes input_file with the settings; the JobResult.
-// `encoders` may supply the encoders of code types 3 to 6.
+// `encoders` supply the encoder of each code type (without one the job fails with 908).
 std::uint32_t encode_file(JobSettings settings, EncodeState& state, EncodeHost& host, bool to_clipboard,
     const std::string& input_file, const std::vector<std::pair<int, Encoder>>& encoders = {});
 
@@ -199,11 +199,5 @@ private:
     std::uint32_t m_clipboard_size { 32768 };
     bool m_sum_input { false };
 };
-
-// The UU, XX and user-table encoder (code types 0, 1, 2).
-void encode_uu(EncodeJob& job);
-
-// The estimate of the encoded size of the UU encoder.
-std::uint64_t uu_estimate(const JobSettings& settings, std::uint64_t size, std::uint32_t total_parts);
 
 } // namespace vme::encode

@@ -1,7 +1,7 @@
-#include "encode/encode_job.h"
+#include "formats/uu.h"
 
-#include "encode/line_encoding.h"
-#include "encode/part_names.h"
+#include <encode/line_encoding.h>
+#include <encode/part_names.h>
 
 #include <codecs/uu.h>
 #include <services/file_names.h>
@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cmath>
 
-namespace vme::encode {
+namespace vme::uu {
+
+using namespace encode;
 
 namespace {
 
@@ -329,4 +331,9 @@ void encode_uu(EncodeJob& job)
     UuEncoder(job).run();
 }
 
-} // namespace vme::encode
+std::vector<std::pair<int, Encoder>> uu_encoders()
+{
+    return { { 0, encode_uu }, { 1, encode_uu }, { 2, encode_uu } };
+}
+
+} // namespace vme::uu
