@@ -2,6 +2,8 @@
 
 #include "job_text.h"
 
+#include "encode/encode_texts.h"
+
 #include "encode/layout.h"
 #include "encode/progress.h"
 
@@ -61,12 +63,12 @@ bool EncodeJob::input_check(Family family, const Planner& planner, bool attribut
 
     m_input_file = m_host.open_input(path);
     if (!m_input_file) {
-        fail(family.number * 100, warning("ERROR " + code_text(family.number, 0) + ": Can't access encode input file: " + quoted(path), 1));
+        fail(family.number * 100, warning(texts::family_input_access_fault(family.number, path), 1));
         AbortEncodeCleanup();
         return false;
     }
     if (m_settings.repairing && !m_input_file->seek(m_settings.repair_offset)) {
-        fail(900, fatal("ERROR VME0900: File Read/Memory Allocation Fault."));
+        fail(900, fatal(std::string(texts::read_fault)));
         AbortEncodeCleanup();
         return false;
     }
@@ -78,15 +80,13 @@ bool EncodeJob::input_check(Family family, const Planner& planner, bool attribut
     m_input_size = file_size > offset ? file_size - offset : 0;
     if (m_input_size == 0) {
         fail(family.number * 100 + 1,
-            warning("ERROR " + code_text(family.number, 1) + ": Encode input file " + quoted(path) + " is empty!", 0));
+            warning(texts::family_input_empty(family.number, path), 0));
         AbortEncodeCleanup();
         return false;
     }
     if (m_input_size > memory_input_limit && !m_settings.swapping) {
         fail(family.number * 100 + 2,
-            error_box("ERROR " + code_text(family.number, 2) +
-                    ": Input file exceeds Velmora's 16MB memory limit! Try using the \"Memory Swapping\" option for this file...",
-                0));
+            error_box(texts::family_input_too_large(family.number), 0));
         AbortEncodeCleanup();
         return false;
     }
@@ -129,13 +129,13 @@ bool EncodeJob::input_check(Family family, const Planner& planner, bool attribut
     if (!loaded) {
         switch (m_input->fault()) {
         case InputFault::OpenFault:
-            fail(903, warning("ERROR VME0903: Can't access encode input file: " + quoted(path), 1));
+            fail(903, warning(texts::input_access_fault(path), 1));
             break;
         case InputFault::TooManyBlocks:
-            fail(902, fatal("ERROR VME0902: Memory Allocation Fault."));
+            fail(902, fatal(std::string(texts::block_memory_fault)));
             break;
         default:
-            fail(900, fatal("ERROR VME0900: File Read/Memory Allocation Fault."));
+            fail(900, fatal(std::string(texts::read_fault)));
             break;
         }
         AbortEncodeCleanup();
@@ -159,9 +159,9 @@ EncodeJob::Taken EncodeJob::take(std::uint32_t n)
         break;
     case Step::Failed:
         if (m_input->fault() == InputFault::OpenFault)
-            fail(903, warning("ERROR VME0903: Can't access encode input file: " + quoted(m_state.input_path), 1));
+            fail(903, warning(texts::input_access_fault(m_state.input_path), 1));
         else
-            fail(900, fatal("ERROR VME0900: File Read/Memory Allocation Fault."));
+            fail(900, fatal(std::string(texts::read_fault)));
         AbortEncodeCleanup();
         return Taken::Failed;
     }
@@ -208,7 +208,7 @@ bool EncodeJob::FlushEncodeOutput()
     if (m_out.FlushEncodeOutput())
         return true;
     if (m_output_file && m_out.sink() == m_output_file.get())
-        fail(905, error_box("ERROR VME0905: Error writing to encode output file.", 0));
+        fail(905, error_box(std::string(texts::output_write_fault), 0));
     AbortEncodeCleanup();
     return false;
 }
@@ -238,7 +238,7 @@ bool EncodeJob::close_part(bool last)
         m_output_file.reset();
         m_out.set_sink(nullptr);
         if (!written) {
-            fail(1705, warning("ERROR VME1705: Problem writing to disk...", 0));
+            fail(1705, warning(std::string(texts::output_disk_fault), 0));
             AbortEncodeCleanup();
             return false;
         }

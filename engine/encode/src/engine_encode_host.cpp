@@ -1,6 +1,7 @@
 #include "engine_encode_host.h"
 
 #include "data_buffer_sink.h"
+#include "encode/encode_texts.h"
 #include "encode/engine_services.h"
 #include "engine_encode_state.h"
 #include "engine_message.h"
@@ -213,7 +214,7 @@ std::unique_ptr<OutputSink> EngineEncodeHost::open_clipboard_output(std::uint32_
     if (auto& open = encode_services().open_clipboard_output)
         return open(size);
     Message m;
-    m.text = "ERROR VME2303: Problem encoding to Clipboard...operation cancelled...";
+    m.text = texts::clipboard_fault;
     m.style = m.beep = mb_icon_stop;
     tell_user(m);
     engine_encode_state().set_last_error(2303);

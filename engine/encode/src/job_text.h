@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -21,14 +20,6 @@ inline std::string lower(std::string_view text)
 inline std::string quoted(const std::string& name)
 {
     return "\"" + name + "\"";
-}
-
-// "VME1000" for family 10, number 0.
-inline std::string code_text(int family, int number)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "VME%02d%02d", family, number);
-    return code;
 }
 
 inline Message warning(std::string text, int level)

@@ -4,10 +4,11 @@
 
 #include "job_text.h"
 
+#include "encode/encode_texts.h"
+
 #include "encode/layout.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vme::encode {
 
@@ -22,7 +23,7 @@ void EncodeJob::choose_output_directory(const std::string& name)
         if (m_host.directory_ok(set_dir)) {
             dir = set_dir;
         } else {
-            fail(906, warning("ERROR VME0906: Encoded file SET directory is invalid.", 0));
+            fail(906, warning(std::string(texts::set_directory_invalid), 0));
             option = 1;
         }
     }
@@ -83,7 +84,7 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
                 auto spool = free_spool_base_name([this] { return m_host.now(); },
                     [this](const std::string& n) { return m_host.exists(lower(m_settings.spool_directory) + lower(n)); });
                 if (!spool) {
-                    fail(908, warning("ERROR VME0908: Can't access encode output file.", 1));
+                    fail(908, warning(std::string(texts::output_access_fault), 1));
                     AbortEncodeCleanup();
                     return false;
                 }
@@ -134,7 +135,7 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
                     m_host.write_report("File overwritten.", true);
                     break;
                 }
-                Message refused = warning("ERROR VME0907: Encode output file Attributes cannot be modified.", 2);
+                Message refused = warning(std::string(texts::attributes_refused), 2);
                 refused.to_report = false;
                 m_host.tell_user(refused);
                 m_host.write_report("File Attributes could not be changed...overwrite aborted.", true);
@@ -188,7 +189,7 @@ bool EncodeJob::open_output_file(const std::string& path, bool continuing)
 {
     auto file = m_host.open_output(path, continuing ? OpenMode::Append : OpenMode::Create);
     if (!file) {
-        fail(908, warning("ERROR VME0908: Can't access encode output file.", 1));
+        fail(908, warning(std::string(texts::output_access_fault), 1));
         AbortEncodeCleanup();
         return false;
     }

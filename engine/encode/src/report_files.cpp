@@ -1,5 +1,7 @@
 #include "encode/report_files.h"
 
+#include "encode/encode_texts.h"
+
 namespace vme::encode {
 
 namespace {
@@ -40,16 +42,16 @@ bool Reports::VMEOPENREPORT(bool encode, const std::string& dir)
 
     auto file = m_io.open(slot.path, OpenMode::Create);
     if (!file)
-        return fail("ERROR VME1701: Problem creating RPT file...", kind, false);
+        return fail(std::string(texts::report_create_fault), kind, false);
     if (!file->write(report_header(kind))) {
         file->close();
-        return fail("ERROR VME1702: Problem writing to RPT file...", kind, false);
+        return fail(std::string(texts::report_header_fault), kind, false);
     }
     m_io.write_ini("Velmora", encode ? "EncodeReport" : "DecodeReport", slot.path);
     (encode ? m_slots.encode_path : m_slots.decode_path) = slot.path;
     const bool closed = file->close();
     if (!closed)
-        m_io.tell_user(report_message("ERROR VME1704: Problem writing to disk..."));
+        m_io.tell_user(report_message(std::string(texts::report_disk_fault)));
     (encode ? m_slots.encode_on : m_slots.decode_on) = closed;
     return closed;
 }
@@ -62,15 +64,15 @@ bool Reports::VMEWRITEREPORT(int kind, int new_line, std::string_view text)
     const std::string& path = encode ? m_slots.encode_path : m_slots.decode_path;
     auto file = m_io.open(path, OpenMode::Append);
     if (!file)
-        return fail("ERROR VME1703: Problem writing to RPT file...", ReportKind::Encode, true);
+        return fail(std::string(texts::report_write_fault), ReportKind::Encode, true);
     bool ok = file->write(text);
     if (ok && new_line == 1)
         ok = file->write("\r\n");
     const bool closed = file->close();
     if (!ok)
-        return fail("ERROR VME1703: Problem writing to RPT file...", ReportKind::Encode, true);
+        return fail(std::string(texts::report_write_fault), ReportKind::Encode, true);
     if (!closed)
-        m_io.tell_user(report_message("ERROR VME1704: Problem writing to disk..."));
+        m_io.tell_user(report_message(std::string(texts::report_disk_fault)));
     return true;
 }
 
@@ -100,7 +102,7 @@ void Reports::VMEVIEWNOW(const std::string& path, int viewer_option)
         if (viewer_option == 2)
             command = m_io.ini_string("Velmora", "Viewer", command);
         if (command.size() + 1 + path.size() > 255 || !m_io.start_program(viewer_argv(command, path))) {
-            Message m = report_message("ERROR VME1502: Problem executing selected Viewer...see the HELP file.");
+            Message m = report_message(std::string(texts::viewer_failed));
             m.level = 2;
             m_io.tell_user(m);
         }

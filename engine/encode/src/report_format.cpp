@@ -1,5 +1,7 @@
 #include "encode/report_format.h"
 
+#include "encode/encode_texts.h"
+
 #include "encode/layout.h"
 
 #include <algorithm>
@@ -56,8 +58,7 @@ ReportSlot next_report_slot(ReportKind kind, std::string_view dir, const std::fu
 
 std::string too_many_reports_text(ReportKind kind)
 {
-    return std::string("ERROR VME1700: Too many RPT files...overwriting file VM_") +
-        (kind == ReportKind::Encode ? 'E' : 'D') + "_999.RPT...";
+    return texts::too_many_reports(kind == ReportKind::Encode ? 'E' : 'D');
 }
 
 } // namespace vme::encode

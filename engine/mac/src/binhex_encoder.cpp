@@ -5,6 +5,7 @@
 #include <mac/mac_passes.h>
 
 #include <encode/layout.h>
+#include <encode/encode_texts.h>
 
 #include <codecs/binhex.h>
 
@@ -122,7 +123,7 @@ void encode_binhex(EncodeJob& job, const MacContext& context)
     if (job.input_size() > UINT32_MAX) {
         // The header record holds the data fork length in 32 bits.
         Message m;
-        m.text = "ERROR VME0802: Input file exceeds the 4 GB length a BinHex header can hold.";
+        m.text = encode::texts::binhex_input_too_long;
         m.style = m.beep = mb_icon_stop;
         job.fail(802, m);
         job.AbortEncodeCleanup();

@@ -1,12 +1,12 @@
 #include "encode_common.h"
 
 #include <mac/mac_passes.h>
+#include <encode/encode_texts.h>
 #include <services/file_names.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 namespace vme::mac::detail {
 
@@ -62,10 +62,7 @@ bool enough_memory(EncodeJob& job, std::uint64_t free_bytes, int family)
 {
     if (free_bytes >= kPassBufferBytes)
         return true;
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d05", family % 100);
-    job.fail(family * 100 + 5, Message { "ERROR VME" + std::string(number) + ": Memory Allocation Fault...operation cancelled.",
-                                   "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 });
+    job.fail(family * 100 + 5, Message { encode::texts::family_memory_fault(family), "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 });
     job.AbortEncodeCleanup();
     job.EncodeSummary();
     return false;

@@ -5,6 +5,7 @@
 
 #include <codecs/base64.h>
 #include <encode/encode_job.h>
+#include <encode/encode_texts.h>
 #include <encode/layout.h>
 #include <encode/line_encoding.h>
 #include <encode/part_names.h>
@@ -32,7 +33,7 @@ namespace {
 
     Message memory_fault()
     {
-        return Message { "ERROR VME0705: Memory Allocation Fault...operation cancelled.", "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 };
+        return Message { texts::family_memory_fault(7), "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 };
     }
 
     class Base64Encoder {

@@ -1,5 +1,6 @@
 #include "formats/uu.h"
 
+#include <encode/encode_texts.h>
 #include <encode/line_encoding.h>
 #include <encode/part_names.h>
 
@@ -120,8 +121,7 @@ void UuEncoder::run()
     codecs::uu::EncodeOptions options;
     auto table = codecs::uu::CodeTable::User(std::string_view(m_table).substr(0, 64), m_table[64]);
     if (!table) {
-        m_job.fail(1005, Message { "ERROR VME1005: Memory Allocation Fault...operation cancelled.", "Velmora", mb_icon_stop,
-                             mb_icon_stop, 7, 0, 2 });
+        m_job.fail(1005, Message { texts::family_memory_fault(10), "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 });
         m_job.AbortEncodeCleanup();
         m_job.EncodeSummary();
         return;
@@ -134,8 +134,7 @@ void UuEncoder::run()
     options.line_end = codec_line_end<codecs::uu::LineEnd>(end);
     auto coder = codecs::uu::Encoder::Create(options);
     if (!coder) {
-        m_job.fail(1005, Message { "ERROR VME1005: Memory Allocation Fault...operation cancelled.", "Velmora", mb_icon_stop,
-                             mb_icon_stop, 7, 0, 2 });
+        m_job.fail(1005, Message { texts::family_memory_fault(10), "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 });
         m_job.AbortEncodeCleanup();
         m_job.EncodeSummary();
         return;
