@@ -5,6 +5,7 @@
 #include <encode/part_names.h>
 
 #include <codecs/uu.h>
+#include <frame/code_type.h>
 #include <services/file_names.h>
 
 #include <algorithm>
@@ -20,9 +21,9 @@ namespace {
 std::string_view code_type_name(int code_type)
 {
     switch (code_type) {
-    case 1:
+    case code_number(CodeType::Xxe):
         return "XXE";
-    case 2:
+    case code_number(CodeType::User):
         return "User Defined";
     default:
         return "UUE";
@@ -66,17 +67,17 @@ void UuEncoder::run()
 {
     const bool embl = m_s.embl;
     if (embl) {
-        m_s.code_type = 0;
+        m_s.code_type = code_number(CodeType::Uue);
         m_s.line_length = 60;
     }
     if (m_s.all_in_one || m_s.data_buffer_mode)
         m_s.single_file = true;
     m_line_length = whole_group_line_length(m_s.line_length);
     switch (m_s.code_type) {
-    case 1:
+    case code_number(CodeType::Xxe):
         m_table = std::string(xx_table);
         break;
-    case 2:
+    case code_number(CodeType::User):
         m_table = m_s.user_table;
         break;
     default:
@@ -128,7 +129,7 @@ void UuEncoder::run()
     }
     options.table = *table;
     options.chars_per_line = m_line_length;
-    options.blanks = (m_s.code_type == 0 && !embl) ? codecs::uu::BlankOutput::AsPad : codecs::uu::BlankOutput::Raw;
+    options.blanks = (m_s.code_type == code_number(CodeType::Uue) && !embl) ? codecs::uu::BlankOutput::AsPad : codecs::uu::BlankOutput::Raw;
     options.checksum = m_s.line_checksum ? codecs::uu::LineChecksum::On : codecs::uu::LineChecksum::Off;
     options.embl = embl ? codecs::uu::EmblLetters::On : codecs::uu::EmblLetters::Off;
     options.line_end = codec_line_end<codecs::uu::LineEnd>(end);
@@ -139,7 +140,7 @@ void UuEncoder::run()
         m_job.EncodeSummary();
         return;
     }
-    m_job.out().set_blank_substitute(m_table[64], m_s.code_type == 0 && !embl);
+    m_job.out().set_blank_substitute(m_table[64], m_s.code_type == code_number(CodeType::Uue) && !embl);
 
     if (!start_part()) {
         part_start_failed();
@@ -278,7 +279,7 @@ bool UuEncoder::start_part()
             if (part == 1 && m_s.description)
                 m_job.RunDescTextDialog(false);
             m_job.PutOutputLine(WriteSectionLine(part, total, m_state.input_path));
-            if (part == 1 && m_s.code_type == 2)
+            if (part == 1 && m_s.code_type == code_number(CodeType::User))
                 m_job.PutOutputLine("(code type is user defined)");
             m_job.PutOutputLine("");
         }
@@ -286,7 +287,7 @@ bool UuEncoder::start_part()
 
     if ((part == 1 && m_s.include_table) || m_s.embl) {
         std::string table = table_text();
-        if (m_s.code_type == 0 && !m_s.embl)
+        if (m_s.code_type == code_number(CodeType::Uue) && !m_s.embl)
             table[0] = '`';
         m_job.PutOutputLine("table");
         m_job.PutOutputLine(std::string_view(table).substr(0, 32));
@@ -314,7 +315,7 @@ std::uint64_t uu_estimate(const JobSettings& settings, std::uint64_t size, std::
         h += 75;
     if (settings.embl)
         h += 49 * (std::int64_t { total_parts } - 1) + 22;
-    if (settings.code_type == 2 && !settings.embl)
+    if (settings.code_type == code_number(CodeType::User) && !settings.embl)
         h += 29;
     if (settings.line_checksum)
         h += static_cast<std::int64_t>(std::trunc((s * 4 / 3 + length - 1) / length));
@@ -332,7 +333,8 @@ void encode_uu(EncodeJob& job)
 
 std::vector<std::pair<int, Encoder>> uu_encoders()
 {
-    return { { 0, encode_uu }, { 1, encode_uu }, { 2, encode_uu } };
+    return { { code_number(CodeType::Uue), encode_uu }, { code_number(CodeType::Xxe), encode_uu },
+        { code_number(CodeType::User), encode_uu } };
 }
 
 } // namespace vme::uu
