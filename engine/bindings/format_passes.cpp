@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #if HAVE_VME_MIME
+#include <formats/base64.h>
 #include <mime/mime.h>
 #endif
 
@@ -40,11 +41,11 @@ const bool bound = [] {
     auto& encode = vme::encode::encode_services();
 #if HAVE_VME_MIME
     // A Base64 job writes no EMBL output, and the setting reads 0 after it.
-    auto [type, run_base64] = vme::mime::base64_encoder_entry();
-    encode.encoders.emplace_back(type, [run = run_base64](vme::encode::EncodeJob& job) {
-        vme::engine().settings.encode.embl_file = 0;
-        run(job);
-    });
+    for (auto& [type, run_base64] : vme::base64::base64_encoders())
+        encode.encoders.emplace_back(type, [run = run_base64](vme::encode::EncodeJob& job) {
+            vme::engine().settings.encode.embl_file = 0;
+            run(job);
+        });
     encode.choose_content_type = [](const std::string& name, std::span<const std::uint8_t> sample) -> std::optional<std::string> {
         vme::Engine& e = vme::engine();
         vme::mime::ContentTypeRequest request;

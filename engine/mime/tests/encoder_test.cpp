@@ -1,5 +1,6 @@
 #include "mime_fixture.h"
 
+#include <formats/base64.h>
 #include <mime/mime.h>
 
 #include <gtest/gtest.h>
@@ -255,7 +256,7 @@ TEST(Base64Encoder, MessagePartialPartsAnnounceTheirTrueTotal)
 TEST(Base64Encoder, EstimateFollowsTheFormula)
 {
     struct Case {
-        vme::mime::EstimateInput input;
+        vme::base64::EstimateInput input;
         std::uint64_t expected;
     };
     // S = 10000, L = 76: E = 13336 + 176 (+176 for CR LF).
@@ -266,7 +267,7 @@ TEST(Base64Encoder, EstimateFollowsTheFormula)
         { { 57, 76, 60000, 0, true, true, 1 }, 233 + 76 + 4 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vme::mime::base64_estimate(c.input), c.expected) << c.input.size << "/" << c.input.header_type;
+        EXPECT_EQ(vme::base64::base64_estimate(c.input), c.expected) << c.input.size << "/" << c.input.header_type;
 }
 
 TEST(Base64Encoder, StopInTheSecondPartKeepsTheFirst)

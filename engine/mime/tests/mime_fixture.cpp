@@ -4,6 +4,7 @@
 #include <engine_test/lcg_bytes.h>
 
 #include <decode/text_reader.h>
+#include <formats/base64.h>
 #include <mime/mime.h>
 
 #include <algorithm>
@@ -213,7 +214,7 @@ Encoder::Encoder(DosDisk& d)
 
 std::uint32_t Encoder::encode(const std::string& dos_input)
 {
-    return vme::encode::encode_file(settings, state, host, false, dos_input, { vme::mime::base64_encoder_entry() });
+    return vme::encode::encode_file(settings, state, host, false, dos_input, vme::base64::base64_encoders());
 }
 
 // ---------------------------------------------------------------- decode host

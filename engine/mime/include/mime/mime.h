@@ -1,9 +1,8 @@
-// The Base64 and MIME 1.0 passes of the engine: the encoder of code type 3
-// (raw Base64 or MIME messages split into message/partial parts), the
-// decoder of type 3 (MIME messages or raw Base64 with "base64 file" and
-// "section" lines), and the MIME content-type choice that every encoder's
-// MIME headers use (a guess from the first bytes and the type table
-// vmemime.dat, or the content-type form).
+// The Base64 and MIME 1.0 passes of the engine: the decoder of type 3
+// (MIME messages or raw Base64 with "base64 file" and "section" lines),
+// and the MIME content-type choice that every encoder's MIME headers use
+// (a guess from the first bytes and the type table vmemime.dat, or the
+// content-type form).
 #pragma once
 
 #include <cstddef>
@@ -30,24 +29,6 @@ inline constexpr int kCodeBase64 = 3;
 inline constexpr int kCodeBinHex = 4;
 
 // ---------------------------------------------------------------- passes
-
-// The Base64 encoder, run by the encode job for code type 3.
-void encode_base64(encode::EncodeJob& job);
-// The (code type, encoder) pair for the encode job's encoder list.
-std::pair<int, std::function<void(encode::EncodeJob&)>> base64_encoder_entry();
-
-// The estimate of the encoded size (the report's "Approximate Encoded File
-// Size"). line_length is the coding line length in use.
-struct EstimateInput {
-    std::uint64_t size { 0 };
-    std::uint32_t line_length { 76 };
-    std::uint32_t bytes_per_file { 60000 };
-    std::int16_t file_type { 0 };
-    bool single_file { true };
-    bool headers { true };
-    std::int16_t header_type { 0 };
-};
-std::uint64_t base64_estimate(const EstimateInput& input);
 
 // The MIME and Base64 decoder, run by the decode engine for type 3.
 void decode_base64(decode::DecodeSession& session);

@@ -1,7 +1,4 @@
-// The Base64 encoder of code type 3: raw Base64 lines, optionally between
-// standard section lines, or a MIME 1.0 message split into message/partial
-// parts.
-#include "mime/mime.h"
+#include "formats/base64.h"
 
 #include <codecs/base64.h>
 #include <encode/encode_job.h>
@@ -10,26 +7,20 @@
 #include <encode/line_encoding.h>
 #include <encode/part_names.h>
 #include <encode/part_plan.h>
+#include <frame/code_type.h>
 #include <services/file_names.h>
+#include <text/ascii.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
-namespace vme::mime {
+namespace vme::base64 {
 
 namespace {
 
     using namespace vme::encode;
 
     constexpr std::uint16_t kStandardLine = 76;
-
-    std::string lower(std::string_view text)
-    {
-        std::string out(text);
-        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return out;
-    }
 
     Message memory_fault()
     {
@@ -177,7 +168,7 @@ namespace {
         if (!m_job.to_clipboard() && !m_s.data_buffer_mode) {
             PartNameRequest request;
             request.base_name = m_base_name;
-            const std::string configured = lower(m_s.extension);
+            const std::string configured = text::to_lower(m_s.extension);
             request.extension = configured == "default" ? std::string(".b64") : configured;
             request.part = part;
             request.total = total;
@@ -243,9 +234,9 @@ void encode_base64(encode::EncodeJob& job)
     Base64Encoder(job).run();
 }
 
-std::pair<int, std::function<void(encode::EncodeJob&)>> base64_encoder_entry()
+std::vector<std::pair<int, Encoder>> base64_encoders()
 {
-    return { kCodeBase64, encode_base64 };
+    return { { code_number(CodeType::Base64), encode_base64 } };
 }
 
-} // namespace vme::mime
+} // namespace vme::base64
