@@ -1,5 +1,5 @@
 // Where a task's current directory and environment are kept: in the
-// kernel layer when it is part of the build, else beside the task.
+// kernel layer.
 #pragma once
 
 #include <win/module.h>

@@ -4,10 +4,8 @@
 
 #include <cstring>
 
-#ifdef VELMORA_HAVE_KERNEL
 #include <win/dos.h>
 #include <win/environment.h>
-#endif
 
 using namespace testing_support;
 
@@ -157,7 +155,6 @@ TEST_F(ModuleTasks, AnOutsideProgramStartedByATaskGetsTheTasksContext)
     EXPECT_EQ(read_lines(out), (std::vector<std::string> { dir.path().string(), "from-task", "arg" }));
 }
 
-#ifdef VELMORA_HAVE_KERNEL
 TEST_F(ModuleTasks, WhatATaskStartsFollowsItsKernelDirectoryAndEnvironment)
 {
     static TempDir dir;
@@ -175,7 +172,6 @@ TEST_F(ModuleTasks, WhatATaskStartsFollowsItsKernelDirectoryAndEnvironment)
     ASSERT_TRUE(wait_until(m_host.task(), [] { return std::filesystem::exists(out); }));
     EXPECT_EQ(read_lines(out), (std::vector<std::string> { (dir.path() / "Later").string(), "changed" }));
 }
-#endif
 
 TEST_F(ModuleTasks, UnknownModulesAreNotStarted)
 {
