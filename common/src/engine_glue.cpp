@@ -2,30 +2,17 @@
 #include <common/utility.h>
 
 #include <desktop/desktop.h>
+#include <text/ascii.h>
 #include <vmengine.h>
 #include <win/dos.h>
 #include <win/user.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace common {
 
 namespace {
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool starts_with_no_case(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size()
-        && std::equal(prefix.begin(), prefix.end(), text.begin(),
-            [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); });
-}
 
 // WinHelp of the platform: the help viewer is not part of this desktop yet,
 // so the request is recorded for the caller's inspection.
@@ -58,7 +45,7 @@ std::string ReadIniDir(const char* section, const char* key)
     auto& ctx = program_context();
     char buffer[256] = {};
     ReadIniString(section, key, ctx.program_directory.c_str(), buffer, sizeof buffer, ctx.settings_path.c_str());
-    return lower(buffer);
+    return text::to_lower(buffer);
 }
 
 void ShowHelp(std::uint32_t command, std::uint32_t data)
@@ -103,7 +90,7 @@ bool HasHookScript()
     bool matched = false;
     for (int rc = FindFirst(ctx.program_directory + "*.hks", faReadOnly | faHidden | faSysFile | faArchive, found); rc == 0 && !matched;
          rc = FindNext(found))
-        matched = starts_with_no_case(found.Name, bare);
+        matched = text::starts_with_text(found.Name, bare);
     FindClose(found);
     return matched;
 }

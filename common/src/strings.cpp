@@ -2,9 +2,10 @@
 #include <common/utility.h>
 
 #include <desktop/task.h>
+#include <text/ascii.h>
 #include <win/environment.h>
 
-#include <cctype>
+#include <string_view>
 
 namespace common {
 
@@ -21,12 +22,10 @@ const char* FindEnvValue(const char* block, std::string_view name)
     if (!block || name.empty())
         return nullptr;
     for (const char* entry = block; *entry; entry += std::char_traits<char>::length(entry) + 1) {
-        std::size_t i = 0;
-        while (i < name.size() && entry[i]
-            && std::toupper(static_cast<unsigned char>(entry[i])) == std::toupper(static_cast<unsigned char>(name[i])))
-            ++i;
-        if (i == name.size() && entry[i] == '=')
-            return entry + i + 1;
+        const std::string_view text_of_entry(entry);
+        if (text_of_entry.size() > name.size() && text_of_entry[name.size()] == '='
+            && text::starts_with_text(text_of_entry, name))
+            return entry + name.size() + 1;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "services/file_names.h"
 #include "services/tell_user.h"
 
+#include <text/ascii.h>
 #include <vmengine.h>
 
 #include <cstdio>
@@ -110,7 +111,7 @@ const char* VMEGETINPUTFILEDATA(void)
     if (e.job.flags.decoding)
         e.returned_text = e.job.decode_input_display;
     else if (e.job.flags.encoding)
-        e.returned_text = to_lower_ascii(e.job.encode_input_path);
+        e.returned_text = text::to_lower(e.job.encode_input_path);
     else
         e.returned_text.clear();
     return e.returned_text.c_str();

@@ -1,5 +1,7 @@
 #include "services/file_names.h"
 
+#include <text/ascii.h>
+
 #include <algorithm>
 
 namespace vme {
@@ -105,18 +107,9 @@ NameCheck check_file_name(std::string* dir, const std::string* name, std::string
     return result;
 }
 
-std::string to_lower_ascii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 bool is_status_return(std::string_view text)
 {
-    return to_lower_ascii(text) == "status_return";
+    return text::same_text(text, "status_return");
 }
 
 } // namespace vme

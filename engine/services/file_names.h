@@ -62,6 +62,4 @@ NameCheck check_file_name(std::string* dir, const std::string* name, std::string
 // every string setter.
 bool is_status_return(std::string_view text);
 
-std::string to_lower_ascii(std::string_view text);
-
 } // namespace vme

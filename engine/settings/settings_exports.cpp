@@ -4,6 +4,7 @@
 #include "services/file_names.h"
 #include "settings/setter_rules.h"
 
+#include <text/ascii.h>
 #include <vmengine.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ const char* VMESETENCEXTENSION(char* extension)
     auto text = read_c_string(extension);
     if (!text || is_status_return(*text))
         return field.c_str();
-    if (to_lower_ascii(*text) == "default") {
+    if (text::to_lower(*text) == "default") {
         field = "Default";
         return field.c_str();
     }
@@ -64,7 +65,7 @@ const char* VMESETENCAONAME(char* name)
     if (parts.flags & (kSplitHasDirectory | kSplitHasWildcards))
         return field.c_str();
     if (is_valid_base_name(parts.name) && check_extension(parts.extension))
-        field = to_lower_ascii(parts.name + parts.extension);
+        field = text::to_lower(parts.name + parts.extension);
     return field.c_str();
 }
 

@@ -1,11 +1,11 @@
 // The engine's pure rules: patterns, DOS names, checksums, job results.
 #include "frame/job_result.h"
 #include "frame/message_number.h"
-#include "services/bsd_sum.h"
 #include "services/code_type_set.h"
 #include "services/file_names.h"
 #include "services/wildcard.h"
 
+#include <codecs/uu.h>
 #include <test_support/programs.h>
 #include <test_support/temp_dir.h>
 
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -243,11 +244,11 @@ TEST(VmengineCodeTypeSet, MembersZeroToEight)
 
 TEST(VmengineBsdSum, Abc)
 {
-    std::uint32_t sum = 0;
+    std::uint16_t sum = 0;
     for (unsigned char c : std::string("abc"))
-        BsdSumStep(c, sum);
+        sum = codecs::uu::BsdSumStep(sum, c);
     EXPECT_EQ(sum, 16556u);
-    EXPECT_EQ(bsd_sum_block(reinterpret_cast<const unsigned char*>("abc"), 3, 0), 16556u);
+    EXPECT_EQ(codecs::uu::ComputeBsdSum(std::span(reinterpret_cast<const std::uint8_t*>("abc"), 3)), 16556u);
 }
 
 // `sum -r` prints the checksum first; nullopt when the tool cannot run.
@@ -276,10 +277,10 @@ TEST(VmengineBsdSum, MatchesSumDashROnRealFiles)
         if (!expected)
             GTEST_SKIP() << "coreutils sum is not installed";
         // Block by block, as the jobs read their input.
-        std::uint32_t sum = 0;
+        codecs::uu::BsdSum sum;
         for (std::size_t at = 0; at < size; at += 16384)
-            sum = bsd_sum_block(bytes.data() + at, std::min<std::size_t>(16384, size - at), sum);
-        EXPECT_EQ(sum, *expected) << "size " << size;
+            sum.update(std::span(bytes.data() + at, std::min<std::size_t>(16384, size - at)));
+        EXPECT_EQ(sum.value(), *expected) << "size " << size;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <common/utility.h>
 #include <desktop/desktop.h>
+#include <text/ascii.h>
 #include <win/kernel.h>
 #include <win/module.h>
 
@@ -152,12 +153,7 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
 
     char exe[256] = {};
     GetModuleFileName(instance, exe, sizeof exe);
-    const std::string home = [&] {
-        std::string dir = directory_part(exe);
-        for (auto& c : dir)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return dir;
-    }();
+    const std::string home = text::to_lower(directory_part(exe));
 
     // Names on the command line mean the caller's directory: made absolute
     // before the program enters its working directory.

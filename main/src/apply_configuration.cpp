@@ -1,9 +1,9 @@
 #include <velmora/settings.h>
 
+#include <text/ascii.h>
 #include <win/profile.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace velmora {
 
@@ -12,12 +12,6 @@ namespace {
 std::int16_t as16(std::int32_t value)
 {
     return static_cast<std::int16_t>(value);
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 struct FlagKey {
@@ -86,12 +80,7 @@ void DecodeExtensionTable::assign(const std::vector<std::string>& extensions)
 
 bool DecodeExtensionTable::contains(std::string_view extension) const
 {
-    const auto same = [&](const std::string& entry) {
-        return entry.size() == extension.size()
-            && std::equal(entry.begin(), entry.end(), extension.begin(), [](char a, char b) {
-                   return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-               });
-    };
+    const auto same = [&](const std::string& entry) { return text::same_text(entry, extension); };
     return !extension.empty() && std::any_of(m_entries.begin(), m_entries.end(), same);
 }
 
@@ -149,7 +138,7 @@ void ApplyConfiguration(const SettingsFile& settings, ConfigurationTargets targe
     char system_default[256] = {};
     GetProfileString("sounds", "SystemDefault", "ding.wav", system_default, sizeof system_default);
     std::string sound = system_default;
-    sound = lower(sound.substr(0, sound.find(',')));
+    sound = text::to_lower(sound.substr(0, sound.find(',')));
     settings.write("Multimedia", "SystemDefault", sound);
 
     // 10.

@@ -1,10 +1,10 @@
 #include <velmora/main_core.h>
 
+#include <text/ascii.h>
 #include <win/messages.h>
 #include <win/module.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace velmora {
@@ -13,22 +13,12 @@ namespace {
 
 bool is_no_file_found(const std::string& name)
 {
-    static constexpr std::string_view kMarker = "no_file_found";
-    return name.size() == kMarker.size() && std::equal(name.begin(), name.end(), kMarker.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return text::same_text(name, "no_file_found");
 }
 
 std::uint16_t rounded_percent(std::size_t done, std::size_t total)
 {
     return static_cast<std::uint16_t>((done * 200 + total) / (2 * total));
-}
-
-bool same_text(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
 }
 
 WORD low_word(std::int32_t result)
@@ -424,7 +414,7 @@ void MainCore::decode_one(WPARAM& wParam)
     // Only archives are unzipped: output named with the ZIP extension.
     const std::string zip_extension = m_settings.read_text("ZIP/UNZIP", "ZipExt").substr(0, 4);
     if (m_mirrors.unzip_after && low_word(result) == 0 && !output.empty()
-        && same_text(m_engine.file_extension(output), zip_extension)) {
+        && text::same_text(m_engine.file_extension(output), zip_extension)) {
         // The Arcvane link cannot run here: the unzip is not done.
         std::string message;
         if (!arcvane_missing_message(m_settings.home_directory(), m_port, message))

@@ -1,20 +1,13 @@
 #include <velmora/main_core.h>
 
+#include <text/ascii.h>
 #include <win/module.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace velmora {
 
 namespace {
-
-bool equals_ignoring_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 std::string trimmed(const std::string& text)
 {
@@ -34,7 +27,7 @@ std::string list_file_name(const std::string& text)
 
 bool is_token(const std::string& text)
 {
-    return equals_ignoring_case(text, "Velmora_Engine_Extension") || equals_ignoring_case(text, "Velmora_Help_Key");
+    return text::same_text(text, "Velmora_Engine_Extension") || text::same_text(text, "Velmora_Help_Key");
 }
 
 } // namespace
@@ -45,11 +38,11 @@ CommandText parse_command_text(const std::string& raw)
     CommandText result;
     if (text.empty())
         return result;
-    if (equals_ignoring_case(text, "Velmora_Engine_Extension")) {
+    if (text::same_text(text, "Velmora_Engine_Extension")) {
         result.kind = CommandTextKind::FileManagerStart;
         return result;
     }
-    if (equals_ignoring_case(text, "Velmora_Help_Key")) {
+    if (text::same_text(text, "Velmora_Help_Key")) {
         result.kind = CommandTextKind::HelpKeyStart;
         return result;
     }
@@ -65,7 +58,7 @@ CommandText parse_command_text(const std::string& raw)
 
 bool is_reset_request(const std::vector<std::string>& parameters)
 {
-    return parameters.size() == 1 && equals_ignoring_case(parameters.front(), "-RESETVELMORA");
+    return parameters.size() == 1 && text::same_text(parameters.front(), "-RESETVELMORA");
 }
 
 std::string absolute_command_text(const std::string& raw, const std::function<std::string(const std::string&)>& absolute)

@@ -1,10 +1,10 @@
 #include <velmora/settings.h>
 
 #include <common/utility.h>
+#include <text/ascii.h>
 #include <win/profile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace velmora {
@@ -19,12 +19,6 @@ std::int32_t number_of(const char* text)
     const std::string_view view(text);
     std::from_chars(view.data(), view.data() + view.size(), value);
     return value;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 const char* table_default(const char* section, const char* key)
@@ -70,7 +64,7 @@ std::string SettingsFile::read_text(const char* section, const char* key, const 
 
 std::string SettingsFile::read_dir(const char* section, const char* key) const
 {
-    return lower(read_text(section, key, m_home));
+    return text::to_lower(read_text(section, key, m_home));
 }
 
 bool SettingsFile::has_key(const char* section, const char* key) const

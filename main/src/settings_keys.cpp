@@ -1,7 +1,7 @@
+#include <text/ascii.h>
 #include <velmora/settings.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace velmora {
 
@@ -11,13 +11,6 @@ constexpr auto F = ValueKind::Flag;
 constexpr auto N = ValueKind::Number;
 constexpr auto T = ValueKind::Text;
 constexpr auto D = ValueKind::Directory;
-
-bool same_text(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 } // namespace
 
@@ -201,7 +194,7 @@ const std::vector<SettingKey>& settings_keys()
 const SettingKey* find_setting(std::string_view section, std::string_view key)
 {
     for (const auto& entry : settings_keys())
-        if (same_text(entry.section, section) && same_text(entry.key, key))
+        if (text::same_text(entry.section, section) && text::same_text(entry.key, key))
             return &entry;
     return nullptr;
 }

@@ -5,12 +5,12 @@
 // two control bytes, then the text used as a name and as file data.
 #include "fuzz_support.h"
 
+#include <codecs/uu.h>
 #include <repair/repair_script.h>
-
-#include "services/bsd_sum.h"
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 #include <string>
 
 namespace {
@@ -47,7 +47,7 @@ void check_sums(std::string_view bytes, std::uint8_t block_seed, std::uint8_t le
         return n;
     };
     const std::int32_t whole = SumOfBlocks(read, kWholeFile, {});
-    fuzz::require(whole == static_cast<std::int32_t>(vme::bsd_sum_block(data, bytes.size(), 0) & 0xFFFFu));
+    fuzz::require(whole == codecs::uu::ComputeBsdSum(std::span(data, bytes.size())));
     fuzz::require(ValidSum(whole));
 
     // A SIZE from the script: the sum of that many bytes, none past the end.
@@ -57,7 +57,7 @@ void check_sums(std::string_view bytes, std::uint8_t block_seed, std::uint8_t le
     if (size < kWholeFile || size > static_cast<std::int64_t>(bytes.size()))
         fuzz::require(first == kNoSum);
     else if (size >= 0)
-        fuzz::require(first == static_cast<std::int32_t>(vme::bsd_sum_block(data, static_cast<std::size_t>(size), 0) & 0xFFFFu));
+        fuzz::require(first == codecs::uu::ComputeBsdSum(std::span(data, static_cast<std::size_t>(size))));
     fuzz::require(ValidSize(size) == (size >= 0));
 }
 

@@ -5,6 +5,7 @@
 #include <common/dialogs.h>
 
 #include <common/window_placement.h>
+#include <text/ascii.h>
 
 #include <win/dos.h>
 #include <win/messages.h>
@@ -19,12 +20,6 @@ namespace common {
 namespace {
 
     constexpr const char* kCaption = "Directory Error";
-
-    std::string lower(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    }
 
     // A trailing backslash goes unless the text is a root such as "C:\".
     std::string without_slash(std::string text)
@@ -113,9 +108,9 @@ void TDirDialog::ShowDirectory(const std::string& dir)
     TSearchRec found;
     for (int rc = FindFirst(pattern + "*.*", faDirectory, found); rc == 0; rc = FindNext(found))
         if ((found.Attr & faDirectory) && found.Name != "." && found.Name != "..")
-            DirListing.Items().Add(lower(found.Name));
+            DirListing.Items().Add(text::to_lower(found.Name));
     FindClose(found);
-    const char drive = dir.empty() ? 'c' : static_cast<char>(std::tolower(static_cast<unsigned char>(dir[0])));
+    const char drive = dir.empty() ? 'c' : text::to_lower(dir[0]);
     const int index = DriveListing.Items().IndexOf(std::string(1, drive) + ":");
     if (index >= 0)
         DriveListing.SetItemIndex(index);
@@ -126,7 +121,7 @@ void TDirDialog::FormShow(vcl::TObject&)
     m_saved_directory = GetDir(0);
     DriveListing.Items().Clear();
     for (char letter : kernel::drives().letters())
-        DriveListing.Items().Add(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))) + ":");
+        DriveListing.Items().Add(std::string(1, text::to_lower(letter)) + ":");
     if (SelectedDir.Text().empty())
         SelectedDir.SetText(m_saved_directory);
     SelectedDir.SetText(without_slash(SelectedDir.Text()));
@@ -158,7 +153,7 @@ void TDirDialog::DirListingChange(vcl::TObject&)
     if (!DirectoryExists(dir))
         return;
     ShowDirectory(dir);
-    SelectedDir.SetText(lower(dir));
+    SelectedDir.SetText(text::to_lower(dir));
 }
 
 void TDirDialog::DriveListingChange(vcl::TObject&)
@@ -166,13 +161,13 @@ void TDirDialog::DriveListingChange(vcl::TObject&)
     const std::string drive = DriveListing.Text();
     if (drive.size() < 2)
         return;
-    const std::string dir = GetDir(std::tolower(static_cast<unsigned char>(drive[0])) - 'a' + 1);
+    const std::string dir = GetDir(text::to_lower(drive[0]) - 'a' + 1);
     if (dir.empty()) {
         tell(m_owner, "ERROR DBX0004: Invalid Drive Specification...", MB_ICONINFORMATION, MB_ICONINFORMATION);
         return;
     }
     ShowDirectory(dir);
-    SelectedDir.SetText(lower(dir));
+    SelectedDir.SetText(text::to_lower(dir));
 }
 
 void TDirDialog::ResetDir()
@@ -231,7 +226,7 @@ bool TDirDialog::TryClose()
     std::string result = *dir;
     if (result.back() != '\\')
         result += '\\';
-    m_result = lower(result);
+    m_result = text::to_lower(result);
     SelectedDir.SetText(m_result);
     return true;
 }

@@ -2,6 +2,7 @@
 #include <decode/dos_names.h>
 
 #include "services/file_names.h"
+#include <text/ascii.h>
 
 namespace vme::decode {
 
@@ -25,6 +26,6 @@ bool is_valid_file_name(std::string_view name)
     return is_valid_base(base) && checked_extension(extension).has_value();
 }
 
-std::string lower_ascii(std::string_view text) { return vme::to_lower_ascii(text); }
+std::string lower_ascii(std::string_view text) { return text::to_lower(text); }
 
 } // namespace vme::decode

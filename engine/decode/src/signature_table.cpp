@@ -2,6 +2,7 @@
 #include <decode/signature_table.h>
 
 #include <codecs/scramble.h>
+#include <services/wildcard.h>
 
 namespace vme::decode {
 
@@ -49,43 +50,6 @@ std::string build_signature_table(const std::vector<SignatureGroup>& groups)
     return out;
 }
 
-namespace {
-
-    // The wildcard match of the data files: "|" is any one character, "~"
-    // skips ahead to the next pattern character; without either, a prefix.
-    bool wildcard_match(std::string_view name, std::string_view pattern)
-    {
-        if (name.empty() || pattern.empty())
-            return false;
-        if (pattern.find_first_of("|~") == std::string_view::npos)
-            return name.substr(0, pattern.size()) == pattern;
-        if (pattern.back() == '~')
-            return false;
-        bool result = false;
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < name.size() && j < pattern.size()) {
-            if (pattern[j] == '|') {
-                ++i;
-                ++j;
-                continue;
-            }
-            if (pattern[j] == '~') {
-                ++j;
-                while (i + 1 < name.size() && name[i] != pattern[j])
-                    ++i;
-            }
-            result = name[i] == pattern[j];
-            if (!result)
-                return false;
-            ++i;
-            ++j;
-        }
-        return result;
-    }
-
-} // namespace
-
 FileType detect_file_type(const std::vector<SignatureGroup>& groups, CodeType code_type, std::string_view text)
 {
     FileType type;
@@ -99,7 +63,7 @@ FileType detect_file_type(const std::vector<SignatureGroup>& groups, CodeType co
     }
     type.looked_up = true;
     for (const SignatureGroup& group : groups) {
-        if (wildcard_match(text, group.patterns[variant])) {
+        if (WildcardMatch(text, group.patterns[variant])) {
             type.extension = group.extension;
             type.description = group.description;
             break;

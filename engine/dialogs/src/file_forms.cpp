@@ -5,6 +5,7 @@
 
 #include <common/utility.h>
 #include <common/window_placement.h>
+#include <text/ascii.h>
 
 #include <vmengine.h>
 #include <win/dos.h>
@@ -12,7 +13,6 @@
 #include <win/user.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace vme::dialogs {
@@ -25,12 +25,6 @@ namespace {
 
     constexpr std::size_t kNameMax = 255;
     constexpr std::size_t kDescriptiveMax = 63;
-
-    std::string lower(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    }
 
     struct ModeText {
         const char* caption;
@@ -141,7 +135,7 @@ void TFILE_RENAME::id_BrowseClick(vcl::TObject&)
         BrowseDialog.SetFileName("*.*");
     }
     if (BrowseDialog.Execute(m_owner, 0, 0))
-        id_DescName.SetText(lower(BrowseDialog.FileName()));
+        id_DescName.SetText(text::to_lower(BrowseDialog.FileName()));
 }
 
 TFILE_EXISTS::TFILE_EXISTS(HWND owner, const std::string& text)
@@ -189,7 +183,7 @@ std::optional<std::string> RunRenameForm(RenameMode mode, const std::string& tex
 
 bool AskNewFileName(int mode, std::string& name, int maxLength)
 {
-    const std::string start = lower(name);
+    const std::string start = text::to_lower(name);
     for (int round = 0; round < kMaxRounds; ++round) {
         const std::optional<std::string> typed = RunRenameForm(static_cast<RenameMode>(mode), start);
         if (!typed)
@@ -199,7 +193,7 @@ bool AskNewFileName(int mode, std::string& name, int maxLength)
         split.base = typed->substr(0, dot);
         if (dot != std::string::npos)
             split.extension = typed->substr(dot);
-        const std::string result = lower(split.base + split.extension);
+        const std::string result = text::to_lower(split.base + split.extension);
         if (valid_dos_name(split) && result.size() <= static_cast<std::size_t>(std::max(maxLength, 0))) {
             name = result;
             return true;
@@ -210,7 +204,7 @@ bool AskNewFileName(int mode, std::string& name, int maxLength)
 
 bool AskFileNameWithDir(bool& dirChanged, std::string& name, std::string& dir)
 {
-    const std::string start = lower(name);
+    const std::string start = text::to_lower(name);
     for (int round = 0; round < kMaxRounds; ++round) {
         const std::optional<std::string> typed = RunRenameForm(RenameMode::Select, start);
         if (!typed)
@@ -222,17 +216,17 @@ bool AskFileNameWithDir(bool& dirChanged, std::string& name, std::string& dir)
             // The directory is checked and handed back; the task stays where it is.
             const auto full = common::AbsoluteDirectory(split.directory);
             if (full && DirectoryExists(*full)) {
-                chosen_dir = lower(with_backslash(*full));
+                chosen_dir = text::to_lower(with_backslash(*full));
                 changed = true;
             }
         } else {
-            chosen_dir = lower(with_backslash(GetDir(0)));
+            chosen_dir = text::to_lower(with_backslash(GetDir(0)));
         }
         if (!valid_dos_name(split))
             continue;
         if (chosen_dir.size() > kNameMax)
             continue;
-        name = lower(split.base + split.extension);
+        name = text::to_lower(split.base + split.extension);
         dir = chosen_dir;
         if (changed)
             dirChanged = true;
@@ -243,13 +237,13 @@ bool AskFileNameWithDir(bool& dirChanged, std::string& name, std::string& dir)
 
 bool AskFileName(int mode, std::string& name, int maxLength)
 {
-    const std::string start = lower(name);
+    const std::string start = text::to_lower(name);
     for (int round = 0; round < kMaxRounds; ++round) {
         const std::optional<std::string> typed = RunRenameForm(static_cast<RenameMode>(mode), start);
         if (!typed)
             return false;
         if (typed->size() <= static_cast<std::size_t>(std::max(maxLength, 0))) {
-            name = lower(*typed);
+            name = text::to_lower(*typed);
             return true;
         }
     }

@@ -4,20 +4,13 @@
 #include "../../repair/tests/repair_fixture.h"
 
 #include <dialogs/file_dialogs.h>
+#include <text/ascii.h>
 
-#include <cctype>
 
 namespace {
 
 using namespace repair_test;
 using namespace vme::dialogs;
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 using FileDialogs = EngineOnDisk;
 
@@ -86,7 +79,7 @@ TEST_F(FileDialogs, NameWithDirectoryReturnsTheDirectoryAndLeavesTheTaskWhereItW
     std::filesystem::create_directories(m_dir / "work" / "sub");
     ASSERT_EQ(ChDir(dos("work")), 0);
     const std::string before = GetDir(0);
-    const std::string work = lower(dos("work")) + "\\";
+    const std::string work = text::to_lower(dos("work")) + "\\";
     const struct {
         const char* name;
         std::string typed;
@@ -136,7 +129,7 @@ TEST_F(FileDialogs, BrowsingPutsTheChosenFilesPathIntoTheEdit)
         + dos("pick/Chosen.Bin") + "\"\nform name=TFILE_RENAME answer=OK\n");
     std::string name = "start.bin";
     EXPECT_TRUE(AskFileName(5, name, 255));
-    EXPECT_EQ(name, lower(dos("pick/Chosen.Bin")));
+    EXPECT_EQ(name, text::to_lower(dos("pick/Chosen.Bin")));
 }
 
 TEST_F(FileDialogs, ExistsFormAnswersWithItsButtons)

@@ -8,6 +8,7 @@
 // repair never leaves half-written data behind.
 #include <repair/repair.h>
 #include <repair/repair_script.h>
+#include <text/ascii.h>
 
 #include "work_files.h"
 
@@ -21,8 +22,6 @@
 #include <win/dos.h>
 #include <win/messages.h>
 
-#include <algorithm>
-#include <cctype>
 
 namespace vme::encode {
 EncodeState& engine_encode_state();
@@ -35,18 +34,6 @@ namespace {
     constexpr int kSoundWarning = 7;
     constexpr int kReportEncode = 1;
     constexpr int kReportDecode = 2;
-
-    std::string lower(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    }
-
-    std::string upper(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        return text;
-    }
 
     std::string directory_of(const std::string& path)
     {
@@ -127,7 +114,7 @@ namespace {
         WorkDirectory work;
         if (!work)
             return 900;
-        const std::string tail = work.path() + lower(BareName(intact));
+        const std::string tail = work.path() + text::to_lower(BareName(intact));
         if (!copy_from_offset(intact, size, tail, 0, true, pump))
             return 900;
         if (e.settings.encode.dir_option == 0) {
@@ -151,7 +138,7 @@ namespace {
         std::string head(16384, '\0');
         const auto got = file->read(head.data(), head.size());
         head.resize(got ? *got : 0);
-        head = upper(std::move(head));
+        head = text::to_upper(std::move(head));
         for (std::size_t at = head.find("CONTENT-TRANSFER-ENCODING:"); at != std::string::npos;
              at = head.find("CONTENT-TRANSFER-ENCODING:", at + 1)) {
             std::size_t value = at + 26;
@@ -218,7 +205,7 @@ bool WriteRepairFixScript(const std::string& name, std::int64_t size, std::int32
     std::string dir = encode::engine_encode_state().output_directory;
     if (!dir.empty() && dir.back() != '\\')
         dir += '\\';
-    const std::string path = lower(dir + ScriptPathFor(BareName(name)));
+    const std::string path = text::to_lower(dir + ScriptPathFor(BareName(name)));
     if (FileExists(path))
         return false;
     return write_new_file(path, FixScriptText(name, size, csum, sum_f, code_type));
@@ -263,7 +250,7 @@ int16_t VMEEXECUTEREPAIR(const char* scriptPath, const char* fileName, int32_t s
         return 0;
     }
     // FILE is offered as a bare name: a script cannot point the repair elsewhere.
-    const std::string offered = lower(BareName(fileName ? fileName : ""));
+    const std::string offered = text::to_lower(BareName(fileName ? fileName : ""));
     const std::optional<std::string> chosen = ask_existing_file(fix ? 4 : 3, offered);
     if (!chosen)
         return 0;
@@ -275,7 +262,7 @@ int16_t VMEEXECUTEREPAIR(const char* scriptPath, const char* fileName, int32_t s
     }
 
     if (!fix) {
-        if (ScriptFileName(*chosen) != upper(offered)
+        if (ScriptFileName(*chosen) != text::to_upper(offered)
             && warn("ERROR VME0002: Repair filename mismatch error. Abort script?", kReportEncode, MB_YESNO, IDYES) == IDYES)
             return 0;
         if (encode_repair_data(*chosen, size) != 0) {

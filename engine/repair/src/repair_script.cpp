@@ -1,26 +1,15 @@
 #include <repair/repair_script.h>
 
-#include "services/bsd_sum.h"
+#include <codecs/uu.h>
+#include <text/ascii.h>
 
 #include <algorithm>
-#include <cctype>
+#include <span>
 #include <vector>
 
 namespace vme::repair {
 
 namespace {
-
-    std::string lower(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    }
-
-    std::string upper(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        return text;
-    }
 
     constexpr std::size_t kBlock = 16384;
 
@@ -32,7 +21,7 @@ std::string BareName(std::string_view path)
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-std::string ScriptFileName(std::string_view path) { return upper(BareName(path)); }
+std::string ScriptFileName(std::string_view path) { return text::to_upper(BareName(path)); }
 
 std::string WithExtension(std::string_view path, std::string_view extension)
 {
@@ -40,7 +29,7 @@ std::string WithExtension(std::string_view path, std::string_view extension)
     const std::size_t dot = path.rfind('.');
     const bool has_extension = dot != std::string_view::npos && (name_start == std::string_view::npos || dot > name_start);
     std::string base(has_extension ? path.substr(0, dot) : path);
-    return lower(base + std::string(extension));
+    return text::to_lower(base + std::string(extension));
 }
 
 const char* CodeTypeExtension(int code_type)
@@ -77,7 +66,7 @@ std::int32_t SumOfBlocks(const BlockReader& read, std::int64_t n, const std::fun
     if (n < kWholeFile)
         return kNoSum;
     std::vector<unsigned char> block(kBlock);
-    std::uint32_t sum = 0;
+    codecs::uu::BsdSum sum;
     std::uint64_t left = n == kWholeFile ? UINT64_MAX : static_cast<std::uint64_t>(n);
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock));
@@ -86,14 +75,14 @@ std::int32_t SumOfBlocks(const BlockReader& read, std::int64_t n, const std::fun
             return kNoSum;
         if (*got == 0)
             break;
-        sum = bsd_sum_block(block.data(), *got, sum);
+        sum.update(std::span(block.data(), *got));
         left -= *got;
         if (pump)
             pump();
     }
     if (n != kWholeFile && left > 0)
         return kNoSum;
-    return static_cast<std::int32_t>(sum & 0xFFFFu);
+    return sum.value();
 }
 
 } // namespace vme::repair

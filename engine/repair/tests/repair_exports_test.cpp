@@ -5,8 +5,8 @@
 
 #include <repair/repair.h>
 #include <repair/repair_script.h>
+#include <text/ascii.h>
 
-#include <cctype>
 
 namespace {
 
@@ -14,12 +14,6 @@ using namespace repair_test;
 
 constexpr std::size_t kLength = 30000;
 
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 constexpr std::int32_t kGood = 12288;
 
 class Repair : public EngineOnDisk {
@@ -72,11 +66,11 @@ TEST_F(Repair, DamagedFileIsRestoredFromTheIntactCopysTail)
     EXPECT_EQ(m_states, (std::vector<int> { -2, -2 })); // repairing, between the jobs
     ASSERT_EQ(m_forms.size(), 2u);
     EXPECT_EQ(m_forms[1].caption, "Velmora - Repair File Select");
-    EXPECT_EQ(field(m_forms[1], "id_DescName"), lower(dos("recv/fix/data.uue"))); // the script's name with the code type's extension
+    EXPECT_EQ(field(m_forms[1], "id_DescName"), text::to_lower(dos("recv/fix/data.uue"))); // the script's name with the code type's extension
     // Nothing of the repair's own work is left behind.
     EXPECT_FALSE(exists("recv/fix/data.bin"));
     for (const auto& entry : std::filesystem::directory_iterator(m_dir / "c"))
-        EXPECT_NE(lower(entry.path().filename().string()).rfind("~vmr", 0), 0u) << entry.path();
+        EXPECT_NE(text::to_lower(entry.path().filename().string()).rfind("~vmr", 0), 0u) << entry.path();
 }
 
 // CREATE and FIX carry the script's code type through the encode and the decode.

@@ -1,8 +1,8 @@
 #include <desktop/desktop.h>
+#include <text/ascii.h>
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 
 namespace desktop {
 
@@ -102,9 +102,7 @@ int Desktop::live_task_count(const std::string& module) const
 {
     int count = 0;
     m_tasks.for_each([&](HTASK, Task& t) {
-        if (!t.ended() && t.module().size() == module.size()
-            && std::equal(module.begin(), module.end(), t.module().begin(),
-                [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); }))
+        if (!t.ended() && text::same_text(t.module(), module))
             ++count;
     });
     return count;

@@ -1,17 +1,14 @@
 // Components: owner, name, tag, and destruction with the owner.
+#include <text/ascii.h>
 #include <vcl/classes.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace vcl {
 
 bool SameText(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return text::same_text(a, b);
 }
 
 TComponent::TComponent(TComponent* owner)

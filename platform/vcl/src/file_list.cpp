@@ -1,10 +1,10 @@
 // The file list box over the DOS file layer's FindFirst.
 #include <vcl/stdctrls.h>
 
+#include <text/ascii.h>
 #include <win/dos.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace vcl {
 
@@ -47,9 +47,7 @@ bool TFileListBox::Update()
     std::vector<std::string> names;
     while (error == 0) {
         if (!(found.Attr & faDirectory)) {
-            std::string name = found.Name;
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            names.push_back(std::move(name));
+            names.push_back(text::to_lower(found.Name));
         }
         error = FindNext(found);
     }

@@ -1,8 +1,8 @@
 // String lists.
+#include <text/ascii.h>
 #include <vcl/classes.h>
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace vcl {
@@ -13,8 +13,8 @@ int compare_text(std::string_view a, std::string_view b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        const auto x = static_cast<unsigned char>(text::to_lower(a[i]));
+        const auto y = static_cast<unsigned char>(text::to_lower(b[i]));
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -54,6 +54,11 @@ constexpr std::size_t find_text(std::string_view s, std::string_view needle, std
     return std::string_view::npos;
 }
 
+constexpr bool contains_text(std::string_view s, std::string_view needle)
+{
+    return find_text(s, needle) != std::string_view::npos;
+}
+
 // Blanks and tabs (and, with line ends, CR and LF) removed from both ends.
 constexpr std::string_view trim(std::string_view s, std::string_view blanks = " \t")
 {

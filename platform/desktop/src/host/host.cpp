@@ -1,5 +1,6 @@
 #include <desktop/desktop.h>
 #include <desktop/host.h>
+#include <text/ascii.h>
 
 #include "client.h"
 #include "listener.h"
@@ -239,9 +240,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
 HandOver this_start(int argc, char** argv, const char* module)
 {
     HandOver request;
-    request.module = module ? module : "";
-    for (auto& c : request.module)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    request.module = text::to_upper(module ? module : "");
     char directory[4096];
     if (::getcwd(directory, sizeof directory))
         request.directory = directory;

@@ -19,7 +19,7 @@ std::string suite_home_directory()
 {
     std::string home = "C:\\VELMORA\\";
     if (const char* configured = std::getenv("VELMORA_HOME"); configured && is_drive_path(configured)) {
-        home = to_upper(configured);
+        home = text::to_upper(configured);
         if (home.back() != '\\')
             home += '\\';
     }
@@ -42,10 +42,7 @@ void ensure_directory(const std::string& dos_directory)
         existing = existing.parent_path();
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        std::string name = *it;
-        for (auto& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        existing /= name;
+        existing /= text::to_lower(*it);
         std::filesystem::create_directory(existing, error);
     }
 }

@@ -3,35 +3,19 @@
 #include <desktop/desktop.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include <sys/wait.h>
 
 namespace win::detail {
-
-std::string to_upper(std::string text)
-{
-    for (auto& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool equals_ignore_case(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 std::string module_name_of(const std::string& reference, const char* extension)
 {
     auto start = reference.find_last_of("\\/:");
     std::string base = start == std::string::npos ? reference : reference.substr(start + 1);
     const std::string ext = extension;
-    if (base.size() > ext.size() && equals_ignore_case(base.substr(base.size() - ext.size()), ext))
+    if (base.size() > ext.size() && text::ends_with_text(base, ext))
         base.resize(base.size() - ext.size());
-    return to_upper(base);
+    return text::to_upper(base);
 }
 
 InstanceTable::InstanceTable()

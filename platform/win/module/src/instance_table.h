@@ -4,6 +4,7 @@
 // is a valid WinExec or LoadLibrary result and none is reused soon.
 #pragma once
 
+#include <text/ascii.h>
 #include <win/module.h>
 
 #include <map>
@@ -76,7 +77,5 @@ private:
 // Upper-case module name of a program or library reference: the last
 // component of a DOS or Linux path, without the given extension (any case).
 std::string module_name_of(const std::string& reference, const char* extension);
-std::string to_upper(std::string text);
-bool equals_ignore_case(const std::string& a, const std::string& b);
 
 } // namespace win::detail

@@ -5,7 +5,6 @@
 #include "dos_paths.h"
 #include "instance_table.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -27,23 +26,16 @@ constexpr int kMaxExports = 4096;
 std::mutex g_path_mutex;
 std::vector<std::string> g_library_path; // set by the program; empty = the defaults
 
-std::string to_lower(std::string text)
-{
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The file names a library may have: "lib<name>.so" or "<name>.so", the
 // name in any case.
 bool is_library_file(const std::string& file, const std::string& module)
 {
-    return detail::equals_ignore_case(file, "lib" + module + ".so") || detail::equals_ignore_case(file, module + ".so");
+    return text::same_text(file, "lib" + module + ".so") || text::same_text(file, module + ".so");
 }
 
 std::vector<std::string> likely_file_names(const std::string& module)
 {
-    const auto lower = to_lower(module);
+    const auto lower = text::to_lower(module);
     return { "lib" + module + ".so", "lib" + lower + ".so", module + ".so", lower + ".so" };
 }
 
@@ -234,7 +226,7 @@ FARPROC GetProcAddress(HINSTANCE hModule, LPCSTR lpProcName)
                 symbol = library->exports[i].name;
     } else {
         for (int i = 0; library->exports && i < win::kMaxExports && library->exports[i].ordinal != 0; ++i)
-            if (library->exports[i].name && win::detail::equals_ignore_case(library->exports[i].name, lpProcName))
+            if (library->exports[i].name && text::same_text(library->exports[i].name, lpProcName))
                 symbol = library->exports[i].name;
         // A library without a table offers its C symbols by their exact names.
         if (!symbol && !library->exports)

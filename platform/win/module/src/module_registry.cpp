@@ -29,7 +29,7 @@ void register_module(const std::string& name, WINMAINPROC entry, ModuleHome home
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    r.entries[detail::to_upper(name)] = detail::ModuleEntry { entry, home };
+    r.entries[text::to_upper(name)] = detail::ModuleEntry { entry, home };
 }
 
 bool is_registered_module(const std::string& name) { return detail::find_module(name).has_value(); }
@@ -40,7 +40,7 @@ std::optional<ModuleEntry> find_module(const std::string& name)
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = r.entries.find(to_upper(name));
+    auto it = r.entries.find(text::to_upper(name));
     if (it == r.entries.end() || it->second.entry == nullptr)
         return std::nullopt;
     return it->second;

@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool ends_with_ignore_case(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() && detail::equals_ignore_case(text.substr(text.size() - suffix.size()), suffix);
-}
-
 // The first word of a command line (quotes as in split_command_line) and
 // the rest of the line after the blanks that follow it.
 std::pair<std::string, std::string> program_and_tail(const std::string& line)
@@ -54,7 +49,7 @@ std::optional<std::string> find_in_directory(const fs::path& directory, const st
     if (fs::is_regular_file(directory / name, error))
         return (directory / name).string();
     for (auto it = fs::directory_iterator(directory, error); !error && it != fs::directory_iterator(); it.increment(error))
-        if (detail::equals_ignore_case(it->path().filename().string(), name) && it->is_regular_file(error))
+        if (text::same_text(it->path().filename().string(), name) && it->is_regular_file(error))
             return it->path().string();
     return std::nullopt;
 }
@@ -81,7 +76,7 @@ Program locate_program(const std::string& reference, const std::string& director
         return { {}, EXEC_PATH_NOT_FOUND };
     const std::string path = *resolved;
     std::error_code error;
-    if (ends_with_ignore_case(path, ".pif")) {
+    if (text::ends_with_text(path, ".pif")) {
         if (!fs::is_regular_file(path, error))
             return { path };
         const fs::path pif(path);
@@ -95,7 +90,7 @@ Program locate_program(const std::string& reference, const std::string& director
     // found without it as well.
     if (!fs::exists(path, error)) {
         for (const char* extension : { ".exe", ".com" })
-            if (ends_with_ignore_case(reference, extension))
+            if (text::ends_with_text(reference, extension))
                 if (auto plain = resolve(reference.substr(0, reference.size() - 4)); plain && fs::exists(*plain, error))
                     return { *plain };
     }
@@ -128,7 +123,7 @@ UINT exec_outside(const std::string& reference, const std::string& tail)
     for (const auto& word : split_command_line(tail))
         argv.push_back(argument_for_linux(word, context.directory));
     auto result = spawn_process(argv, context.directory, context.environment);
-    if (result.error == ENOENT && program.path.find('/') == std::string::npos && ends_with_ignore_case(program.path, ".exe")) {
+    if (result.error == ENOENT && program.path.find('/') == std::string::npos && text::ends_with_text(program.path, ".exe")) {
         argv[0] = program.path.substr(0, program.path.size() - 4);
         result = spawn_process(argv, context.directory, context.environment);
     }
@@ -141,7 +136,7 @@ UINT exec_outside(const std::string& reference, const std::string& tail)
 
 UINT start_module(const std::string& name, const std::string& command_tail, int show, const StartContext& context)
 {
-    const auto module = detail::to_upper(name);
+    const auto module = text::to_upper(name);
     const auto entry = detail::find_module(module);
     if (!entry)
         return EXEC_FILE_NOT_FOUND;

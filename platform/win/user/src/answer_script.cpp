@@ -91,7 +91,7 @@ std::optional<AnswerScript> AnswerScript::parse(const std::string& text, std::st
             return fail(why);
         Entry entry;
         entry.line = number;
-        const std::string kind = detail::upper(words.front().first);
+        const std::string kind = text::to_upper(words.front().first);
         if (kind == "BOX")
             entry.kind = Entry::Kind::Box;
         else if (kind == "FORM")
@@ -102,7 +102,7 @@ std::optional<AnswerScript> AnswerScript::parse(const std::string& text, std::st
             return fail("unknown entry \"" + words.front().first + "\" (box, form or popup)");
         for (std::size_t k = 1; k < words.size(); ++k) {
             const auto& [key, value] = words[k];
-            const std::string lkey = detail::upper(key);
+            const std::string lkey = text::to_upper(key);
             if (lkey == "CAPTION")
                 entry.caption = value;
             else if (lkey == "TEXT")
@@ -172,9 +172,9 @@ std::optional<AnswerScript::Entry> AnswerScript::take_box(const std::string& cap
     for (auto& e : m_entries) {
         if (e.kind != Entry::Kind::Box || e.uses_left == 0)
             continue;
-        if (!e.caption.empty() && !detail::contains_ignoring_case(caption, e.caption))
+        if (!e.caption.empty() && !text::contains_text(caption, e.caption))
             continue;
-        if (!e.text.empty() && !detail::contains_ignoring_case(text, e.text))
+        if (!e.text.empty() && !text::contains_text(text, e.text))
             continue;
         return consume(e);
     }
@@ -186,9 +186,9 @@ std::optional<AnswerScript::Entry> AnswerScript::take_form(const std::string& na
     for (auto& e : m_entries) {
         if (e.kind != Entry::Kind::Form || e.uses_left == 0)
             continue;
-        if (!e.name.empty() && !detail::equal_ignoring_case(name, e.name))
+        if (!e.name.empty() && !text::same_text(name, e.name))
             continue;
-        if (!e.caption.empty() && !detail::contains_ignoring_case(caption, e.caption))
+        if (!e.caption.empty() && !text::contains_text(caption, e.caption))
             continue;
         return consume(e);
     }
@@ -202,7 +202,7 @@ std::optional<AnswerScript::Entry> AnswerScript::take_popup(const std::vector<Po
             continue;
         const std::string wanted = strip_ampersands(e.text.empty() ? e.answer : e.text);
         for (auto& item : items)
-            if (detail::equal_ignoring_case(strip_ampersands(item.text), wanted))
+            if (text::same_text(strip_ampersands(item.text), wanted))
                 return consume(e);
     }
     return std::nullopt;

@@ -30,7 +30,7 @@ const char* button_name(int id)
 int button_from(const std::string& answer)
 {
     for (auto& b : kButtons)
-        if (detail::equal_ignoring_case(answer, b.name) || detail::equal_ignoring_case(answer, std::string("ID") + b.name))
+        if (text::same_text(answer, b.name) || text::same_text(answer, std::string("ID") + b.name))
             return b.id;
     char* end = nullptr;
     const long n = std::strtol(answer.c_str(), &end, 10);
@@ -90,7 +90,7 @@ UINT HeadlessDriver::track_popup_menu(const PopupMenuRequest& request)
         if (auto entry = script->take_popup(request.items)) {
             const std::string wanted = strip_ampersands(entry->text.empty() ? entry->answer : entry->text);
             for (auto& item : request.items)
-                if (detail::equal_ignoring_case(strip_ampersands(item.text), wanted))
+                if (text::same_text(strip_ampersands(item.text), wanted))
                     return item.id;
         }
     }

@@ -26,9 +26,9 @@ public:
     {
         std::size_t at = items.size();
         if (sorted) {
-            const auto key = upper(item.text);
+            const auto key = text::to_upper(item.text);
             at = 0;
-            while (at < items.size() && upper(items[at].text) <= key)
+            while (at < items.size() && text::to_upper(items[at].text) <= key)
                 ++at;
         }
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
@@ -55,10 +55,10 @@ public:
             return -1;
         if (start < -1 || start >= n)
             start = -1;
-        const auto key = upper(text);
+        const auto key = text::to_upper(text);
         for (int k = 1; k <= n; ++k) {
             const int i = (start + k) % n;
-            const auto candidate = upper(items[static_cast<std::size_t>(i)].text);
+            const auto candidate = text::to_upper(items[static_cast<std::size_t>(i)].text);
             if (exact ? candidate == key : candidate.compare(0, key.size(), key) == 0)
                 return i;
         }

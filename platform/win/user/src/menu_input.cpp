@@ -105,7 +105,7 @@ HMENU LoadMenuIndirect(const MenuTemplate& items)
 
 void register_menu_resource(HINSTANCE instance, const std::string& name, MenuTemplate menu)
 {
-    service().menu_resources[{ instance, upper(name) }] = std::move(menu);
+    service().menu_resources[{ instance, text::to_upper(name) }] = std::move(menu);
 }
 
 BOOL click_menu_item(HWND hwnd, UINT id)
@@ -142,7 +142,7 @@ BOOL click_menu_path(HWND hwnd, const std::vector<std::string>& texts)
         auto* m = menu_of(current);
         if (!m)
             return FALSE_;
-        auto it = std::find_if(m->items.begin(), m->items.end(), [&](const MenuItem& i) { return !(i.flags & MF_SEPARATOR) && detail::equal_ignoring_case(strip_ampersands(i.text), strip_ampersands(texts[level])); });
+        auto it = std::find_if(m->items.begin(), m->items.end(), [&](const MenuItem& i) { return !(i.flags & MF_SEPARATOR) && text::same_text(strip_ampersands(i.text), strip_ampersands(texts[level])); });
         if (it == m->items.end())
             return FALSE_;
         if (level + 1 == texts.size()) {
@@ -174,9 +174,9 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name)
     if (!name)
         return 0;
     auto& resources = service().menu_resources;
-    auto it = resources.find({ instance, upper(name) });
+    auto it = resources.find({ instance, text::to_upper(name) });
     if (it == resources.end())
-        it = resources.find({ 0, upper(name) });
+        it = resources.find({ 0, text::to_upper(name) });
     if (it == resources.end())
         return 0;
     return win::LoadMenuIndirect(it->second);

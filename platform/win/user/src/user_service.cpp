@@ -72,7 +72,7 @@ std::shared_ptr<WindowClass> UserService::find_class(const std::string& name, HI
 {
     std::shared_ptr<WindowClass> any;
     for (auto& c : classes) {
-        if (!equal_ignoring_case(c->name, name))
+        if (!text::same_text(c->name, name))
             continue;
         if (c->instance == instance)
             return c;
@@ -164,24 +164,6 @@ TaskQueue* queue_of(HTASK task)
     if (!t || t->ended())
         return nullptr;
     return &t->local<TaskQueue>();
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y)); });
-}
-
-bool contains_ignoring_case(const std::string& haystack, const std::string& needle)
-{
-    return upper(haystack).find(upper(needle)) != std::string::npos;
-}
-
-std::string upper(std::string s)
-{
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 int copy_text(const std::string& text, LPSTR buffer, int maxCount)

@@ -7,6 +7,7 @@
 #include <win/user.h>
 
 #include <desktop/desktop.h>
+#include <text/ascii.h>
 
 #include <deque>
 #include <map>
@@ -193,11 +194,6 @@ void let_others_run(desktop::Task& task);
 
 // Frees the windows of a task without calling their procedures.
 void destroy_window_silently(HWND hwnd);
-
-// Case-insensitive comparisons for class names, titles and items.
-bool equal_ignoring_case(const std::string& a, const std::string& b);
-bool contains_ignoring_case(const std::string& haystack, const std::string& needle);
-std::string upper(std::string s);
 
 // Copies text into a caller's buffer of maxCount bytes (NUL included); returns the length copied.
 int copy_text(const std::string& text, LPSTR buffer, int maxCount);

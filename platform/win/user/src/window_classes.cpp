@@ -9,7 +9,7 @@ ATOM RegisterClass(const WNDCLASS* wc)
         return 0;
     auto& user = service();
     for (auto& c : user.classes)
-        if (equal_ignoring_case(c->name, wc->lpszClassName) && (c->instance == wc->hInstance || c->system))
+        if (text::same_text(c->name, wc->lpszClassName) && (c->instance == wc->hInstance || c->system))
             return 0;
     auto cls = std::make_shared<WindowClass>();
     cls->name = wc->lpszClassName;
@@ -34,7 +34,7 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance)
     auto& user = service();
     for (auto it = user.classes.begin(); it != user.classes.end(); ++it) {
         auto& c = *it;
-        if (c->system || c->instance != instance || !equal_ignoring_case(c->name, className))
+        if (c->system || c->instance != instance || !text::same_text(c->name, className))
             continue;
         bool in_use = false;
         user.for_each_window([&](Window& w) { in_use = in_use || w.window_class == c; });

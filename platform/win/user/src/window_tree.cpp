@@ -170,9 +170,9 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName)
         auto* w = user.window(h);
         if (!w)
             continue;
-        if (className && (!w->window_class || !equal_ignoring_case(w->window_class->name, className)))
+        if (className && (!w->window_class || !text::same_text(w->window_class->name, className)))
             continue;
-        if (windowName && !equal_ignoring_case(w->text, windowName))
+        if (windowName && !text::same_text(w->text, windowName))
             continue;
         return h;
     }
@@ -284,7 +284,7 @@ UINT RegisterWindowMessage(LPCSTR name)
     if (!name || !*name)
         return 0;
     auto& user = service();
-    const auto key = upper(name);
+    const auto key = text::to_upper(name);
     if (auto it = user.registered_messages.find(key); it != user.registered_messages.end())
         return it->second;
     if (user.next_registered_message == 0)
