@@ -57,9 +57,29 @@ TEST(EnvValue, MatchesWholeNamesWithoutCase)
 TEST_F(UtilityTest, NormalizeDirStrKeepsAnEmptyDirectoryEmpty)
 {
     EXPECT_EQ(NormalizeDirStr("", 1), "");
-    EXPECT_EQ(NormalizeDirStr("c:\\velmora", 1), "c:\\velmora\\");
-    EXPECT_EQ(NormalizeDirStr("c:\\velmora\\", 0), "c:\\velmora");
-    EXPECT_EQ(NormalizeDirStr("c:\\", 0), "c:\\");
+    EXPECT_TRUE(normalized().empty());
+    EXPECT_EQ(NormalizeDirStr("c:\\velmora", 1), "c:\\velmora");
+    EXPECT_EQ(NormalizeDirStr(std::string(300, 'd'), 0), std::string(255, 'd'));
+    EXPECT_EQ(normalized(), (std::vector<std::string> { "c:\\velmora +", std::string(255, 'd') + " -" }));
+}
+
+TEST_F(UtilityTest, FileExistsStrSeesFilesOnly)
+{
+    write("velmora/in/here.bin", "x");
+    std::filesystem::create_directories(root() / "velmora/sub");
+    const struct {
+        std::string path;
+        bool exists;
+    } cases[] = {
+        { "C:\\VELMORA\\IN\\HERE.BIN", true },
+        { "c:\\velmora\\in\\here.bin", true },
+        { "C:\\VELMORA\\SUB", false },
+        { "C:\\VELMORA\\IN\\GONE.BIN", false },
+        { "", false },
+        { "C:\\VELMORA\\IN\\HERE.BIN" + std::string(300, 'x'), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileExistsStr(c.path), c.exists) << c.path;
 }
 
 TEST_F(UtilityTest, CopyFileBlocksCases)
@@ -114,9 +134,14 @@ TEST_F(UtilityTest, ShowHelpChoosesTheFileOrComplains)
     auto& ctx = program_context();
     // Neither file: context help complains, HELP_QUIT passes through.
     ShowHelp(HELP_CONTEXT, 12);
-    ASSERT_FALSE(win::shown_events().empty());
-    EXPECT_NE(win::shown_events().back().text.find("ERROR VMD0700"), std::string::npos);
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told().back().text.rfind("ERROR VMD0700: ", 0), 0u);
+    EXPECT_EQ(told().back().caption, "Velmora");
+    EXPECT_EQ(told().back().style, MB_ICONHAND);
+    EXPECT_EQ(told().back().sound_index, 7);
+    EXPECT_EQ(told().back().level, 2);
     ShowHelp(HELP_QUIT, 0);
+    EXPECT_EQ(told().size(), 1u);
     EXPECT_EQ(ctx.last_help.command, HELP_QUIT);
 
     write("velmora/helpme.hlp", "help");

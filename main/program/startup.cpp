@@ -3,6 +3,7 @@
 // end.
 #include "velmora_form.h"
 
+#include <velmora/engine_services.h>
 #include <velmora/settings.h>
 
 #include <common/utility.h>
@@ -169,6 +170,7 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
     ctx.settings_path = location.settings_path;
     ctx.program_directory = home;
     ctx.main_window = window.window();
+    ctx.engine = VmengineServices();
 
     const HWND main = window.window();
     if (!INITHOOKDLL(main, 11, 4) || !INITFMHOOKDLL(main, 21, 1) || !INITHELPKEY(main, 50, 1, exe))

@@ -24,6 +24,24 @@ struct HelpRequest {
     std::uint32_t data { 0 };
 };
 
+// What the help display, the hook-script test and the directory
+// normalisation take from the coding engine. The common units sit below the
+// engine and never call it: a program that loads the engine fills these at
+// start-up from its exports. An unset service does nothing (no message, no
+// match, the directory as given).
+struct EngineServices {
+    // The engine's directory normalisation (a trailing backslash added or
+    // removed, never from a root).
+    std::function<std::string(std::string_view dir, bool add_slash)> normalize_directory;
+    // The name part of a path, without its directory and extension.
+    std::function<std::string(std::string_view path)> name_part;
+    // The engine's message routine: the event's sound, then the box as the
+    // interaction level allows; the answer.
+    std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT style, UINT beep,
+        int sound_index, int default_answer, int level)>
+        tell_user;
+};
+
 // Values the host program sets once at start-up (per task).
 struct ProgramContext {
     std::string settings_path;     // full path of velmora.ini
@@ -34,6 +52,7 @@ struct ProgramContext {
     // hooked"; without it, hooked_window stands.
     std::function<HWND()> hooked_into;
     HelpRequest last_help; // the last request handed to the help viewer
+    EngineServices engine;
 };
 ProgramContext& program_context();
 
@@ -50,6 +69,7 @@ const char* FindEnvValue(const char* block, std::string_view name);
 // Copies of a short string (at most 255 characters are kept).
 std::string ShortStrToCStr(std::string_view s);
 
+// True when the DOS path names a file that exists or that opens for reading.
 bool FileExistsStr(std::string_view path);
 // Empty stays empty; otherwise the engine's directory normalisation
 // (addSlash 1 adds a trailing backslash, 0 removes one, never from a root).
