@@ -1,7 +1,5 @@
 #include "frame/engine.h"
 
-#include "services/tell_user.h"
-
 namespace vme {
 
 Engine& Engine::instance()
@@ -85,19 +83,11 @@ int UpdateInfoCode()
 {
     Engine& e = engine();
     // Out-of-range types count as the jobs count them: UUE, Auto-1.
-    const int encode_type = (e.settings.encode.code_type & 0xFF) > 6 ? 0 : e.settings.encode.code_type;
-    const int decode_type = (e.settings.decode.code_type & 0xFF) > 8 ? 7 : e.settings.decode.code_type;
+    const int encode_type = (e.settings.encode.code_type & 0xFF) > code_number(CodeType::Boo) ? code_number(CodeType::Uue)
+                                                                                                : e.settings.encode.code_type;
+    const int decode_type = (e.settings.decode.code_type & 0xFF) > code_number(CodeType::Auto2) ? code_number(CodeType::Auto1)
+                                                                                                  : e.settings.decode.code_type;
     return update_info_code(e.job.flags, encode_type, decode_type);
-}
-
-int TellUserAndReport(HWND owner, const std::string& text, const std::string& caption, UINT style, UINT beep,
-    int sound_index, int default_answer, int level, int report_kind, int new_line)
-{
-    Engine& e = engine();
-    const int answer = tell_user(e, owner, text, caption, style, beep, sound_index, default_answer, level);
-    if (e.hooks.write_report)
-        e.hooks.write_report(report_kind, new_line, text);
-    return answer;
 }
 
 } // namespace vme

@@ -3,10 +3,10 @@
 // program shared the library's one data segment.
 #pragma once
 
+#include "frame/code_type_set.h"
 #include "frame/data_buffer.h"
 #include "frame/job_result.h"
 #include "platform/platform_port.h"
-#include "services/code_type_set.h"
 #include "settings/engine_settings.h"
 
 #include <vmengine.h>
@@ -130,10 +130,5 @@ void SetLastEngineError(int code);
 
 // The state code of VMEGETUPDATEINFO.
 int UpdateInfoCode();
-
-// VMETELLUSER, then the same text into the open report of `report_kind`
-// (1 encode, else decode) with or without a line end.
-int TellUserAndReport(HWND owner, const std::string& text, const std::string& caption, UINT style, UINT beep,
-    int sound_index, int default_answer, int level, int report_kind, int new_line);
 
 } // namespace vme

@@ -37,4 +37,14 @@ int tell_user(Engine& e, HWND owner, const std::string& text, const std::string&
     return e.platform().message_box(owner, text, caption, style);
 }
 
+int TellUserAndReport(HWND owner, const std::string& text, const std::string& caption, UINT style, UINT beep,
+    int sound_index, int default_answer, int level, int report_kind, int new_line)
+{
+    Engine& e = engine();
+    const int answer = tell_user(e, owner, text, caption, style, beep, sound_index, default_answer, level);
+    if (e.hooks.write_report)
+        e.hooks.write_report(report_kind, new_line, text);
+    return answer;
+}
+
 } // namespace vme

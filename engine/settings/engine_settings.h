@@ -2,6 +2,8 @@
 // the whole engine; the setters and the jobs read and change it.
 #pragma once
 
+#include "frame/code_type.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,7 +31,8 @@ struct EncodeSettings {
     std::uint32_t bytes_per_file { kDefaultBytesPerFile };
     std::uint8_t include_table { 0 };
     std::uint8_t embl_file { 0 };
-    std::int16_t code_type { 0 };
+    // A code number as set, in range or not (the jobs map the others).
+    std::int16_t code_type { code_number(CodeType::Uue) };
     std::int16_t file_type { 0 };
     std::int16_t dir_option { 0 };
     std::uint8_t custom_mode { 0 };
@@ -48,7 +51,7 @@ struct DecodeSettings {
     std::uint8_t dump_option { 0 };
     std::string directory;
     std::uint8_t name_first { 0 };
-    std::int16_t code_type { 7 };
+    std::int16_t code_type { code_number(CodeType::Auto1) };
     std::int16_t base64_method { 0 };
     std::int16_t dir_option { 0 };
     std::uint8_t sort_by_extension { 0 };

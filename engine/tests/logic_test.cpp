@@ -1,7 +1,7 @@
 // The engine's pure rules: patterns, DOS names, checksums, job results.
+#include "frame/code_type_set.h"
 #include "frame/job_result.h"
 #include "frame/message_number.h"
-#include "services/code_type_set.h"
 #include "services/file_names.h"
 #include "services/wildcard.h"
 
@@ -229,17 +229,14 @@ TEST(VmengineStatusReturn, AnyCase)
 TEST(VmengineCodeTypeSet, MembersZeroToEight)
 {
     CodeTypeSet set = 0;
-    for (unsigned n : { 0u, 3u, 8u })
-        BitSetInclude(set, n);
+    for (CodeType type : { CodeType::Uue, CodeType::Base64, CodeType::Auto2 })
+        code_set_add(set, type);
     EXPECT_EQ(set, 0x109u);
-    EXPECT_TRUE(BitSetTest(set, 8));
-    EXPECT_FALSE(BitSetTest(set, 7));
-    BitSetExclude(set, 3);
-    BitSetExclude(set, 3);
+    EXPECT_TRUE(code_set_has(set, CodeType::Auto2));
+    EXPECT_FALSE(code_set_has(set, CodeType::Auto1));
+    code_set_remove(set, CodeType::Base64);
+    code_set_remove(set, CodeType::Base64);
     EXPECT_EQ(set, 0x101u);
-    BitSetInclude(set, 40); // outside the word: ignored
-    EXPECT_EQ(set, 0x101u);
-    EXPECT_FALSE(BitSetTest(set, 40));
 }
 
 TEST(VmengineBsdSum, Abc)

@@ -1,4 +1,5 @@
 // The message routine, event sounds and the file-name exports.
+#include "services/tell_user.h"
 #include "tests/engine_fixture.h"
 
 #include <cstring>

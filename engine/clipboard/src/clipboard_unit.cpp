@@ -2,6 +2,7 @@
 #include <clipboard/clipboard.h>
 
 #include "frame/engine.h"
+#include "services/tell_user.h"
 
 #include <decode/decode_services.h>
 #include <encode/encode_job.h>

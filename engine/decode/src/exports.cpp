@@ -3,7 +3,7 @@
 
 #include <decode/decode_services.h>
 
-#include "frame/c_strings.h"
+#include "exports/c_strings.h"
 #include "frame/engine.h"
 
 #include <vmengine.h>

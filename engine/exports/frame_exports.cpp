@@ -1,6 +1,6 @@
 // Exports of the engine frame: the handshake, ownership, status texts and
 // the data-buffer protocol.
-#include "frame/c_strings.h"
+#include "exports/c_strings.h"
 #include "frame/engine.h"
 #include "frame/message_number.h"
 #include "frame/version.h"

@@ -1,8 +1,8 @@
 // Exports of the encode and general settings.
-#include "frame/c_strings.h"
+#include "exports/c_strings.h"
+#include "exports/setter_rules.h"
 #include "frame/engine.h"
 #include "services/file_names.h"
-#include "settings/setter_rules.h"
 
 #include <text/ascii.h>
 #include <vmengine.h>

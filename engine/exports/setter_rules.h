@@ -2,7 +2,7 @@
 // "Status_Return" only queries, a refused value changes nothing.
 #pragma once
 
-#include "frame/c_strings.h"
+#include "exports/c_strings.h"
 #include "services/file_names.h"
 
 #include <cstdint>

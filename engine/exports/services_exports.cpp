@@ -1,6 +1,6 @@
 // Exports of the engine's services: the message routine, event sounds and
 // the file-name routines.
-#include "frame/c_strings.h"
+#include "exports/c_strings.h"
 #include "frame/engine.h"
 #include "services/engine_file.h"
 #include "services/file_names.h"

@@ -1,6 +1,6 @@
 // Exports of the decode settings and the decode stop and quit requests.
+#include "exports/setter_rules.h"
 #include "frame/engine.h"
-#include "settings/setter_rules.h"
 
 #include <vmengine.h>
 
