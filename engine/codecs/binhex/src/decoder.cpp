@@ -1,6 +1,7 @@
 #include "codecs/binhex.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace codecs::binhex {
 
@@ -22,13 +23,54 @@ constexpr std::array<std::uint8_t, 256> MakeValues()
 
 constexpr auto kValues = MakeValues();
 
-enum class Event { None, HeaderReady, HeaderBad };
-
 } // namespace
+
+// Data fork bytes gather here and go to the caller's vector in blocks, the
+// data CRC taken over each block as it leaves.
+struct Decoder::Output {
+    // The most one group can add: the count of a marker that closed the
+    // previous group (254 copies), then a marker and its count (254 more).
+    static constexpr std::size_t kGroupMost = 508;
+
+    Output(std::vector<std::uint8_t>& out, Crc& crc)
+        : m_out(out)
+        , m_crc(crc)
+    {
+    }
+    ~Output() { flush(); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Called before each group, so a group never runs past the buffer.
+    void make_room()
+    {
+        if (m_fill > sizeof m_bytes - kGroupMost)
+            flush();
+    }
+    std::uint8_t* at() { return m_bytes + m_fill; }
+    void added(std::size_t count) { m_fill += count; }
+    void put(std::uint8_t byte) { m_bytes[m_fill++] = byte; }
+    void flush()
+    {
+        m_crc.update(std::span(m_bytes, m_fill));
+        m_out.insert(m_out.end(), m_bytes, m_bytes + m_fill);
+        m_produced += m_fill;
+        m_fill = 0;
+    }
+    // Bytes given in this call, flushed or not.
+    std::size_t produced() const { return m_produced + m_fill; }
+
+private:
+    std::vector<std::uint8_t>& m_out;
+    Crc& m_crc;
+    std::size_t m_produced { 0 };
+    std::size_t m_fill { 0 };
+    std::uint8_t m_bytes[16384];
+};
 
 // Routes one byte of the expanded stream to the header, the data fork or the
 // listed data CRC. Returns false when the header record turned out damaged.
-bool Decoder::produce(std::uint8_t byte, std::vector<std::uint8_t>& out)
+bool Decoder::produce(std::uint8_t byte, Output& out)
 {
     m_last = byte;
     switch (m_phase) {
@@ -38,8 +80,7 @@ bool Decoder::produce(std::uint8_t byte, std::vector<std::uint8_t>& out)
             return finish_header();
         return true;
     case Phase::Data:
-        out.push_back(byte);
-        m_crc.update(byte);
+        out.put(byte);
         ++m_line_output;
         if (++m_data_written == m_header.data_length)
             m_phase = Phase::ListedCrc;
@@ -84,15 +125,14 @@ bool Decoder::finish_header()
 
 // A run repeats the last byte; in the data fork the copies are bounded by what
 // the header record announced, so a damaged count cannot run past the fork.
-void Decoder::repeat_last(unsigned count, std::vector<std::uint8_t>& out)
+void Decoder::repeat_last(unsigned count, Output& out)
 {
     while (count > 0 && m_phase != Phase::Done && m_phase != Phase::Damaged) {
         if (m_phase == Phase::Data) {
             std::uint64_t room = std::uint64_t { m_header.data_length } - m_data_written;
             unsigned take = static_cast<unsigned>(std::min<std::uint64_t>(count, room));
-            out.insert(out.end(), take, m_last);
-            for (unsigned i = 0; i < take; ++i)
-                m_crc.update(m_last);
+            std::memset(out.at(), m_last, take);
+            out.added(take);
             m_data_written += take;
             m_line_output += take;
             count -= take;
@@ -106,7 +146,7 @@ void Decoder::repeat_last(unsigned count, std::vector<std::uint8_t>& out)
     }
 }
 
-bool Decoder::stream_byte(std::uint8_t byte, std::vector<std::uint8_t>& out)
+bool Decoder::stream_byte(std::uint8_t byte, Output& out)
 {
     if (m_marker_pending) {
         m_marker_pending = false;
@@ -122,7 +162,45 @@ bool Decoder::stream_byte(std::uint8_t byte, std::vector<std::uint8_t>& out)
     return produce(byte, out);
 }
 
-DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& out, std::size_t output_budget)
+// Whole groups of the data fork that hold neither a marker nor its count,
+// straight into the output: the bulk of every file. Stops before the first
+// group that needs the run-length state, a character that is no code (line
+// ends among them), the last three bytes of the fork, or the budget.
+std::size_t Decoder::plain_groups(const unsigned char* chars, std::size_t size, Output& out, std::size_t output_budget)
+{
+    std::size_t i = 0;
+    if (m_phase != Phase::Data || m_marker_pending)
+        return 0;
+    const std::uint64_t length = m_header.data_length;
+    std::uint64_t written = m_data_written;
+    std::uint8_t last = m_last;
+    while (i + 4 <= size && written + 3 < length && out.produced() < output_budget) {
+        const unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
+                       d = kValues[chars[i + 3]];
+        if ((a | b | c | d) >= 64)
+            break;
+        const unsigned word = (a << 18) | (b << 12) | (c << 6) | d;
+        const auto b0 = static_cast<std::uint8_t>(word >> 16), b1 = static_cast<std::uint8_t>(word >> 8),
+                   b2 = static_cast<std::uint8_t>(word);
+        if (b0 == kRunMarker || b1 == kRunMarker || b2 == kRunMarker)
+            break;
+        out.make_room();
+        std::uint8_t* to = out.at();
+        to[0] = b0;
+        to[1] = b1;
+        to[2] = b2;
+        out.added(3);
+        last = b2;
+        written += 3;
+        i += 4;
+    }
+    m_line_output += written - m_data_written;
+    m_data_written = written;
+    m_last = last;
+    return i;
+}
+
+DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& vector_out, std::size_t output_budget)
 {
     if (m_phase == Phase::Done)
         return { DecodeStatus::DataEnd, 0, 0 };
@@ -131,7 +209,7 @@ DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& o
 
     const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    const std::size_t start_size = out.size();
+    Output out(vector_out, m_crc);
     std::size_t i = 0;
 
     // Codes one complete group and tells what the caller must hear about.
@@ -139,6 +217,7 @@ DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& o
         bool had_header = m_phase != Phase::Header;
         std::uint8_t bytes[3] = { static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
                                   static_cast<std::uint8_t>(word) };
+        out.make_room();
         for (std::uint8_t byte : bytes) {
             if (m_phase == Phase::Done)
                 break;
@@ -149,7 +228,7 @@ DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& o
             return DecodeStatus::HeaderReady;
         if (m_phase == Phase::Done)
             return DecodeStatus::DataEnd;
-        if (out.size() - start_size >= output_budget)
+        if (out.produced() >= output_budget)
             return DecodeStatus::OutputFull;
         return DecodeStatus::NeedInput;
     };
@@ -159,6 +238,15 @@ DecodeResult Decoder::decode(std::string_view text, std::vector<std::uint8_t>& o
             // Whole groups of four characters with nothing between them.
             bool any = false;
             while (i + 4 <= size) {
+                const std::size_t plain = plain_groups(chars + i, size - i, out, output_budget);
+                if (plain > 0) {
+                    i += plain;
+                    any = true;
+                    if (out.produced() >= output_budget)
+                        return { DecodeStatus::OutputFull, i, 0 };
+                    if (i + 4 > size)
+                        break;
+                }
                 unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
                          d = kValues[chars[i + 3]];
                 if ((a | b | c | d) >= 64)

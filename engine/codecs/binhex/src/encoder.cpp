@@ -1,6 +1,7 @@
 #include "codecs/binhex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace codecs::binhex {
@@ -31,57 +32,105 @@ Encoder::Encoder(std::string_view line_end)
 {
 }
 
-void Encoder::put_stream(std::uint8_t byte)
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+bool HasZeroByte(std::uint64_t word) { return ((word - kEveryByte) & ~word & (kEveryByte << 7)) != 0; }
+
+// Eight bytes that pass the run-length stage unchanged: no marker among them
+// and no byte equal to its successor (the caller checks the first against
+// the run before them).
+bool AllLiteral(const std::uint8_t* in)
 {
-    m_stage[m_stage_fill++] = byte;
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    const std::uint64_t next_equal = (word ^ (word >> 8)) | (std::uint64_t { 0xFF } << 56);
+    return !HasZeroByte(word ^ (kEveryByte * kRunMarker)) && !HasZeroByte(next_equal);
 }
 
-void Encoder::put_literal(std::uint8_t byte)
-{
-    m_stage[m_stage_fill++] = byte;
-    if (byte == kRunMarker)
-        m_stage[m_stage_fill++] = 0x00;
-}
+} // namespace
 
-void Encoder::run_byte(std::uint8_t byte)
+// The run-length stage over `count` bytes, into the stage buffer (at most four
+// stage bytes a byte). A run is its first byte, then the marker and a count
+// of up to 255 once three equal bytes are seen; two equal bytes stay literal.
+// A literal marker byte is followed by 0x00.
+void Encoder::run_bytes(const std::uint8_t* in, std::size_t count)
 {
-    if (m_run_length != 0 && byte == m_run_byte) {
-        if (m_run_length == 1) {
-            m_run_length = 2;
-        } else if (m_run_length == 2) {
-            put_stream(kRunMarker);
-            m_run_length = 3;
-        } else if (++m_run_length == 255) {
-            put_stream(255);
-            m_run_length = 0; // the next byte starts a new run, even an equal one
+    std::uint8_t* to = m_stage.data() + m_stage_fill;
+    std::uint8_t run_byte = m_run_byte;
+    unsigned run_length = m_run_length;
+    const std::uint8_t* const end = in + count;
+    auto put_literal = [&to](std::uint8_t byte) {
+        *to++ = byte;
+        if (byte == kRunMarker)
+            *to++ = 0x00;
+    };
+    while (in < end) {
+        if (end - in >= 8 && (run_length == 0 || (run_length == 1 && in[0] != run_byte)) && AllLiteral(in)) {
+            std::memcpy(to, in, 8);
+            to += 8;
+            in += 8;
+            run_byte = in[-1];
+            run_length = 1;
+            continue;
         }
-        return;
+        const std::uint8_t byte = *in++;
+        if (run_length != 0 && byte == run_byte) {
+            if (run_length == 1) {
+                run_length = 2;
+            } else if (run_length == 2) {
+                *to++ = kRunMarker;
+                run_length = 3;
+            } else if (++run_length == 255) {
+                *to++ = 255;
+                run_length = 0; // the next byte starts a new run, even an equal one
+            }
+            continue;
+        }
+        if (run_length == 2)
+            put_literal(run_byte);
+        else if (run_length >= 3)
+            *to++ = static_cast<std::uint8_t>(run_length);
+        put_literal(byte);
+        run_byte = byte;
+        run_length = 1;
     }
-    run_flush();
-    put_literal(byte);
-    m_run_byte = byte;
-    m_run_length = 1;
+    m_stage_fill = static_cast<std::size_t>(to - m_stage.data());
+    m_run_byte = run_byte;
+    m_run_length = run_length;
 }
 
 void Encoder::run_flush()
 {
-    if (m_run_length == 2)
-        put_literal(m_run_byte);
-    else if (m_run_length >= 3)
-        put_stream(static_cast<std::uint8_t>(m_run_length));
+    if (m_run_length == 2) {
+        m_stage[m_stage_fill++] = m_run_byte;
+        if (m_run_byte == kRunMarker)
+            m_stage[m_stage_fill++] = 0x00;
+    } else if (m_run_length >= 3) {
+        m_stage[m_stage_fill++] = static_cast<std::uint8_t>(m_run_length);
+    }
     m_run_length = 0;
 }
 
 void Encoder::put_chars(const char* chars, std::size_t count, std::string& out)
 {
+    const std::size_t lines = (m_line_fill + count) / kLineLength;
+    const std::size_t at = out.size();
+    out.resize(at + count + lines * m_line_end.size());
+    char* to = out.data() + at;
     while (count > 0) {
-        std::size_t take = std::min(count, kLineLength - m_line_fill);
-        out.append(chars, take);
+        const std::size_t take = std::min(count, kLineLength - m_line_fill);
+        std::memcpy(to, chars, take);
+        to += take;
         chars += take;
         count -= take;
         m_line_fill += take;
         if (m_line_fill == kLineLength) {
-            out += m_line_end;
+            std::memcpy(to, m_line_end.data(), m_line_end.size());
+            to += m_line_end.size();
             m_line_fill = 0;
         }
     }
@@ -134,8 +183,7 @@ void Encoder::begin(std::string_view name, const FinderInfo& finder, std::uint32
     m_data_length = data_length;
     out += ':';
     m_line_fill = 1;
-    for (std::uint8_t byte : record)
-        run_byte(byte);
+    run_bytes(record.data(), record.size());
     code_stage(out, false);
 }
 
@@ -145,8 +193,7 @@ void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
     m_data_fed += data.size();
     while (!data.empty()) {
         std::size_t take = std::min(data.size(), kSliceBytes);
-        for (std::uint8_t byte : data.first(take))
-            run_byte(byte);
+        run_bytes(data.data(), take);
         code_stage(out, false);
         data = data.subspan(take);
     }
@@ -154,11 +201,10 @@ void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
 
 EncodeStatus Encoder::finish(std::string& out)
 {
-    std::uint16_t crc = m_crc.finish();
-    run_byte(static_cast<std::uint8_t>(crc >> 8));
-    run_byte(static_cast<std::uint8_t>(crc));
-    run_byte(0); // CRC of the empty resource fork
-    run_byte(0);
+    const std::uint16_t crc = m_crc.finish();
+    // The data CRC, then the CRC of the empty resource fork.
+    const std::uint8_t closing[4] = { static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc), 0, 0 };
+    run_bytes(closing, sizeof closing);
     run_flush();
     code_stage(out, true);
     out += ':';

@@ -37,11 +37,12 @@ TEST(BinHexCrc, CheckValueOfTheDigits)
 
 TEST(BinHexCrc, EqualsTheBitwiseRegisterAndIgnoresChunking)
 {
-    for (std::size_t size : { 1u, 2u, 3u, 255u, 1000u }) {
+    for (std::size_t size : { 1u, 2u, 3u, 8u, 9u, 255u, 1000u }) {
         auto data = binhex_test::RandomData(size, static_cast<unsigned>(size));
+        // Pieces shorter and longer than the eight bytes that are taken at once.
         Crc chunked;
-        for (std::size_t i = 0; i < data.size(); i += 7)
-            chunked.update(std::span(data).subspan(i, std::min<std::size_t>(7, data.size() - i)));
+        for (std::size_t i = 0, piece = 7; i < data.size(); i += piece, piece = piece == 7 ? 13 : 7)
+            chunked.update(std::span(data).subspan(i, std::min<std::size_t>(piece, data.size() - i)));
         Crc single;
         for (std::uint8_t byte : data)
             single.update(byte);

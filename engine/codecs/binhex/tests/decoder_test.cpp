@@ -170,6 +170,29 @@ TEST(BinHexDecoder, OutputBudgetStopsBetweenGroups)
     EXPECT_EQ(decoder.check_data_crc(), CrcCheck::Ok);
 }
 
+TEST(BinHexDecoder, DataForkEndsAtEveryOffsetOfAGroup)
+{
+    // The fork's last byte falls on each byte of a group, with a run, a
+    // marker or plain bytes last; the listed CRC follows in the same group.
+    for (std::size_t size = 1; size <= 40; ++size) {
+        for (std::uint8_t last : { std::uint8_t { 'z' }, kRunMarker }) {
+            Bytes data(size);
+            for (std::size_t i = 0; i < size; ++i)
+                data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+            data.back() = last;
+            if (size > 4)
+                std::fill(data.end() - 4, data.end() - 1, last); // a run just before the end
+            const std::string text = EncodeFile("g", {}, data, "\n");
+            for (std::size_t block : { 1u, 3u, 64u, 16384u }) {
+                auto file = DecodeStream(text.substr(text.find(':') + 1), block);
+                EXPECT_EQ(file.status, DecodeStatus::DataEnd) << size << " block " << block;
+                EXPECT_EQ(file.data, data) << size << " block " << block;
+                EXPECT_EQ(file.data_crc, CrcCheck::Ok) << size << " block " << block;
+            }
+        }
+    }
+}
+
 TEST(BinHexRoundTrip, SizesAroundLinesAndBlocks)
 {
     const std::size_t sizes[] = { 0, 1, 2, 44, 45, 46, 16383, 16384, 16385, 3 * 1024 * 1024 + 17 };

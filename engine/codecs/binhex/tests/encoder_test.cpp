@@ -56,6 +56,79 @@ TEST(BinHexEncoder, RunLengthStage)
     }
 }
 
+// The run-length stage byte by byte as the format states it, to hold the
+// encoder's stream against.
+Bytes ReferenceRunLength(const Bytes& data)
+{
+    Bytes stream;
+    auto literal = [&](std::uint8_t byte) {
+        stream.push_back(byte);
+        if (byte == kRunMarker)
+            stream.push_back(0x00);
+    };
+    for (std::size_t i = 0; i < data.size();) {
+        std::size_t run = 1;
+        while (i + run < data.size() && data[i + run] == data[i] && run < 255)
+            ++run;
+        literal(data[i]);
+        if (run == 2)
+            literal(data[i]);
+        else if (run >= 3)
+            stream.insert(stream.end(), { kRunMarker, static_cast<std::uint8_t>(run) });
+        i += run;
+    }
+    return stream;
+}
+
+Bytes WithByteAt(Bytes data, std::size_t at, std::initializer_list<std::uint8_t> bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
+    return data;
+}
+
+TEST(BinHexEncoder, StreamMatchesTheRunLengthRules)
+{
+    // Distinct neighbours, then a marker, an equal pair or a run at every
+    // offset of an eight-byte word; the data also arrives one byte and
+    // seven bytes at a time, so each crosses a block edge.
+    Bytes ascending(40);
+    for (std::size_t i = 0; i < ascending.size(); ++i)
+        ascending[i] = static_cast<std::uint8_t>(i + 1);
+    std::vector<Bytes> inputs { ascending, binhex_test::RandomData(3000, 5), Bytes(1000, 0x90), Bytes(7, 'q') };
+    for (std::size_t at = 8; at < 17; ++at) {
+        inputs.push_back(WithByteAt(ascending, at, { 0x90 }));
+        inputs.push_back(WithByteAt(ascending, at, { 0x33, 0x33 }));
+        inputs.push_back(WithByteAt(ascending, at, { 0x33, 0x33, 0x33, 0x33 }));
+        inputs.push_back(WithByteAt(ascending, at, { 0x90, 0x90 }));
+        inputs.push_back(WithByteAt(ascending, at, { static_cast<std::uint8_t>(at) })); // equal to the byte before
+    }
+    for (std::size_t n = 0; n < inputs.size(); ++n) {
+        const Bytes& data = inputs[n];
+        const std::uint16_t crc = ComputeCrc(data);
+        Bytes expected = binhex_test::HeaderRecord("r", static_cast<std::uint32_t>(data.size()));
+        const Bytes closing { static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc), 0, 0 };
+        Bytes tail = data;
+        tail.insert(tail.end(), closing.begin(), closing.end());
+        // The header record's last byte and the data's first may form a run: code them as one.
+        Bytes all = expected;
+        all.insert(all.end(), tail.begin(), tail.end());
+        expected = ReferenceRunLength(all);
+        for (std::size_t chunk : { std::size_t { 1 }, std::size_t { 7 }, data.size() + 1 }) {
+            std::string text;
+            Encoder encoder("\n");
+            encoder.begin("r", {}, static_cast<std::uint32_t>(data.size()), text);
+            for (std::size_t i = 0; i < data.size(); i += chunk)
+                encoder.encode(std::span(data).subspan(i, std::min(chunk, data.size() - i)), text);
+            encoder.finish(text);
+            Bytes stream = binhex_test::UnSixBit(text);
+            stream.resize(std::min(stream.size(), expected.size() + 2)); // the pad bits of the last group
+            ASSERT_GE(stream.size(), expected.size()) << "input " << n << " chunk " << chunk;
+            stream.resize(expected.size());
+            EXPECT_EQ(stream, expected) << "input " << n << " chunk " << chunk;
+        }
+    }
+}
+
 TEST(BinHexEncoder, LayoutOfTheText)
 {
     auto data = binhex_test::RandomData(5000, 7);

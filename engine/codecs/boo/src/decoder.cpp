@@ -39,9 +39,10 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
 {
     ++m_line_number;
     // A line ends at CR, LF or Ctrl-Z.
-    auto stop = line.find_first_of("\r\n\x1a");
-    if (stop != std::string_view::npos)
-        line = line.substr(0, stop);
+    std::size_t stop = 0;
+    while (stop < line.size() && line[stop] != '\r' && line[stop] != '\n' && line[stop] != '\x1a')
+        ++stop;
+    line = line.substr(0, stop);
 
     const std::size_t start_size = out.size();
     const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
@@ -59,6 +60,24 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
             out.insert(out.end(), bytes, bytes + fill);
             fill = 0;
         }
+        // Whole groups up to a run mark or the buffer's margin; a run mark
+        // is no code character, so it ends the stretch.
+        const std::size_t room_groups = (sizeof bytes - 256 - fill) / 3 + 1;
+        const std::size_t groups = std::min((size - i) / 4, room_groups);
+        std::size_t g = 0;
+        for (; g < groups; ++g, i += 4, fill += 3) {
+            const unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
+                           d = kValues[chars[i + 3]];
+            if ((a | b | c | d) >= 64)
+                break;
+            bytes[fill] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+            bytes[fill + 1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
+            bytes[fill + 2] = static_cast<std::uint8_t>((c << 6) | d);
+        }
+        if (g == groups && g > 0)
+            continue;
+        if (i >= size)
+            break;
         if (chars[i] == static_cast<unsigned char>(kRunMark)) {
             if (i + 1 >= size || chars[i + 1] < '1')
                 return fail(LineStatus::IllegalCharacter);
@@ -74,14 +93,7 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
                     return fail(LineStatus::IllegalCharacter);
             return fail(LineStatus::PrematureEnd);
         }
-        unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]], d = kValues[chars[i + 3]];
-        if ((a | b | c | d) >= 64)
-            return fail(LineStatus::IllegalCharacter); // "~" inside a group among them
-        bytes[fill] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
-        bytes[fill + 1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
-        bytes[fill + 2] = static_cast<std::uint8_t>((c << 6) | d);
-        fill += 3;
-        i += 4;
+        return fail(LineStatus::IllegalCharacter); // "~" inside a group among them
     }
     out.insert(out.end(), bytes, bytes + fill);
     return LineStatus::Decoded;

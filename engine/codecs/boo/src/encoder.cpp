@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace codecs::boo {
 
 namespace {
 
 char Digit(unsigned value) { return static_cast<char>('0' + value); }
+
+void PutDigits(const std::uint8_t* group, char* to)
+{
+    to[0] = Digit(group[0] >> 2);
+    to[1] = Digit(((group[0] & 3) << 4) | (group[1] >> 4));
+    to[2] = Digit(((group[1] & 15) << 2) | (group[2] >> 6));
+    to[3] = Digit(group[2] & 63);
+}
 
 } // namespace
 
@@ -25,38 +34,74 @@ Encoder::Encoder(std::string_view line_end)
 }
 
 // Every item takes at most 4 characters; a line that could not hold 4 more ends first.
-void Encoder::make_room(std::string& out)
+char* Encoder::make_room(char* to)
 {
-    if (m_line_fill + 4 > kLineLength) {
-        out += m_line_end;
-        m_line_fill = 0;
-    }
+    return m_line_fill + 4 > kLineLength ? put_line_end(to) : to;
 }
 
-void Encoder::put_run(std::string& out)
+char* Encoder::put_line_end(char* to)
 {
-    make_room(out);
-    out += kRunMark;
-    out += Digit(m_zero_run);
+    std::memcpy(to, m_line_end.data(), m_line_end.size());
+    m_line_fill = 0;
+    return to + m_line_end.size();
+}
+
+char* Encoder::put_run(char* to)
+{
+    to = make_room(to);
+    to[0] = kRunMark;
+    to[1] = Digit(m_zero_run);
     m_line_fill += 2;
     m_zero_run = 0;
+    return to + 2;
 }
 
-void Encoder::put_group(const std::uint8_t* group, std::string& out)
+char* Encoder::put_group(const std::uint8_t* group, char* to)
 {
-    make_room(out);
-    char chars[4] = { Digit(group[0] >> 2), Digit(((group[0] & 3) << 4) | (group[1] >> 4)),
-                      Digit(((group[1] & 15) << 2) | (group[2] >> 6)), Digit(group[2] & 63) };
-    out.append(chars, 4);
+    to = make_room(to);
+    PutDigits(group, to);
     m_line_fill += 4;
-    if (m_line_fill == kLineLength) {
-        out += m_line_end;
-        m_line_fill = 0;
+    to += 4;
+    if (m_line_fill == kLineLength)
+        to = put_line_end(to);
+    return to;
+}
+
+// Whole groups while no zero byte opens one; `count` is a multiple of 3.
+// Returns the bytes taken.
+std::size_t Encoder::plain_groups(const std::uint8_t* in, std::size_t count, char*& to)
+{
+    std::size_t at = 0;
+    char* out = to;
+    while (at < count && in[at] != 0) {
+        if (m_line_fill == 0) {
+            // A line of 19 groups at once while they last.
+            std::size_t g = 0;
+            for (; g < kLineLength / 4 && at + 3 * g < count && in[at + 3 * g] != 0; ++g)
+                PutDigits(in + at + 3 * g, out + 4 * g);
+            at += 3 * g;
+            out += 4 * g;
+            m_line_fill = 4 * g;
+            if (m_line_fill == kLineLength)
+                out = put_line_end(out);
+            continue;
+        }
+        out = put_group(in + at, out);
+        at += 3;
     }
+    to = out;
+    return at;
 }
 
 void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
 {
+    // At most 4 characters for every 3 bytes, 2 for a run of 2 zeros, the
+    // group and run waiting from before, and a line end for every 72
+    // characters or less.
+    const std::size_t most_chars = (data.size() / 3 + 3) * 4 + 4;
+    const std::size_t start = out.size();
+    out.resize(start + most_chars + (most_chars / 72 + 2) * m_line_end.size());
+    char* to = out.data() + start;
     const std::uint8_t* p = data.data();
     const std::uint8_t* end = p + data.size();
     while (p < end) {
@@ -64,22 +109,18 @@ void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
             if (*p == 0) {
                 ++p;
                 if (++m_zero_run == kMaxZeroRun)
-                    put_run(out);
+                    to = put_run(to);
                 continue;
             }
             if (m_zero_run == 1) {
                 m_zero_run = 0; // a single zero is data
                 m_group[m_group_fill++] = 0;
             } else {
-                put_run(out);
+                to = put_run(to);
             }
         }
         if (m_group_fill == 0) {
-            // Whole groups straight from the input while no zero byte opens one.
-            while (end - p >= 3 && *p != 0) {
-                put_group(p, out);
-                p += 3;
-            }
+            p += plain_groups(p, static_cast<std::size_t>(end - p) / 3 * 3, to);
             if (p == end)
                 break;
             if (*p == 0) {
@@ -90,26 +131,30 @@ void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
         }
         m_group[m_group_fill++] = *p++;
         if (m_group_fill == 3) {
-            put_group(m_group, out);
+            to = put_group(m_group, to);
             m_group_fill = 0;
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 void Encoder::finish(std::string& out)
 {
+    char chars[32]; // a run and a group, each with a line end
+    char* to = chars;
     if (m_zero_run == 1) {
         m_zero_run = 0;
         m_group[m_group_fill++] = 0;
     } else if (m_zero_run > 1) {
-        put_run(out);
+        to = put_run(to);
     }
     if (m_group_fill != 0) {
         // The missing bytes code as zero bits, which are the pad character "0".
         std::fill(m_group + m_group_fill, m_group + 3, std::uint8_t { 0 });
-        put_group(m_group, out);
+        to = put_group(m_group, to);
         m_group_fill = 0;
     }
+    out.append(chars, to);
     if (m_line_fill > 0) {
         out += m_line_end;
         m_line_fill = 0;

@@ -36,11 +36,26 @@ void PutWord(std::uint32_t word, std::uint8_t* to)
 } // namespace
 
 // A piece holds at most 255 characters, each giving at most four bytes, so the
-// bytes of one piece are collected on the stack and appended at once.
+// bytes of one piece are collected on the stack and appended at once. 5.2
+// folds the characters into its sums, 4.0 the bytes, in the same loop.
 void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::vector<std::uint8_t>& out)
 {
     std::uint8_t bytes[4 * 255 + 4];
     std::uint8_t* to = bytes;
+    const bool v52 = m_version == Version::V52;
+    std::uint32_t eor = m_sums.eor, sum = m_sums.sum, rot = m_sums.rot;
+    auto fold = [&](std::uint8_t c) {
+        eor ^= c;
+        sum += c + 1u;
+        rot = ((rot << 1) | (rot >> 31)) + c;
+    };
+    auto put_word = [&](std::uint32_t word) {
+        PutWord(word, to);
+        if (!v52)
+            for (int k = 0; k < 4; ++k)
+                fold(to[k]);
+        to += 4;
+    };
     std::size_t i = 0;
     while (i < count) {
         if (m_digit_count == 0) {
@@ -51,19 +66,22 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
                 if (std::max({ d0, d1, d2, d3, d4 }) >= 85)
                     break;
                 // Unsigned arithmetic keeps the value modulo 2^32, as the format has it.
-                PutWord(((((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85) + d4, to);
-                to += 4;
+                put_word(((((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85) + d4);
+                if (v52)
+                    for (int k = 0; k < 5; ++k)
+                        fold(chars[i + k]);
                 i += 5;
             }
             if (i >= count)
                 break;
         }
+        if (v52)
+            fold(chars[i]);
         std::uint8_t value = kClasses[chars[i++]];
         if (value == kZeros || value == kBlanks) {
             // A shorthand fills a whole group; digits collected for it are dropped.
             m_digit_count = 0;
-            PutWord(value == kZeros ? 0u : 0x20202020u, to);
-            to += 4;
+            put_word(value == kZeros ? 0u : 0x20202020u);
             continue;
         }
         m_digits[m_digit_count++] = value;
@@ -72,13 +90,11 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
             std::uint32_t word = 0;
             for (std::uint32_t d : m_digits)
                 word = word * 85 + d;
-            PutWord(word, to);
-            to += 4;
+            put_word(word);
         }
     }
-    std::size_t produced = static_cast<std::size_t>(to - bytes);
-    if (m_version == Version::V40)
-        m_sums.update(std::span(bytes, produced));
+    m_sums = Checksums { eor, sum, rot };
+    const auto produced = static_cast<std::size_t>(to - bytes);
     out.insert(out.end(), bytes, to);
     m_decoded += produced;
 }
@@ -108,7 +124,6 @@ LineStatus Decoder::decode_piece(std::string_view piece, std::vector<std::uint8_
         decode_chars(chars, n, out);
     } else {
         // The last character is the line's check character, outside the sums.
-        m_sums.update(std::span(chars, n - 1));
         decode_chars(chars, n - 1, out);
         if (m_line_checksum && static_cast<char>(chars[n - 1]) != detail::CheckCharacter(m_sums.sum)) {
             m_line_checksum = false;

@@ -3,12 +3,38 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace codecs::btoa {
 
 namespace {
 
 constexpr std::size_t kGroupsPerBatch = 1024;
+constexpr std::uint32_t kPairBase = 85 * 85;
+
+// Values below 85 * 85 to their two digits, so a group takes two divisions
+// and two look-ups instead of four divisions.
+struct DigitPairs {
+    std::array<std::array<char, 2>, kPairBase> pairs {};
+    constexpr DigitPairs()
+    {
+        for (std::uint32_t v = 0; v < kPairBase; ++v)
+            pairs[v] = { static_cast<char>(detail::kFirstDigit + v / 85), static_cast<char>(detail::kFirstDigit + v % 85) };
+    }
+};
+
+constexpr DigitPairs kDigitPairs;
+
+// The five digits of a word, most significant first.
+void PutDigits(std::uint32_t word, char* to)
+{
+    const std::uint32_t high = word / kPairBase;
+    const std::uint32_t low = word - high * kPairBase;
+    const std::uint32_t first = high / kPairBase;
+    to[0] = static_cast<char>(detail::kFirstDigit + first);
+    std::memcpy(to + 1, kDigitPairs.pairs[high - first * kPairBase].data(), 2);
+    std::memcpy(to + 3, kDigitPairs.pairs[low].data(), 2);
+}
 
 } // namespace
 
@@ -18,26 +44,47 @@ Encoder::Encoder(Version version, std::string_view line_end)
 {
 }
 
+// 4.0 takes its sums over the bytes here; 5.2 its exclusive or and rotation
+// over the characters, in the same loop, and its sum (which the check
+// characters need line by line) in put_chars.
 std::size_t Encoder::code_groups(const std::uint8_t* in, std::size_t groups, char* to)
 {
-    char* start = to;
-    if (m_version == Version::V40)
-        m_sums.update(std::span(in, groups * 4));
+    char* const start = to;
+    const bool v52 = m_version == Version::V52;
+    std::uint32_t eor = m_sums.eor, rot = m_sums.rot;
+    std::uint32_t sum = m_sums.sum;
+    auto fold = [&eor, &rot](std::uint8_t c) {
+        eor ^= c;
+        rot = ((rot << 1) | (rot >> 31)) + c;
+    };
     for (std::size_t g = 0; g < groups; ++g, in += 4) {
-        std::uint32_t word = (std::uint32_t { in[0] } << 24) | (std::uint32_t { in[1] } << 16) |
-                             (std::uint32_t { in[2] } << 8) | in[3];
+        const std::uint32_t word = (std::uint32_t { in[0] } << 24) | (std::uint32_t { in[1] } << 16) |
+                                   (std::uint32_t { in[2] } << 8) | in[3];
+        if (!v52) {
+            for (int i = 0; i < 4; ++i) {
+                fold(in[i]);
+                sum += in[i] + 1u;
+            }
+        }
         if (word == 0) {
             *to++ = 'z';
-        } else if (word == 0x20202020 && m_version == Version::V52) {
+        } else if (word == 0x20202020 && v52) {
             *to++ = 'y';
         } else {
-            for (int i = 4; i >= 0; --i) {
-                to[i] = static_cast<char>(detail::kFirstDigit + word % 85);
-                word /= 85;
-            }
+            PutDigits(word, to);
             to += 5;
+            if (v52) {
+                for (int i = 0; i < 5; ++i)
+                    fold(static_cast<std::uint8_t>(to[i - 5]));
+            }
+            continue;
         }
+        if (v52)
+            fold(static_cast<std::uint8_t>(to[-1]));
     }
+    m_sums.eor = eor;
+    m_sums.rot = rot;
+    m_sums.sum = sum;
     return static_cast<std::size_t>(to - start);
 }
 
@@ -56,8 +103,12 @@ void Encoder::put_chars(const char* chars, std::size_t count, std::string& out)
     const int per_line = m_version == Version::V52 ? kLineLength - 1 : kLineLength;
     while (count > 0) {
         std::size_t take = std::min(count, static_cast<std::size_t>(per_line - m_line_fill));
-        if (m_version == Version::V52)
-            m_sums.update(std::span(reinterpret_cast<const std::uint8_t*>(chars), take));
+        if (m_version == Version::V52) {
+            std::uint32_t sum = m_sums.sum + static_cast<std::uint32_t>(take);
+            for (std::size_t i = 0; i < take; ++i)
+                sum += static_cast<unsigned char>(chars[i]);
+            m_sums.sum = sum;
+        }
         out.append(chars, take);
         chars += take;
         count -= take;

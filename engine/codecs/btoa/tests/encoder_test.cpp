@@ -64,6 +64,33 @@ TEST(BtoaEncoder, LineLengths)
     }
 }
 
+// The sums of the end line and every 5.2 check character, computed from the
+// text as the format defines them: 4.0 over the data with its zero fill,
+// 5.2 over each line's coded characters without the check character.
+TEST(BtoaEncoder, SumsFollowTheirDefinition)
+{
+    for (Version version : { Version::V40, Version::V52 }) {
+        for (std::size_t size : { 3u, 4u, 77u, 4093u, 20000u }) {
+            const auto data = btoa_test::RandomData(size, static_cast<unsigned>(size) * 3 + 1);
+            const auto lines = test_support::lines_of(EncodeFile(version, data, "s", "\n"));
+            ASSERT_GE(lines.size(), 3u);
+            Checksums sums;
+            if (version == Version::V40) {
+                Bytes filled = data;
+                filled.resize((size + 3) / 4 * 4, 0);
+                sums.update(filled);
+            } else {
+                for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+                    const std::string& line = lines[i];
+                    sums.update(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size() - 1));
+                    EXPECT_EQ(line.back(), static_cast<char>(sums.sum % 85 + 33)) << "size " << size << " line " << i;
+                }
+            }
+            EXPECT_EQ(lines.back(), EndLine(size, sums)) << "size " << size;
+        }
+    }
+}
+
 TEST(BtoaEncoder, ChunkedInputGivesTheSameText)
 {
     auto data = btoa_test::RandomData(50001, 9);

@@ -102,9 +102,7 @@ public:
     std::uint64_t data_fed() const { return m_data_fed; }
 
 private:
-    void put_stream(std::uint8_t byte);
-    void put_literal(std::uint8_t byte);
-    void run_byte(std::uint8_t byte);
+    void run_bytes(const std::uint8_t* in, std::size_t count);
     void run_flush();
     void code_stage(std::string& out, bool final);
     void put_chars(const char* chars, std::size_t count, std::string& out);
@@ -150,8 +148,9 @@ class Decoder {
 public:
     // text begins after the opening colon. Data fork bytes are appended to out;
     // they may follow the header within one call. The call stops once it has
-    // appended output_budget bytes or more (one group gives at most 381, as a
-    // run turns two stream bytes into 254), so a caller can flush a fixed buffer.
+    // appended output_budget bytes or more (one group gives at most 508: the
+    // count of a marker that ended the previous group, then a marker and its
+    // count, each run 254 copies), so a caller can flush a fixed buffer.
     DecodeResult decode(std::string_view text, std::vector<std::uint8_t>& out,
                         std::size_t output_budget = SIZE_MAX);
 
@@ -167,9 +166,11 @@ public:
 private:
     enum class Phase { Header, Data, ListedCrc, Done, Damaged };
 
-    bool produce(std::uint8_t byte, std::vector<std::uint8_t>& out);
-    bool stream_byte(std::uint8_t byte, std::vector<std::uint8_t>& out);
-    void repeat_last(unsigned count, std::vector<std::uint8_t>& out);
+    struct Output;
+    bool produce(std::uint8_t byte, Output& out);
+    bool stream_byte(std::uint8_t byte, Output& out);
+    void repeat_last(unsigned count, Output& out);
+    std::size_t plain_groups(const unsigned char* chars, std::size_t size, Output& out, std::size_t output_budget);
     bool finish_header();
 
     Phase m_phase { Phase::Header };

@@ -34,9 +34,12 @@ public:
     void finish(std::string& out);
 
 private:
-    void put_run(std::string& out);
-    void put_group(const std::uint8_t* group, std::string& out);
-    void make_room(std::string& out);
+    // Each writes at `to` and returns the end of what it wrote.
+    char* put_run(char* to);
+    char* put_group(const std::uint8_t* group, char* to);
+    char* make_room(char* to);
+    char* put_line_end(char* to);
+    std::size_t plain_groups(const std::uint8_t* in, std::size_t count, char*& to);
 
     std::string m_line_end;
     std::uint8_t m_group[3] {};
