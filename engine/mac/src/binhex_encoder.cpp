@@ -1,11 +1,11 @@
 // Code type 4: BinHex 4.0, always one part; the Finder information comes
 // from the built-in default or from the THQXMAC_INFO form.
-#include "encode_common.h"
-
 #include <mac/mac_passes.h>
 
-#include <encode/layout.h>
 #include <encode/encode_texts.h>
+#include <encode/layout.h>
+#include <encode/single_part_output.h>
+#include <text/ascii.h>
 
 #include <codecs/binhex.h>
 
@@ -15,7 +15,6 @@
 namespace vme::mac {
 
 using namespace vme::encode;
-using namespace vme::mac::detail;
 
 namespace {
 
@@ -35,7 +34,7 @@ bool write_mime_headers(EncodeJob& job)
         if (s.all_in_one)
             head.subject_name = s.email_mode ? "multiple files" : s.all_in_one_name;
         else
-            head.subject_name = lower(state.internal_name);
+            head.subject_name = text::to_lower(state.internal_name);
         head.message_stamp = MakeMessageIdStamp(host.now(), host.tick_count());
         job.write_header_lines(mime_message_head(head));
     }
@@ -102,7 +101,7 @@ std::optional<codecs::binhex::FinderInfo> get_mac_finder_info(EncodeJob& job, co
 
 std::uint64_t binhex_estimate(const JobSettings& settings, std::uint64_t size)
 {
-    return estimate(settings, header_allowance(settings) + 45, 4.0 / 3.0, size, 64);
+    return single_part_estimate(settings, header_allowance(settings) + 45, 4.0 / 3.0, size, 64);
 }
 
 void encode_binhex(EncodeJob& job, const MacContext& context)

@@ -1,6 +1,9 @@
 // The passes as the encode job and the decode engine take them.
 #include <mac/mac_passes.h>
 
+#include <formats/boo.h>
+#include <formats/btoa.h>
+
 namespace vme::mac {
 
 std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const MacContext> context)
@@ -9,8 +12,13 @@ std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const 
         context = std::make_shared<const MacContext>();
     return {
         { kCodeBinHex, [context](encode::EncodeJob& job) { encode_binhex(job, *context); } },
-        { kCodeBtoa, [context](encode::EncodeJob& job) { encode_btoa(job, *context); } },
-        { kCodeBoo, [context](encode::EncodeJob& job) { encode_boo(job, *context); } },
+        { kCodeBtoa,
+            [context](encode::EncodeJob& job) {
+                const std::uint64_t free_memory = context->free_memory();
+                btoa::encode_btoa(job, free_memory,
+                    context->btoa_version() == 0 ? codecs::btoa::Version::V40 : codecs::btoa::Version::V52);
+            } },
+        { kCodeBoo, [context](encode::EncodeJob& job) { boo::encode_boo(job, context->free_memory()); } },
     };
 }
 

@@ -7,6 +7,7 @@
 
 #include <decode/decode_engine.h>
 #include <encode/encode_job.h>
+#include <encode/single_part_output.h>
 
 #include <codecs/binhex.h>
 
@@ -176,7 +177,7 @@ struct MacContext {
 };
 
 // The output buffer every pass allocates at its start.
-inline constexpr std::uint64_t kPassBufferBytes = 16384;
+inline constexpr std::uint64_t kPassBufferBytes = encode::pass_buffer_bytes;
 
 // The encoders as the encode job takes them: (4, BinHex), (5, btoa), (6, BOO).
 std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const MacContext> context);
@@ -186,16 +187,12 @@ void register_mac_decoders(decode::DecodeEngine& engine, std::shared_ptr<const M
 bool run_mac_decoder(CodeType code_type, decode::DecodeSession& session, const MacContext& context);
 
 void encode_binhex(encode::EncodeJob& job, const MacContext& context);
-void encode_btoa(encode::EncodeJob& job, const MacContext& context);
-void encode_boo(encode::EncodeJob& job, const MacContext& context);
 void decode_binhex(decode::DecodeSession& session, const MacContext& context);
 void decode_btoa(decode::DecodeSession& session, const MacContext& context);
 void decode_boo(decode::DecodeSession& session, const MacContext& context);
 
-// The estimates of the encoded size (the report's "Approximate Encoded File Size").
+// The estimate of the encoded size (the report's "Approximate Encoded File Size").
 std::uint64_t binhex_estimate(const encode::JobSettings& settings, std::uint64_t size);
-std::uint64_t btoa_estimate(const encode::JobSettings& settings, std::uint64_t size);
-std::uint64_t boo_estimate(const encode::JobSettings& settings, std::uint64_t size);
 
 // The engine's binding on the platform: macappfc.dat through the DOS file
 // layer. Present only when the platform layers are built (VME_MAC_HAVE_PLATFORM).

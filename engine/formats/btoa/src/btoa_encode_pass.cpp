@@ -1,30 +1,25 @@
-// Code type 5: btoa 4.0 or 5.2, always one part.
-#include "encode_common.h"
+#include "formats/btoa.h"
 
-#include <mac/mac_passes.h>
-
-#include <codecs/btoa.h>
+#include <encode/single_part_output.h>
 
 #include <algorithm>
 
-namespace vme::mac {
+namespace vme::btoa {
 
 using namespace vme::encode;
-using namespace vme::mac::detail;
 
 std::uint64_t btoa_estimate(const JobSettings& settings, std::uint64_t size)
 {
-    return estimate(settings, header_allowance(settings) + 80, 1.25, size, 78);
+    return single_part_estimate(settings, header_allowance(settings) + 80, 1.25, size, 78);
 }
 
-void encode_btoa(EncodeJob& job, const MacContext& context)
+void encode_btoa(EncodeJob& job, std::uint64_t free_memory, codecs::btoa::Version version)
 {
-    if (!enough_memory(job, context.free_memory(), 20))
+    if (!enough_memory(job, free_memory, 20))
         return;
     JobSettings& s = job.settings();
     EncodeState& state = job.state();
     EncodeHost& host = job.host();
-    const codecs::btoa::Version version = context.btoa_version() == 0 ? codecs::btoa::Version::V40 : codecs::btoa::Version::V52;
     s.embl = false;
     s.line_length = codecs::btoa::kLineLength;
     s.single_file = true;
@@ -78,4 +73,4 @@ void encode_btoa(EncodeJob& job, const MacContext& context)
     finish_job(job);
 }
 
-} // namespace vme::mac
+} // namespace vme::btoa

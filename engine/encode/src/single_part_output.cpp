@@ -1,20 +1,18 @@
-#include "encode_common.h"
+#include "encode/single_part_output.h"
 
-#include <mac/mac_passes.h>
-#include <encode/encode_texts.h>
+#include "encode/encode_texts.h"
+
 #include <services/file_names.h>
+#include <text/ascii.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
-namespace vme::mac::detail {
-
-using namespace vme::encode;
+namespace vme::encode {
 
 std::string extension_for(std::string_view configured, std::string_view own)
 {
-    std::string ext = lower(configured);
+    std::string ext = text::to_lower(configured);
     return ext == "default" ? std::string(own) : ext;
 }
 
@@ -25,7 +23,7 @@ double header_allowance(const JobSettings& settings)
     return settings.header_type == 1 ? 233 : 120;
 }
 
-std::uint64_t estimate(const JobSettings& settings, double header, double per_byte, std::uint64_t size, unsigned line_length)
+std::uint64_t single_part_estimate(const JobSettings& settings, double header, double per_byte, std::uint64_t size, unsigned line_length)
 {
     const double s = static_cast<double>(size);
     auto result = static_cast<std::int64_t>(std::nearbyint(header + s * per_byte + s / 15));
@@ -60,9 +58,9 @@ bool open_single_output(EncodeJob& job, std::string_view own_extension)
 
 bool enough_memory(EncodeJob& job, std::uint64_t free_bytes, int family)
 {
-    if (free_bytes >= kPassBufferBytes)
+    if (free_bytes >= pass_buffer_bytes)
         return true;
-    job.fail(family * 100 + 5, Message { encode::texts::family_memory_fault(family), "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 });
+    job.fail(family * 100 + 5, Message { texts::family_memory_fault(family), "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 });
     job.AbortEncodeCleanup();
     job.EncodeSummary();
     return false;
@@ -135,4 +133,4 @@ void report_option_lines(EncodeJob& job, std::string_view code_type_line, bool a
         host.write_report("Including DOS attribute bits.", true);
 }
 
-} // namespace vme::mac::detail
+} // namespace vme::encode

@@ -1,23 +1,21 @@
-// Code type 6: BOO, one part, no headers, the name line first.
-#include "encode_common.h"
+#include "formats/boo.h"
 
-#include <mac/mac_passes.h>
+#include <encode/single_part_output.h>
 
 #include <codecs/boo.h>
 
-namespace vme::mac {
+namespace vme::boo {
 
 using namespace vme::encode;
-using namespace vme::mac::detail;
 
 std::uint64_t boo_estimate(const JobSettings& settings, std::uint64_t size)
 {
-    return estimate(settings, 18, 4.0 / 3.0, size, 76);
+    return single_part_estimate(settings, 18, 4.0 / 3.0, size, 76);
 }
 
-void encode_boo(EncodeJob& job, const MacContext& context)
+void encode_boo(EncodeJob& job, std::uint64_t free_memory)
 {
-    if (!enough_memory(job, context.free_memory(), 21))
+    if (!enough_memory(job, free_memory, 21))
         return;
     JobSettings& s = job.settings();
     EncodeState& state = job.state();
@@ -47,4 +45,4 @@ void encode_boo(EncodeJob& job, const MacContext& context)
     finish_job(job);
 }
 
-} // namespace vme::mac
+} // namespace vme::boo
