@@ -27,9 +27,7 @@ int32_t owner_and_code(HWND owner, std::uint16_t code)
 std::string version_mismatch_text(std::uint16_t major, std::uint16_t minor)
 {
     char text[200];
-    std::snprintf(text, sizeof text,
-        "ERROR VME0008: Incompatible VMENGINE.DLL version!\r\n\r\nRequested version: %u.%02u\r\n\r\nCurrent version: %u.%02u",
-        major, minor, kCurrentVersion.major, kCurrentVersion.minor);
+    std::snprintf(text, sizeof text, kVersionMismatchFormat, major, minor, kCurrentVersion.major, kCurrentVersion.minor);
     return text;
 }
 
@@ -120,7 +118,7 @@ const char* VMEGETINPUTFILEDATA(void)
 const char* VMEGETOUTPUTFILEDATA(void)
 {
     Engine& e = engine();
-    e.returned_text = e.settings.encode.email_mode ? std::string("E-Mail/Post Data") : e.job.output_name;
+    e.returned_text = e.settings.encode.email_mode ? std::string(kEmailPostData) : e.job.output_name;
     return e.returned_text.c_str();
 }
 
@@ -173,7 +171,7 @@ int32_t VMEENCODETOBUF(const char* inputFile, uint16_t message)
 {
     Engine& e = engine();
     e.buffer.begin_encode_job(message);
-    e.job.output_name = "To Data Buffer";
+    e.job.output_name = kToDataBuffer;
     const int32_t result = e.hooks.encode_file ? e.hooks.encode_file(0, inputFile ? inputFile : "")
                                                : static_cast<int32_t>(e.job.result.value());
     e.buffer.end_job();

@@ -5,6 +5,7 @@
 
 #include "frame/code_type_set.h"
 #include "frame/data_buffer.h"
+#include "frame/frame_messages.h"
 #include "frame/job_result.h"
 #include "platform/platform_port.h"
 #include "settings/engine_settings.h"
@@ -21,9 +22,6 @@
 #include <vector>
 
 namespace vme {
-
-inline constexpr const char* kNotCompletedText = "Process not completed...";
-inline constexpr const char* kProductName = "Velmora";
 
 // The handshake and the owner.
 struct FrameState {
@@ -45,7 +43,7 @@ struct JobState {
 
     std::string encode_input_path;   // lower case
     std::string decode_input_display; // the decode input's display name
-    std::string output_name;         // current output file, "To Clipboard", "To Data Buffer"
+    std::string output_name;         // current output file, kToClipboard, kToDataBuffer
     std::uint16_t loaded_block_count { 0 };
 
     bool stop_encode { false };

@@ -1,6 +1,7 @@
 #include "services/engine_file.h"
 
 #include "frame/engine.h"
+#include "services/service_messages.h"
 #include "services/tell_user.h"
 
 #include <win/dos.h>
@@ -83,8 +84,7 @@ int close_checked(Engine& e, int handle, FileKind kind, HWND owner)
     if (!failed)
         return 0;
     constexpr UINT kExclamation = 0x30;
-    const char* text = kind == FileKind::Text ? "ERROR VME1704: Problem writing to disk..."
-                                              : "ERROR VME1705: Problem writing to disk...";
+    const char* text = kind == FileKind::Text ? messages::kTextFileWriteFailed : messages::kFileWriteFailed;
     const HWND box_owner = owner != 0 ? owner : e.platform().active_window();
     tell_user(e, box_owner, text, kProductName, kExclamation, kExclamation, 7, 0, 0);
     return 1;

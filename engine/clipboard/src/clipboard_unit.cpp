@@ -1,6 +1,8 @@
 // The clipboard unit over the user layer's clipboard and global memory.
 #include <clipboard/clipboard.h>
 
+#include "clipboard_messages.h"
+
 #include "frame/engine.h"
 #include "services/tell_user.h"
 
@@ -39,20 +41,10 @@ namespace {
 
     enum class Side { Input, Output };
 
-    constexpr const char* kCannotAccess = "Cannot access Clipboard...operation cancelled...";
-    constexpr const char* kProblemEncoding = "Problem encoding to Clipboard...operation cancelled...";
-
     bool fail(int code, Side side)
     {
-        std::string text = "ERROR VME" + std::to_string(code) + ": ";
-        if (code == 2300)
-            text += "Velmora cannot read the Clipboard data format...";
-        else if (code == 2301 || code == 2307 || code == 2308)
-            text += kCannotAccess;
-        else
-            text += kProblemEncoding;
         Engine& e = engine();
-        TellUserAndReport(e.frame.owner, text, "Velmora", MB_ICONSTOP, MB_ICONSTOP, 7, 0, 0, side == Side::Output ? 1 : 2, 1);
+        TellUserAndReport(e.frame.owner, messages::error_text(code), kProductName, MB_ICONSTOP, MB_ICONSTOP, 7, 0, 0, side == Side::Output ? 1 : 2, 1);
         SetLastEngineError(code);
         if (side == Side::Input)
             decode::library_decode_engine().result_word().record(code);

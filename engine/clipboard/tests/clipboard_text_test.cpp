@@ -1,6 +1,8 @@
 // The text a clipboard block holds and the copies it is handed out in.
 #include <clipboard/clipboard.h>
 
+#include "../src/clipboard_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +67,23 @@ TEST(ClipboardText, HandsTheTextOutInBlocksOfAtMost16KEndingWithItsNul)
         EXPECT_EQ(block_sizes(text, &joined), c.sizes) << c.length;
         EXPECT_EQ(joined, text + std::string(1, '\0')) << c.length;
     }
+}
+
+TEST(ClipboardMessages, EachErrorNumberSaysWhatWentWrong)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        { 2300, "ERROR VME2300: Velmora cannot read the Clipboard data format..." },
+        { 2301, "ERROR VME2301: Cannot access Clipboard...operation cancelled..." },
+        { 2302, "ERROR VME2302: Problem encoding to Clipboard...operation cancelled..." },
+        { 2306, "ERROR VME2306: Problem encoding to Clipboard...operation cancelled..." },
+        { 2307, "ERROR VME2307: Cannot access Clipboard...operation cancelled..." },
+        { 2308, "ERROR VME2308: Cannot access Clipboard...operation cancelled..." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vme::clipboard::messages::error_text(c.code), c.text);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <repair/repair_script.h>
 #include <text/ascii.h>
 
+#include "repair_messages.h"
 #include "work_files.h"
 
 #include "frame/engine.h"
@@ -46,8 +47,16 @@ namespace {
     int warn(const std::string& text, int report_kind, UINT extra_style = 0, int default_answer = 0)
     {
         Engine& e = engine();
-        return TellUserAndReport(e.frame.owner, text, "Velmora", MB_ICONEXCLAMATION | extra_style, MB_ICONEXCLAMATION,
+        return TellUserAndReport(e.frame.owner, text, kProductName, MB_ICONEXCLAMATION | extra_style, MB_ICONEXCLAMATION,
             kSoundWarning, default_answer, 1, report_kind, 1);
+    }
+
+    // Said without a report: the script is refused before any step ran.
+    int16_t checksums_differ(Engine& e)
+    {
+        tell_user(e, e.frame.owner, messages::kChecksumsDiffer, kProductName, MB_ICONEXCLAMATION, MB_ICONEXCLAMATION,
+            kSoundWarning, 0, 1);
+        return 0;
     }
 
     // The engine's settings a repair changes, restored when it ends: the
@@ -233,7 +242,7 @@ int16_t VMECREATEREPAIRSCRIPT(const char* file, int32_t size, int16_t codeType)
         return 0;
     Engine& e = engine();
     if (e.hooks.write_report)
-        e.hooks.write_report(kReportDecode, 1, "Repair script created: " + script);
+        e.hooks.write_report(kReportDecode, 1, messages::kScriptCreated + script);
     return 1;
 }
 
@@ -244,33 +253,27 @@ int16_t VMEEXECUTEREPAIR(const char* scriptPath, const char* fileName, int32_t s
     RepairScope scope(e, codeType);
     // Values from a script someone else wrote: a sum no file can have, or a
     // negative size, is refused before anything is read or written.
-    if (!ValidSize(size) || !ValidSum(csum) || (fix && !ValidSum(sumF))) {
-        tell_user(e, e.frame.owner, "ERROR VME0001: Repair file checksums do not match. Script aborted.", "Velmora",
-            MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, kSoundWarning, 0, 1);
-        return 0;
-    }
+    if (!ValidSize(size) || !ValidSum(csum) || (fix && !ValidSum(sumF)))
+        return checksums_differ(e);
     // FILE is offered as a bare name: a script cannot point the repair elsewhere.
     const std::string offered = text::to_lower(BareName(fileName ? fileName : ""));
     const std::optional<std::string> chosen = ask_existing_file(fix ? 4 : 3, offered);
     if (!chosen)
         return 0;
 
-    if (FileSumChecksum(*chosen, size) != csum) {
-        tell_user(e, e.frame.owner, "ERROR VME0001: Repair file checksums do not match. Script aborted.", "Velmora",
-            MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, kSoundWarning, 0, 1);
-        return 0;
-    }
+    if (FileSumChecksum(*chosen, size) != csum)
+        return checksums_differ(e);
 
     if (!fix) {
         if (ScriptFileName(*chosen) != text::to_upper(offered)
-            && warn("ERROR VME0002: Repair filename mismatch error. Abort script?", kReportEncode, MB_YESNO, IDYES) == IDYES)
+            && warn(messages::kNameMismatch, kReportEncode, MB_YESNO, IDYES) == IDYES)
             return 0;
         if (encode_repair_data(*chosen, size) != 0) {
-            warn("ERROR VME0004: Repair data encode failed!", kReportEncode);
+            warn(messages::kEncodeFailed, kReportEncode);
             return 0;
         }
         if (!WriteRepairFixScript(*chosen, size, csum, codeType)) {
-            warn("ERROR VME0003: Unable to create Velmora Script file.", kReportEncode);
+            warn(messages::kScriptNotCreated, kReportEncode);
             return 0;
         }
         return 1;
@@ -283,21 +286,21 @@ int16_t VMEEXECUTEREPAIR(const char* scriptPath, const char* fileName, int32_t s
     {
         auto target = kernel::DosFile::open(*chosen, kernel::DosFile::Access::Write);
         if (!target || !target->seek(size, 0)) {
-            warn("ERROR VME0005: Can't access decode output file. Script aborted.", kReportDecode);
+            warn(messages::kOutputNotAccessible, kReportDecode);
             return 0;
         }
     }
     bool write_failed = false;
     if (decode_repair_data(*data, *chosen, size, write_failed) != 0) {
-        warn("ERROR VME007: Repair data decode failed!", kReportDecode);
+        warn(messages::kDecodeFailed, kReportDecode);
         return 0;
     }
     if (write_failed) {
-        warn("ERROR VME0005: Can't access decode output file. Script aborted.", kReportDecode);
+        warn(messages::kOutputNotAccessible, kReportDecode);
         return 0;
     }
     if (FileSumChecksum(*chosen, kWholeFile) != sumF) {
-        warn("ERROR VME0006: Repaired file checksums do not match.", kReportDecode);
+        warn(messages::kRepairedChecksumsDiffer, kReportDecode);
         return 0;
     }
     return 1;
