@@ -107,19 +107,16 @@ const char* VMEGETINPUTFILEDATA(void)
 {
     Engine& e = engine();
     if (e.job.flags.decoding)
-        e.returned_text = e.job.decode_input_display;
-    else if (e.job.flags.encoding)
-        e.returned_text = text::to_lower(e.job.encode_input_path);
-    else
-        e.returned_text.clear();
-    return e.returned_text.c_str();
+        return e.keep_returned_text(e.job.decode_input_display);
+    if (e.job.flags.encoding)
+        return e.keep_returned_text(text::to_lower(e.job.encode_input_path));
+    return e.keep_returned_text({});
 }
 
 const char* VMEGETOUTPUTFILEDATA(void)
 {
     Engine& e = engine();
-    e.returned_text = e.settings.encode.email_mode ? std::string(kEmailPostData) : e.job.output_name;
-    return e.returned_text.c_str();
+    return e.keep_returned_text(e.settings.encode.email_mode ? std::string(kEmailPostData) : e.job.output_name);
 }
 
 void VMESETTOTALJOBPERCENT(int16_t useCaller, uint16_t percent)

@@ -16,8 +16,7 @@ extern "C" {
 const char* VMEMMSOUND(int16_t index)
 {
     Engine& e = engine();
-    write_c_string(e.sound_file.data(), event_sound_file(e, index), e.sound_file.size());
-    return e.sound_file.data();
+    return e.keep_sound_file(event_sound_file(e, index));
 }
 
 int16_t VMETELLUSER(VME_HWND owner, const char* text, const char* caption, uint16_t style, uint16_t beep,

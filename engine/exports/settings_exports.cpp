@@ -144,8 +144,7 @@ const char* VMEALTERNATETABLE(const char* table)
         if (!normalized.empty())
             e.settings.general.user_table = normalized;
     }
-    e.returned_text = e.settings.general.user_table.substr(0, 64);
-    return e.returned_text.c_str();
+    return e.keep_returned_text(e.settings.general.user_table.substr(0, 64));
 }
 
 int16_t VMEAUTOOVERWRITE(int16_t flag) { return set_numeric(gen().auto_overwrite, flag); }

@@ -1,5 +1,7 @@
 #include "frame/engine.h"
 
+#include <algorithm>
+
 namespace vme {
 
 Engine& Engine::instance()
@@ -25,9 +27,9 @@ void Engine::reload()
     email_record = EMailPostData {};
     email_record->parts = 1;
     decode_log.emplace();
-    failed_writes.clear();
-    returned_text.clear();
-    sound_file.fill('\0');
+    m_failed_writes.clear();
+    m_returned_text.clear();
+    m_sound_file.fill('\0');
     m_platform->set_application_handle(0);
 }
 
@@ -37,6 +39,21 @@ std::string Engine::windows_directory_slash()
     if (dir.empty() || dir.back() != '\\')
         dir.push_back('\\');
     return dir;
+}
+
+const char* Engine::keep_returned_text(std::string text)
+{
+    m_returned_text = std::move(text);
+    return m_returned_text.c_str();
+}
+
+const char* Engine::keep_sound_file(const std::string& file)
+{
+    // Cut to the buffer, NUL-terminated.
+    const std::size_t length = std::min(file.size(), m_sound_file.size() - 1);
+    std::copy_n(file.data(), length, m_sound_file.data());
+    m_sound_file[length] = '\0';
+    return m_sound_file.data();
 }
 
 void Engine::set_owner(HWND owner)

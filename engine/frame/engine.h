@@ -19,6 +19,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace vme {
@@ -99,11 +101,16 @@ public:
     std::optional<std::vector<std::string>> decode_log;
 
     // Files the engine wrote whose writes failed, until they are closed.
-    std::set<int> failed_writes;
+    void note_failed_write(int handle) { m_failed_writes.insert(handle); }
+    bool write_failed(int handle) const { return m_failed_writes.count(handle) != 0; }
+    // True when the handle had a failed write; it has none from now on.
+    bool forget_failed_write(int handle) { return m_failed_writes.erase(handle) != 0; }
+    bool any_failed_write() const { return !m_failed_writes.empty(); }
 
-    // Storage of returned strings that are not settings.
-    std::string returned_text;
-    std::array<char, 256> sound_file {};
+    // A string handed back to a C caller, kept until the next one (the
+    // event sound's file name has a buffer of its own).
+    const char* keep_returned_text(std::string text);
+    const char* keep_sound_file(const std::string& file);
 
     // The Windows directory with its trailing backslash.
     std::string windows_directory_slash();
@@ -114,8 +121,24 @@ public:
     // Gives the owner window and the application handle a new value.
     void set_owner(HWND owner);
 
+    // The state of a unit of the library (the clipboard, the encode and
+    // decode frameworks), one of each type: made on first use and owned by
+    // the engine. reload() leaves it to the unit.
+    template <class Unit>
+    Unit& unit()
+    {
+        auto& slot = m_units[std::type_index(typeid(Unit))];
+        if (!slot)
+            slot = std::make_shared<Unit>();
+        return *std::static_pointer_cast<Unit>(slot);
+    }
+
 private:
     std::unique_ptr<PlatformPort> m_platform;
+    std::set<int> m_failed_writes;
+    std::string m_returned_text;
+    std::array<char, 256> m_sound_file {};
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_units;
 };
 
 inline Engine& engine() { return Engine::instance(); }

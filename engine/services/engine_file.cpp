@@ -13,14 +13,14 @@ namespace vme {
 EngineFile::~EngineFile()
 {
     if (m_handle >= 0) {
-        engine().failed_writes.erase(m_handle);
+        engine().forget_failed_write(m_handle);
         _lclose(m_handle);
     }
 }
 
 bool EngineFile::write_failed() const
 {
-    return m_handle >= 0 && engine().failed_writes.count(m_handle) != 0;
+    return m_handle >= 0 && engine().write_failed(m_handle);
 }
 
 EngineFile::EngineFile(EngineFile&& other) noexcept
@@ -32,7 +32,7 @@ EngineFile& EngineFile::operator=(EngineFile&& other) noexcept
 {
     if (this != &other) {
         if (m_handle >= 0) {
-            engine().failed_writes.erase(m_handle);
+            engine().forget_failed_write(m_handle);
             _lclose(m_handle);
         }
         m_handle = std::exchange(other.m_handle, -1);
@@ -66,7 +66,7 @@ bool EngineFile::write(const void* data, std::size_t count)
         return !write_failed();
     const LONG written = _hwrite(m_handle, data, static_cast<LONG>(count));
     if (written != static_cast<LONG>(count))
-        engine().failed_writes.insert(m_handle);
+        engine().note_failed_write(m_handle);
     return !write_failed();
 }
 
@@ -79,7 +79,7 @@ int EngineFile::close(FileKind kind, HWND owner)
 
 int close_checked(Engine& e, int handle, FileKind kind, HWND owner)
 {
-    const bool failed = e.failed_writes.erase(handle) != 0;
+    const bool failed = e.forget_failed_write(handle);
     _lclose(handle);
     if (!failed)
         return 0;

@@ -100,7 +100,7 @@ TEST_F(VmenginePlatform, CloseReportsAWriteThatFailedToReachTheDisk)
     ASSERT_TRUE(again.is_open());
     again.write("x");
     EXPECT_EQ(again.close(FileKind::Untyped, 0), 1);
-    EXPECT_TRUE(engine().failed_writes.empty());
+    EXPECT_FALSE(engine().any_failed_write());
 }
 
 } // namespace

@@ -197,7 +197,7 @@ TEST_F(VmengineServices, CloseAfterAFailedWriteShowsTheDiskMessage)
     };
     for (const Case& c : cases) {
         port().boxes.clear();
-        engine().failed_writes.insert(4711);
+        engine().note_failed_write(4711);
         EXPECT_EQ(c.close(4711, c.owner), 1);
         ASSERT_EQ(port().boxes.size(), 1u);
         EXPECT_EQ(port().boxes[0].text, c.text);

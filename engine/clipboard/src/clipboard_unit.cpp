@@ -33,11 +33,7 @@ namespace {
         bool clipboard_open { false };
     };
 
-    ClipboardState& state()
-    {
-        static ClipboardState s;
-        return s;
-    }
+    ClipboardState& state() { return engine().unit<ClipboardState>(); }
 
     enum class Side { Input, Output };
 
