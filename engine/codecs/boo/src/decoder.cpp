@@ -1,8 +1,9 @@
 #include "codecs/boo.h"
 
+#include <text/ascii.h>
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace codecs::boo {
 
@@ -29,10 +30,7 @@ std::string NameFromLine(std::string_view line)
     if (start == std::string_view::npos)
         return {};
     auto end = line.find_first_of(" \t\r\n\x1a", start);
-    std::string name(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
+    return text::to_lower(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)

@@ -1,7 +1,8 @@
 #include "codecs/boo.h"
 
+#include <text/ascii.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace codecs::boo {
@@ -22,10 +23,7 @@ void PutDigits(const std::uint8_t* group, char* to)
 
 std::string NameLine(std::string_view file_name)
 {
-    std::string line(file_name);
-    std::transform(line.begin(), line.end(), line.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return line;
+    return text::to_upper(file_name);
 }
 
 Encoder::Encoder(std::string_view line_end)

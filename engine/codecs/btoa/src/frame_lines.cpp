@@ -1,8 +1,9 @@
 // The begin and end lines, and the one-shot forms.
 #include "codecs/btoa.h"
 
+#include <text/ascii.h>
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -24,14 +25,6 @@ std::vector<std::string_view> Words(std::string_view text)
             words.push_back(text.substr(start, i - start));
     }
     return words;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
 }
 
 std::string Hex(std::uint64_t value)
@@ -102,9 +95,9 @@ std::optional<BeginInfo> ParseBeginLine(std::string_view line)
         auto close = line.find('"', quote + 1);
         if (close == std::string_view::npos)
             close = line.size() >= 6 ? std::max(line.size() - 6, quote + 1) : quote + 1;
-        info.name = Lower(line.substr(quote + 1, close - quote - 1));
+        info.name = text::to_lower(line.substr(quote + 1, close - quote - 1));
     } else if (words.size() > 3) {
-        info.name = Lower(words[2]);
+        info.name = text::to_lower(words[2]);
     }
     return info;
 }
@@ -118,7 +111,7 @@ bool IsEndLine(std::string_view line)
 EndCheck CheckEndLine(std::string_view line, const Decoder& decoder)
 {
     auto words = Words(Trimmed(line));
-    auto word = [&](std::size_t n) { return n <= words.size() ? Lower(words[n - 1]) : std::string(); };
+    auto word = [&](std::size_t n) { return n <= words.size() ? text::to_lower(words[n - 1]) : std::string(); };
     EndCheck check;
     std::uint64_t decoded = decoder.decoded_size();
     std::uint64_t listed = WholeNumber<std::uint64_t>(word(4)).value_or(decoded);

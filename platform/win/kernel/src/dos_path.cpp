@@ -3,12 +3,13 @@
 #include "ansi_case.h"
 #include "kernel_state.h"
 
+#include <text/ascii.h>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 
 namespace kernel {
@@ -118,7 +119,7 @@ Result<ParsedPath> parse_dos_path(std::string_view path)
     ParsedPath parsed;
     std::string_view rest = path;
     if (rest.size() >= 2 && rest[1] == ':') {
-        const int up = std::toupper(static_cast<unsigned char>(rest[0]));
+        const int up = text::to_upper(rest[0]);
         if (up < 'A' || up > 'Z')
             return DosError::InvalidDrive;
         parsed.drive = up - 'A';

@@ -2,7 +2,8 @@
 
 #include "kernel_state.h"
 
-#include <cctype>
+#include <text/ascii.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -14,7 +15,7 @@ namespace {
 
 int drive_index(char letter)
 {
-    const int up = std::toupper(static_cast<unsigned char>(letter));
+    const int up = text::to_upper(letter);
     return (up >= 'A' && up <= 'Z') ? up - 'A' : -1;
 }
 

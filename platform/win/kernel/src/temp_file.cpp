@@ -1,6 +1,7 @@
 // Temporary file names.
 #include "dos_path.h"
 
+#include <text/ascii.h>
 #include <win/environment.h>
 #include <win/ticks.h>
 
@@ -8,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,7 +76,7 @@ UINT GetTempFileName(BYTE driveLetter, LPCSTR prefix, UINT unique, LPSTR tempFil
         return 0;
     std::string dir;
     if (driveLetter & TF_FORCEDRIVE) {
-        const int up = std::toupper(driveLetter & 0x7F);
+        const int up = text::to_upper(static_cast<char>(driveLetter & 0x7F));
         if (up < 'A' || up > 'Z')
             return 0;
         dir = directory_on_drive(up - 'A');
@@ -124,5 +124,5 @@ UINT GetTempFileName(BYTE driveLetter, LPCSTR prefix, UINT unique, LPSTR tempFil
 BYTE GetTempDrive(char)
 {
     const std::string dir = temp_directory();
-    return static_cast<BYTE>(std::toupper(static_cast<unsigned char>(dir[0])));
+    return static_cast<BYTE>(text::to_upper(dir[0]));
 }

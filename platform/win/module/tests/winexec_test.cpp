@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <text/ascii.h>
 
 #include <sys/stat.h>
 
@@ -67,7 +68,7 @@ TEST_F(WinExecOutside, FindsAProgramByItsDosPathWithoutCaseOrExe)
 {
     std::string dos = z_path(ARGV_WRITER);
     for (std::size_t i = 3; i < dos.size(); ++i)
-        dos[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(dos[i])));
+        dos[i] = text::to_upper(dos[i]);
     auto lines = run(dos + ".EXE", "hello");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "hello");

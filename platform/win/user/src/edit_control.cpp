@@ -3,7 +3,6 @@
 #include "controls.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace win::detail {
@@ -120,9 +119,9 @@ void typed(HWND hwnd, EditState& s, char c)
         return;
     const DWORD style = style_of(hwnd);
     if (style & ES_UPPERCASE)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = text::to_upper(c);
     else if (style & ES_LOWERCASE)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = text::to_lower(c);
     replace_selection(hwnd, s, std::string(1, c), true);
 }
 
