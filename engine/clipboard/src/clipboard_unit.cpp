@@ -316,12 +316,4 @@ void BindClipboard()
         e.discard_clipboard_output = [] { DiscardClipboardOutput(); };
 }
 
-namespace {
-    // The unit plugs itself in when the library is loaded.
-    const bool bound = [] {
-        BindClipboard();
-        return true;
-    }();
-} // namespace
-
 } // namespace vme::clipboard

@@ -48,12 +48,4 @@ void BindEngineDialogs()
     };
 }
 
-namespace {
-    // The dialogs take the jobs' questions as soon as the library is loaded.
-    const bool bound = [] {
-        BindEngineDialogs();
-        return true;
-    }();
-} // namespace
-
 } // namespace vme::dialogs
