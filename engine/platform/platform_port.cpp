@@ -4,10 +4,7 @@
 #include <desktop/task.h>
 #include <win/dos.h>
 #include <win/profile.h>
-
-#if VME_HAVE_USER_LAYER
 #include <win/user.h>
-#endif
 
 #include <array>
 
@@ -18,46 +15,26 @@ class DesktopPort final : public PlatformPort {
 public:
     bool is_window(HWND window) override
     {
-#if VME_HAVE_USER_LAYER
         return window != 0 && IsWindow(window);
-#else
-        (void)window;
-        return false;
-#endif
     }
 
     HWND active_window() override
     {
-#if VME_HAVE_USER_LAYER
         return GetActiveWindow();
-#else
-        return 0;
-#endif
     }
 
     bool post_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override
     {
-#if VME_HAVE_USER_LAYER
         return PostMessage(window, message, wparam, lparam) != 0;
-#else
-        (void)window, (void)message, (void)wparam, (void)lparam;
-        return false;
-#endif
     }
 
     LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override
     {
-#if VME_HAVE_USER_LAYER
         return SendMessage(window, message, wparam, lparam);
-#else
-        (void)window, (void)message, (void)wparam, (void)lparam;
-        return 0;
-#endif
     }
 
     void pump_messages() override
     {
-#if VME_HAVE_USER_LAYER
         MSG msg;
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
             // A quit taken here ends the program that called the engine.
@@ -66,7 +43,6 @@ public:
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-#endif
     }
 
     void set_application_handle(HWND window) override { m_application = window; }
@@ -75,30 +51,17 @@ public:
 
     int message_box(HWND owner, const std::string& text, const std::string& caption, UINT style) override
     {
-#if VME_HAVE_USER_LAYER
         return MessageBox(owner, text.c_str(), caption.c_str(), style);
-#else
-        (void)owner, (void)text, (void)caption, (void)style;
-        return 1;
-#endif
     }
 
     void message_beep(UINT type) override
     {
-#if VME_HAVE_USER_LAYER
         MessageBeep(type);
-#else
-        (void)type;
-#endif
     }
 
     void play_sound_async(const std::string& wave_file) override
     {
-#if VME_HAVE_USER_LAYER
         sndPlaySound(wave_file.c_str(), SND_ASYNC);
-#else
-        (void)wave_file;
-#endif
     }
 
     std::string profile_string(const std::string& section, const std::string& key, const std::string& fallback,
