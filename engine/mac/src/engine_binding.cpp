@@ -4,9 +4,7 @@
 
 #include "frame/engine.h"
 
-#if VME_MAC_FORMS
-#include "forms/mac_info_window.h"
-#endif
+#include <formats/mac_info_window.h>
 
 #include <decode/decode_services.h>
 #include <encode/engine_services.h>
@@ -40,15 +38,13 @@ std::string library_directory()
 std::shared_ptr<const MacContext> engine_mac_context()
 {
     auto context = std::make_shared<MacContext>();
-    context->binhex_header_option = [] { return int { engine().settings.encode.binhex_header }; };
+    context->finder.header_option = [] { return int { engine().settings.encode.binhex_header }; };
     context->btoa_version = [] { return int { engine().settings.encode.btoa_version }; };
-    context->engine_directory = library_directory;
-    context->data_files = dos_data_files();
-#if VME_MAC_FORMS
-    context->run_form = [](MacInfoForm& form, const std::string& input_file_name) {
+    context->finder.engine_directory = library_directory;
+    context->finder.data_files = port_data_files([]() -> FilePort& { return engine().platform().file_port(); });
+    context->finder.run_form = [](MacInfoForm& form, const std::string& input_file_name) {
         return run_mac_info_window(engine().frame.owner, form, input_file_name);
     };
-#endif
     context->free_memory = [] { return std::uint64_t { GetFreeSpace(0) }; };
     return context;
 }

@@ -1,6 +1,7 @@
 // The passes as the encode job and the decode engine take them.
 #include <mac/mac_passes.h>
 
+#include <formats/binhex.h>
 #include <formats/boo.h>
 #include <formats/btoa.h>
 
@@ -11,7 +12,7 @@ std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const 
     if (!context)
         context = std::make_shared<const MacContext>();
     return {
-        { kCodeBinHex, [context](encode::EncodeJob& job) { encode_binhex(job, *context); } },
+        { kCodeBinHex, [context](encode::EncodeJob& job) { binhex::encode_binhex(job, context->free_memory(), context->finder); } },
         { kCodeBtoa,
             [context](encode::EncodeJob& job) {
                 const std::uint64_t free_memory = context->free_memory();

@@ -197,11 +197,11 @@ TEST_F(EncodePass, BinHexMimeHeadersCarryItsContentTypeWithoutAsking)
 TEST_F(EncodePass, BinHexFormChoosesTypeAndCreator)
 {
     auto context = std::make_shared<MacContext>();
-    context->binhex_header_option = [] { return 1; };
-    context->data_files = std::make_shared<DiskDataFiles>(disk);
-    context->engine_directory = [] { return std::string("c:\\velmora\\"); };
+    context->finder.header_option = [] { return 1; };
+    context->finder.data_files = std::make_shared<DiskDataFiles>(disk);
+    context->finder.engine_directory = [] { return std::string("c:\\velmora\\"); };
     std::string caption;
-    context->present_form = [&](const vme::mac::FormView& view) {
+    context->finder.present_form = [&](const vme::mac::FormView& view) {
         caption = view.caption;
         vme::mac::FormReply reply;
         reply.application = "Photo Tool";
@@ -215,7 +215,7 @@ TEST_F(EncodePass, BinHexFormChoosesTypeAndCreator)
     EXPECT_EQ(std::string(decoded.header.finder.type.data(), 4), "PICT");
     EXPECT_EQ(std::string(decoded.header.finder.creator.data(), 4), "ttxt");
     // The new application was kept for the next job.
-    const auto kept = vme::mac::read_finder_data(*context->data_files, "c:\\velmora\\macappfc.dat");
+    const auto kept = vme::mac::read_finder_data(*context->finder.data_files, "c:\\velmora\\macappfc.dat");
     ASSERT_TRUE(kept);
     EXPECT_NE(std::find(kept->begin(), kept->end(), "Photo Tool,PICT,ttxt"), kept->end());
 }
@@ -223,8 +223,8 @@ TEST_F(EncodePass, BinHexFormChoosesTypeAndCreator)
 TEST_F(EncodePass, BinHexCancelledFormAbortsWithoutOutput)
 {
     auto context = std::make_shared<MacContext>();
-    context->binhex_header_option = [] { return 1; };
-    context->present_form = [](const vme::mac::FormView&) { return vme::mac::FormReply { "CancelBtn" }; };
+    context->finder.header_option = [] { return 1; };
+    context->finder.present_form = [](const vme::mac::FormView&) { return vme::mac::FormReply { "CancelBtn" }; };
     const auto run = encode(4, "pic.pct", "picture", {}, context);
     EXPECT_FALSE(disk.has("c:\\in\\pic.hqx"));
     EXPECT_TRUE(host.reported("Encode operation cancelled by User..."));

@@ -5,6 +5,7 @@
 #include <mac/mac_passes.h>
 
 #include <codecs/binhex.h>
+#include <file_port/file_port.h>
 
 #include <desktop/desktop.h>
 #include <vmengine.h>
@@ -22,6 +23,13 @@
 #include <algorithm>
 
 namespace {
+
+// macappfc.dat as the engine reads it, through the DOS layer's file port.
+std::shared_ptr<vme::mac::DataFiles> dos_data_files()
+{
+    auto port = std::shared_ptr<vme::FilePort>(vme::make_dos_file_port());
+    return vme::mac::port_data_files([port]() -> vme::FilePort& { return *port; });
+}
 
 std::string sample(std::size_t size)
 {
@@ -139,9 +147,9 @@ TEST_F(MacExports, FinderInfoFormAnsweredByTheScriptAndItsListKept)
         shown |= event.kind == win::ShownEvent::Kind::Form && event.text == "THQXMAC_INFO" && event.caption == "MAC Finder Info: sheet.xls";
     EXPECT_TRUE(shown);
     // The list with the new application is kept beside the engine library.
-    const std::string dir = vme::mac::engine_mac_context()->engine_directory();
+    const std::string dir = vme::mac::engine_mac_context()->finder.engine_directory();
     ASSERT_EQ(dir, "C:\\VELMORA\\");
-    const auto entries = vme::mac::read_finder_data(*vme::mac::dos_data_files(), dir + "macappfc.dat");
+    const auto entries = vme::mac::read_finder_data(*dos_data_files(), dir + "macappfc.dat");
     ASSERT_TRUE(entries);
     EXPECT_NE(std::find(entries->begin(), entries->end(), "Charts,XLS4,XCEL"), entries->end());
     EXPECT_FALSE(std::filesystem::exists(m_dir / "c/velmora/macappfc.~da"));
@@ -190,7 +198,7 @@ TEST_P(FinderInfoForm, ButtonsAndFieldsAsTheScriptAnswers)
         message |= event.kind == win::ShownEvent::Kind::MessageBox && *c.message && event.text == c.message;
     EXPECT_EQ(message, *c.message != 0);
 
-    const auto entries = vme::mac::read_finder_data(*vme::mac::dos_data_files(), "C:\\VELMORA\\macappfc.dat");
+    const auto entries = vme::mac::read_finder_data(*dos_data_files(), "C:\\VELMORA\\macappfc.dat");
     auto listed = [&](const char* entry) { return entries && std::find(entries->begin(), entries->end(), entry) != entries->end(); };
     if (*c.kept) {
         EXPECT_TRUE(listed(c.kept));

@@ -56,8 +56,8 @@ TEST_F(HexbinPeer, DecodesTheJobsOutputWithTypeAndCreator)
     const std::string data = sample(70000, 11);
     disk.put("c:\\in\\peerfile", data);
     auto context = std::make_shared<vme::mac::MacContext>();
-    context->binhex_header_option = [] { return 1; };
-    context->present_form = [](const vme::mac::FormView&) {
+    context->finder.header_option = [] { return 1; };
+    context->finder.present_form = [](const vme::mac::FormView&) {
         return vme::mac::FormReply { "OKBtn", std::string("Grapher"), std::string("GRPH"), std::string("Grfx") };
     };
     auto settings = plain_settings(4);

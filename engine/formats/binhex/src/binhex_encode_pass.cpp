@@ -1,6 +1,4 @@
-// Code type 4: BinHex 4.0, always one part; the Finder information comes
-// from the built-in default or from the THQXMAC_INFO form.
-#include <mac/mac_passes.h>
+#include "formats/binhex.h"
 
 #include <encode/encode_texts.h>
 #include <encode/layout.h>
@@ -8,13 +6,15 @@
 #include <text/ascii.h>
 
 #include <codecs/binhex.h>
+#include <frame/code_type.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace vme::mac {
+namespace vme::binhex {
 
 using namespace vme::encode;
+using namespace vme::mac;
 
 namespace {
 
@@ -30,7 +30,7 @@ bool write_mime_headers(EncodeJob& job)
     if (new_message) {
         MessageHead head;
         head.email_mode = s.email_mode;
-        head.code_type = static_cast<std::uint16_t>(kCodeBinHex);
+        head.code_type = static_cast<std::uint16_t>(code_number(CodeType::BinHex));
         if (s.all_in_one)
             head.subject_name = s.email_mode ? "multiple files" : s.all_in_one_name;
         else
@@ -52,7 +52,7 @@ bool write_mime_headers(EncodeJob& job)
     FileHeaders file;
     file.pending = "Content-Type: " + std::string(kBinHexContentType) + ";";
     file.name = state.internal_name;
-    file.code_type = static_cast<std::uint16_t>(kCodeBinHex);
+    file.code_type = static_cast<std::uint16_t>(code_number(CodeType::BinHex));
     if (s.dos_attributes)
         file.attribute_tag = job.attribute_tag().empty() ? std::string("[a]") : job.attribute_tag();
     job.write_header_lines(mime_file_headers(file));
@@ -61,10 +61,10 @@ bool write_mime_headers(EncodeJob& job)
 }
 
 // GetMacFinderInfo: "TEXTmdos", or what the form chose; nothing when cancelled.
-std::optional<codecs::binhex::FinderInfo> get_mac_finder_info(EncodeJob& job, const MacContext& context)
+std::optional<codecs::binhex::FinderInfo> get_mac_finder_info(EncodeJob& job, const FinderSource& context)
 {
     codecs::binhex::FinderInfo info;
-    if (context.binhex_header_option() != 1)
+    if (context.header_option() != 1)
         return info;
     std::shared_ptr<DataFiles> files = context.data_files;
     EncodeHost& host = job.host();
@@ -104,9 +104,9 @@ std::uint64_t binhex_estimate(const JobSettings& settings, std::uint64_t size)
     return single_part_estimate(settings, header_allowance(settings) + 45, 4.0 / 3.0, size, 64);
 }
 
-void encode_binhex(EncodeJob& job, const MacContext& context)
+void encode_binhex(EncodeJob& job, std::uint64_t free_memory, const FinderSource& finder_source)
 {
-    if (!enough_memory(job, context.free_memory(), 8))
+    if (!enough_memory(job, free_memory, 8))
         return;
     JobSettings& s = job.settings();
     EncodeState& state = job.state();
@@ -155,7 +155,7 @@ void encode_binhex(EncodeJob& job, const MacContext& context)
     job.out().put_raw(codecs::binhex::kBanner);
     job.out().PutLineEnd(true);
 
-    const auto finder = get_mac_finder_info(job, context);
+    const auto finder = get_mac_finder_info(job, finder_source);
     if (!finder) {
         job.AbortEncodeCleanup();
         job.EncodeSummary();
@@ -173,4 +173,4 @@ void encode_binhex(EncodeJob& job, const MacContext& context)
     finish_job(job);
 }
 
-} // namespace vme::mac
+} // namespace vme::binhex

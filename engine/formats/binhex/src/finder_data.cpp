@@ -1,7 +1,7 @@
 // macappfc.dat: 77-byte records of three length-prefixed, scrambled fields
 // (application 64, type 5, creator 5 bytes of room), and its rewrite
 // through a backup.
-#include <mac/mac_passes.h>
+#include "formats/mac_finder.h"
 
 #include <codecs/scramble.h>
 

@@ -1,9 +1,10 @@
 // THQXMAC_INFO: the application list, the combo box of its applications,
 // the type and creator fields, and the rules of its buttons.
-#include <mac/mac_passes.h>
+#include "formats/mac_finder.h"
+
+#include <text/ascii.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace vme::mac {
@@ -15,22 +16,15 @@ constexpr std::string_view kDefaultCreator = "ttxt";
 
 bool less_ignoring_case(const std::string& a, const std::string& b)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-    });
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return static_cast<unsigned char>(text::to_lower(x)) < static_cast<unsigned char>(text::to_lower(y)); });
 }
 
 // Sorted insertion without duplicates; true when the list grew.
 bool insert_sorted(std::vector<std::string>& list, const std::string& item)
 {
     auto at = std::lower_bound(list.begin(), list.end(), item, less_ignoring_case);
-    if (at != list.end() && equal_ignoring_case(*at, item))
+    if (at != list.end() && text::same_text(*at, item))
         return false;
     list.insert(at, item);
     return true;
@@ -78,7 +72,7 @@ void MacInfoForm::set_application(std::string text)
 std::optional<std::size_t> MacInfoForm::find_application(const std::string& application) const
 {
     for (std::size_t i = 0; i < m_applications.size(); ++i)
-        if (equal_ignoring_case(m_applications[i], application))
+        if (text::same_text(m_applications[i], application))
             return i;
     return std::nullopt;
 }
@@ -91,7 +85,7 @@ void MacInfoForm::MAC_AppChange()
     const std::string& application = m_applications[*index];
     auto matches = [&](std::size_t i) {
         return i < m_entries.size() && m_entries[i].size() == application.size() + 10
-            && equal_ignoring_case(entry_application(m_entries[i]), application);
+            && text::same_text(entry_application(m_entries[i]), application);
     };
     // The entry at the same index, else the nearest above or below.
     std::optional<std::size_t> found;
@@ -136,7 +130,7 @@ void MacInfoForm::DeleteFCInfoClick()
         return;
     m_changed = true;
     const std::string application = m_applications[*index];
-    std::erase_if(m_entries, [&](const std::string& entry) { return equal_ignoring_case(entry_application(entry), application); });
+    std::erase_if(m_entries, [&](const std::string& entry) { return text::same_text(entry_application(entry), application); });
     m_applications.erase(m_applications.begin() + static_cast<std::ptrdiff_t>(*index));
     if (m_applications.empty()) {
         m_application.clear();

@@ -2,7 +2,7 @@
 // (MacInfoForm), which keeps the application list and its rules.
 #pragma once
 
-#include <mac/mac_passes.h>
+#include "formats/mac_info_window.h"
 
 #include <vcl/buttons.h>
 #include <vcl/forms.h>
@@ -43,9 +43,5 @@ private:
     vcl::TButton& OKBtn = vcl::Make<vcl::TButton>(*this, "OKBtn");
     vcl::TButton& CancelBtn = vcl::Make<vcl::TButton>(*this, "CancelBtn");
 };
-
-// Shows the form modally over `owner`: the type and creator chosen with OK,
-// or Cancelled.
-FinderInfoChoice run_mac_info_window(HWND owner, MacInfoForm& logic, const std::string& input_file_name);
 
 } // namespace vme::mac
