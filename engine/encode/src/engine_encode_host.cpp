@@ -16,9 +16,7 @@
 #include <win/profile.h>
 #include <win/ticks.h>
 
-#if VME_ENCODE_FORMS
 #include "forms/encode_forms.h"
-#endif
 
 #include <chrono>
 #include <cstring>
@@ -169,11 +167,7 @@ std::optional<std::vector<std::string>> EngineEncodeHost::ask_description()
 {
     if (auto& ask = encode_services().ask_description)
         return ask();
-#if VME_ENCODE_FORMS
     return run_desc_text_form(m_engine.frame.owner);
-#else
-    return std::nullopt;
-#endif
 }
 
 std::optional<std::string> EngineEncodeHost::choose_content_type(const std::string& name, std::span<const std::uint8_t> sample)

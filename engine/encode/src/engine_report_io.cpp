@@ -9,9 +9,7 @@
 #include <win/module.h>
 #include <win/profile.h>
 
-#if VME_ENCODE_FORMS
 #include "forms/encode_forms.h"
-#endif
 
 namespace vme::encode {
 
@@ -106,11 +104,7 @@ void EngineReportIo::show_viewer_window(const std::string& path)
         show(path);
         return;
     }
-#if VME_ENCODE_FORMS
     run_report_viewer(m_engine.frame.owner, path, *this);
-#else
-    reports().VMEVIEWNOW(path, 1);
-#endif
 }
 
 } // namespace vme::encode
