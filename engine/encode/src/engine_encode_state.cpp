@@ -5,17 +5,19 @@
 
 namespace vme::encode {
 
-EncodeServices& encode_services()
-{
-    static EncodeServices services;
-    return services;
-}
+namespace {
 
-EncodeState& engine_encode_state()
-{
-    static EncodeState state;
-    return state;
-}
+    // The encode unit's state, kept by the engine between jobs.
+    struct EncodeUnit {
+        EncodeServices services;
+        EncodeState state;
+    };
+
+} // namespace
+
+EncodeServices& encode_services() { return engine().unit<EncodeUnit>().services; }
+
+EncodeState& engine_encode_state() { return engine().unit<EncodeUnit>().state; }
 
 void publish_state(Engine& e, const EncodeState& state)
 {

@@ -10,7 +10,7 @@ class Engine;
 
 namespace vme::encode {
 
-// The engine-wide encode state (one for the library).
+// The engine-wide encode state (the engine keeps one).
 EncodeState& engine_encode_state();
 // The job's settings from the engine's encode and general settings.
 JobSettings job_settings(Engine& e);

@@ -46,7 +46,7 @@ struct EncodeServices {
     std::function<std::uint16_t()> decode_percent;
 };
 
-// The engine's one set.
+// The engine's one set, kept by the engine.
 EncodeServices& encode_services();
 
 } // namespace vme::encode
