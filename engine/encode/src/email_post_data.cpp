@@ -2,20 +2,14 @@
 
 #include "encode/layout.h"
 
+#include <text/ascii.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace vme::encode {
 
 namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
 {
@@ -76,7 +70,7 @@ EMailPostData email_post_record(std::string_view spool_path, std::string_view su
     EMailPostData data;
     data.flag = mime_headers ? 0 : 1;
     data.parts = static_cast<std::int32_t>(total_parts);
-    data.path = lower(strip_extension(spool_path));
+    data.path = text::to_lower(strip_extension(spool_path));
     data.subject = header_safe(subject).substr(0, 255);
     return data;
 }
@@ -88,7 +82,7 @@ std::string part_list_path(std::string_view record_path)
 
 std::string part_list_entry(std::string_view subject, std::string_view part_path)
 {
-    return header_safe(subject) + "\r\n" + lower(part_path) + "\r\n";
+    return header_safe(subject) + "\r\n" + text::to_lower(part_path) + "\r\n";
 }
 
 } // namespace vme::encode

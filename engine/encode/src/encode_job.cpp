@@ -2,6 +2,8 @@
 
 #include "job_text.h"
 
+#include <text/ascii.h>
+
 #include "encode/encode_texts.h"
 
 #include "encode/layout.h"
@@ -330,7 +332,7 @@ std::uint32_t encode_file(JobSettings settings, EncodeState& state, EncodeHost& 
     if ((settings.code_type & 0xFF) > 6)
         settings.code_type = 0;
     const std::string directory = host.current_directory();
-    state.input_path = lower(input_file);
+    state.input_path = text::to_lower(input_file);
 
     std::uint32_t last_part = 0, total_parts = 0, part_bytes = 0;
     {

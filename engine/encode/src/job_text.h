@@ -3,19 +3,12 @@
 
 #include "encode/encode_host.h"
 
-#include <algorithm>
-#include <cctype>
+#include <text/ascii.h>
+
 #include <string>
 #include <string_view>
 
 namespace vme::encode::job_text {
-
-inline std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 inline std::string quoted(const std::string& name)
 {

@@ -1,7 +1,8 @@
 #include "encode/layout.h"
 
+#include <text/ascii.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace vme::encode {
@@ -83,9 +84,7 @@ void replace_first(std::string& text, std::string_view placeholder, const std::s
 std::string expand_subject(std::string_view pattern, std::string_view input_name, std::uint32_t part, std::uint32_t total)
 {
     std::string subject(pattern);
-    std::string upper(input_name);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    replace_first(subject, "\\f", upper);
+    replace_first(subject, "\\f", text::to_upper(input_name));
     replace_first(subject, "\\p", std::to_string(part));
     replace_first(subject, "\\t", std::to_string(total));
     subject = header_safe(subject);

@@ -4,6 +4,8 @@
 
 #include "job_text.h"
 
+#include <text/ascii.h>
+
 #include "encode/encode_texts.h"
 
 #include "encode/layout.h"
@@ -34,7 +36,7 @@ void EncodeJob::choose_output_directory(const std::string& name)
     if (!dir.empty() && dir.back() != '\\')
         dir += '\\';
     m_input_dir = dir;
-    m_state.output_directory = lower(dir);
+    m_state.output_directory = text::to_lower(dir);
 }
 
 void EncodeJob::MakeEmailPostSubject(const std::string& path, std::uint32_t part, std::uint32_t total)
@@ -78,23 +80,23 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
         std::string name = m_settings.all_in_one ? m_settings.all_in_one_name : m_state.output_name;
         if (!continuing && !m_settings.email_mode)
             choose_output_directory(name);
-        m_state.output_directory = lower(m_state.output_directory);
+        m_state.output_directory = text::to_lower(m_state.output_directory);
         if (m_settings.email_mode) {
             if (!m_settings.all_in_one || m_state.all_in_one_start) {
                 auto spool = free_spool_base_name([this] { return m_host.now(); },
-                    [this](const std::string& n) { return m_host.exists(lower(m_settings.spool_directory) + lower(n)); });
+                    [this](const std::string& n) { return m_host.exists(text::to_lower(m_settings.spool_directory) + text::to_lower(n)); });
                 if (!spool) {
                     fail(908, warning(std::string(texts::output_access_fault), 1));
                     AbortEncodeCleanup();
                     return false;
                 }
-                name = lower(*spool);
+                name = text::to_lower(*spool);
                 if (m_settings.all_in_one)
                     m_state.all_in_one_spool_name = name;
             } else {
                 name = m_state.all_in_one_spool_name;
             }
-            m_state.output_directory = lower(m_settings.spool_directory);
+            m_state.output_directory = text::to_lower(m_settings.spool_directory);
             MakeEmailPostSubject(m_state.output_directory + name, m_part, m_plan.parts);
         }
         path = m_state.output_directory + name;
@@ -155,7 +157,7 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
             m_host.question_sound();
             auto renamed = m_host.ask_new_file_name(name);
             // The same name again would only bring the same question back.
-            if (!renamed || lower(*renamed) == lower(name)) {
+            if (!renamed || text::to_lower(*renamed) == text::to_lower(name)) {
                 m_host.write_report("User did not select new filename...file skipped.", true);
                 AbortEncodeCleanup();
                 return false;

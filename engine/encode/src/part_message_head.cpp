@@ -3,6 +3,8 @@
 
 #include "job_text.h"
 
+#include <text/ascii.h>
+
 #include "encode/layout.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@ bool EncodeJob::WriteMimeHeaders(std::uint32_t part, std::uint32_t total)
             if (m_settings.all_in_one)
                 head.subject_name = m_settings.email_mode ? "multiple files" : m_settings.all_in_one_name;
             else
-                head.subject_name = lower(m_state.internal_name);
+                head.subject_name = text::to_lower(m_state.internal_name);
             head.message_stamp = MakeMessageIdStamp(m_host.now(), m_host.tick_count());
             head.part = part;
             head.total = total;

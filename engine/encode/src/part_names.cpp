@@ -1,19 +1,13 @@
 #include "encode/part_names.h"
 
+#include <text/ascii.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace vme::encode {
 
 namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 int decimal_digits(std::uint32_t value)
 {
@@ -29,7 +23,7 @@ int decimal_digits(std::uint32_t value)
 
 std::string output_extension(std::string_view configured, std::uint16_t code_type)
 {
-    const std::string ext = lower(configured);
+    const std::string ext = text::to_lower(configured);
     if (ext != "default")
         return ext;
     switch (code_type) {

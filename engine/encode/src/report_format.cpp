@@ -2,10 +2,11 @@
 
 #include "encode/encode_texts.h"
 
+#include <text/ascii.h>
+
 #include "encode/layout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace vme::encode {
@@ -40,9 +41,7 @@ std::string report_header(ReportKind kind)
 
 ReportSlot next_report_slot(ReportKind kind, std::string_view dir, const std::function<bool(const std::string&)>& exists)
 {
-    std::string lower_dir(dir);
-    std::transform(lower_dir.begin(), lower_dir.end(), lower_dir.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower_dir = text::to_lower(dir);
     ReportSlot slot;
     for (int n = 1;; ++n) {
         slot.number = n;
