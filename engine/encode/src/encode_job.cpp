@@ -45,6 +45,7 @@ EncodeJob::EncodeJob(JobSettings& settings, EncodeState& state, EncodeHost& host
 
 EncodeJob::~EncodeJob()
 {
+    m_out.finish_writes();
     if (m_output_file)
         m_output_file->close();
     if (m_input_file)

@@ -1,5 +1,7 @@
 #include "encode/output_buffer.h"
 
+#include "hand_off.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,14 +67,18 @@ OutputBuffer::OutputBuffer(LineEnd line_end)
 {
 }
 
+OutputBuffer::~OutputBuffer() { finish_writes(); }
+
 void OutputBuffer::set_sink(OutputSink* sink)
 {
+    finish_writes();
     m_sink = sink;
     const std::size_t block = sink ? std::max<std::size_t>(sink->block_size(), 1) : output_buffer_size;
     if (block > m_capacity) {
         std::unique_ptr<char[]> larger(new char[block]);
         std::memcpy(larger.get(), m_buffer.get(), m_count);
         m_buffer = std::move(larger);
+        m_spare.reset();
         m_capacity = block;
     }
     m_block = block;
@@ -89,7 +95,7 @@ void OutputBuffer::append(const char* data, std::size_t size)
         data += take;
         size -= take;
         if (m_count == m_block)
-            FlushEncodeOutput();
+            flush_full_block();
     }
 }
 
@@ -131,11 +137,52 @@ void OutputBuffer::commit_counted(std::size_t n)
     m_count += n;
     m_part_bytes += static_cast<std::uint32_t>(n);
     if (m_count == m_block)
+        flush_full_block();
+}
+
+// A full block for a sink that takes background writes goes to the helper
+// in exchange for the spare block, which the helper's previous write has
+// given back by then.
+void OutputBuffer::flush_full_block()
+{
+    if (!m_sink || !m_sink->writes_in_background()) {
         FlushEncodeOutput();
+        return;
+    }
+    if (!finish_writes()) {
+        m_count = 0;
+        return;
+    }
+    if (!m_spare)
+        m_spare.reset(new char[m_capacity]);
+    if (!m_writer)
+        m_writer = std::make_unique<HandOff>();
+    std::swap(m_buffer, m_spare);
+    const std::span<const char> block(m_spare.get(), m_count);
+    m_writer->post([this, sink = m_sink, block] { m_background_written = sink->write(block); });
+    m_count = 0;
+}
+
+bool OutputBuffer::finish_writes()
+{
+    if (m_writer) {
+        m_writer->finish();
+        if (!m_background_written)
+            m_failed = true;
+        m_background_written = true;
+    }
+    return !m_failed;
+}
+
+void OutputBuffer::discard()
+{
+    finish_writes();
+    m_count = 0;
 }
 
 bool OutputBuffer::FlushEncodeOutput()
 {
+    finish_writes();
     // Whole blocks of the sink's size (text waiting from before a smaller
     // sink was set may exceed one).
     for (std::size_t at = 0; at < m_count && !m_failed; at += m_block) {

@@ -21,6 +21,8 @@ public:
 
     bool write(std::span<const char> bytes) override;
     bool write(std::string_view text) override;
+    // The DOS layer's files may be written from a helper thread.
+    bool writes_in_background() const override { return true; }
     std::optional<std::string> read_tail(std::uint32_t count) override;
     std::uint64_t size() override;
     bool truncate(std::uint64_t new_size) override;

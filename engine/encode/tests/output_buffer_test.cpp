@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 using namespace vme::encode;
 
@@ -121,5 +125,109 @@ TEST(OutputBuffer, BlocksFollowTheSinkSize)
             sizes.push_back(block.size());
         EXPECT_EQ(sizes, c.second_blocks) << c.text;
         EXPECT_EQ(first.text().size() + second.text().size(), c.text);
+    }
+}
+
+namespace {
+
+// A file-like sink written from the buffer's helper thread: it records the
+// blocks, the threads that wrote them, and can fail or dawdle.
+class BackgroundSink final : public OutputSink {
+public:
+    bool write(std::span<const char> bytes) override
+    {
+        if (m_delay.count() > 0)
+            std::this_thread::sleep_for(m_delay);
+        std::lock_guard lock(m_mutex);
+        m_threads.push_back(std::this_thread::get_id());
+        if (m_blocks.size() == m_fail_at) {
+            m_blocks.emplace_back();
+            return false;
+        }
+        m_blocks.emplace_back(bytes.data(), bytes.size());
+        ++m_written;
+        return true;
+    }
+    std::size_t block_size() const override { return 1000; }
+    bool writes_in_background() const override { return true; }
+
+    std::string text() const
+    {
+        std::string all;
+        for (const auto& block : m_blocks)
+            all += block;
+        return all;
+    }
+
+    std::vector<std::string> m_blocks;
+    std::vector<std::thread::id> m_threads;
+    std::size_t m_fail_at { SIZE_MAX };
+    std::chrono::milliseconds m_delay { 0 };
+    std::atomic<int> m_written { 0 };
+    std::mutex m_mutex;
+};
+
+std::string Numbered(std::size_t size)
+{
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>('a' + (i * 7 + i / 1000) % 26);
+    return text;
+}
+
+} // namespace
+
+TEST(OutputBuffer, FullBlocksForABackgroundSinkArriveWholeAndInOrder)
+{
+    BackgroundSink sink;
+    OutputBuffer out;
+    out.set_sink(&sink);
+    const std::string text = Numbered(5500);
+    out.put_counted(text.substr(0, 2500));
+    auto room = out.free_space();
+    std::copy_n(text.begin() + 2500, room.size(), room.begin());
+    out.commit_counted(room.size());
+    out.put_counted(text.substr(2500 + room.size()));
+    EXPECT_TRUE(out.FlushEncodeOutput());
+    EXPECT_EQ(sink.text(), text);
+    ASSERT_EQ(sink.m_blocks.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(sink.m_blocks[i].size(), 1000u) << i;
+    EXPECT_EQ(out.part_byte_count(), 5500u);
+    EXPECT_EQ(sink.m_threads.back(), std::this_thread::get_id()) << "an explicit flush writes at once";
+}
+
+TEST(OutputBuffer, AFailedBackgroundWriteFailsTheOutputAndStopsIt)
+{
+    BackgroundSink sink;
+    sink.m_fail_at = 1;
+    OutputBuffer out;
+    out.set_sink(&sink);
+    out.put_raw(Numbered(2000)); // the second block fails, perhaps unseen yet
+    out.put_raw(Numbered(3000));
+    EXPECT_TRUE(out.failed()) << "seen by the time the next block is full";
+    EXPECT_FALSE(out.FlushEncodeOutput());
+    EXPECT_EQ(sink.m_blocks.size(), 2u) << "nothing is written after the failed block";
+}
+
+TEST(OutputBuffer, TheSinkIsFreeOnlyOnceTheBackgroundWriteIsDone)
+{
+    using Finish = void (*)(OutputBuffer&);
+    const std::vector<std::pair<const char*, Finish>> cases = {
+        { "finish_writes", [](OutputBuffer& out) { out.finish_writes(); } },
+        { "discard", [](OutputBuffer& out) { out.discard(); } },
+        { "a new sink", [](OutputBuffer& out) { out.set_sink(nullptr); } },
+    };
+    for (const auto& [what, finish] : cases) {
+        auto sink = std::make_unique<BackgroundSink>();
+        sink->m_delay = std::chrono::milliseconds(30);
+        OutputBuffer out;
+        out.set_sink(sink.get());
+        out.put_raw(Numbered(1000));
+        finish(out);
+        EXPECT_EQ(sink->m_written.load(), 1) << what;
+        sink.reset(); // the helper must not touch it again
+        out.put_raw(Numbered(10));
+        out.discard();
     }
 }

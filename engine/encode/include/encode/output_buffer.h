@@ -34,6 +34,11 @@ public:
     virtual bool write(std::span<const char> bytes) = 0;
     // The bytes one write is handed at most; the buffer flushes when full.
     virtual std::size_t block_size() const { return output_buffer_size; }
+    // True for a sink that may be written from a helper thread: each full
+    // block is then written there while the coder fills the next, and the
+    // sink is touched by no one else until the buffer has finished with it
+    // (a new sink, an explicit flush, discard, finish_writes).
+    virtual bool writes_in_background() const { return false; }
 };
 
 // Collects everything written, each flush as one block.
@@ -52,9 +57,14 @@ private:
     std::size_t m_block_size { output_buffer_size };
 };
 
+class HandOff;
+
 class OutputBuffer {
 public:
     explicit OutputBuffer(LineEnd line_end = LineEnd::CrLf);
+    ~OutputBuffer();
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     // Text already waiting goes to the new sink in blocks of its size.
     void set_sink(OutputSink* sink);
@@ -84,7 +94,10 @@ public:
     // Empties the buffer into the sink; false when the sink failed now or before.
     bool FlushEncodeOutput();
     // Drops what is waiting (after an abort nothing more reaches the sink).
-    void discard() { m_count = 0; }
+    void discard();
+    // Returns once a block being written in the background is written, so
+    // the sink may be used, closed or destroyed; false when a write failed.
+    bool finish_writes();
 
     std::size_t pending() const { return m_count; }
     std::uint32_t part_byte_count() const { return m_part_bytes; }
@@ -94,8 +107,12 @@ public:
 
 private:
     void append(const char* data, std::size_t size);
+    void flush_full_block();
 
     std::unique_ptr<char[]> m_buffer;   // m_capacity bytes, m_block of them in use
+    std::unique_ptr<char[]> m_spare;    // the block being written in the background, or free
+    std::unique_ptr<HandOff> m_writer;  // made for the first block written in the background
+    bool m_background_written { true }; // the last background write
     std::size_t m_capacity { output_buffer_size };
     std::size_t m_block { output_buffer_size };
     std::size_t m_count { 0 };

@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kernel {
@@ -28,47 +31,109 @@ struct OpenFile {
     }
 };
 
+// The table holds each open file shared: a call that uses one keeps it, so
+// a close on another thread takes the handle away at once but the
+// descriptor only when that call is done.
+struct FileEntry {
+    std::shared_ptr<OpenFile> file;
+};
+
 // The desktop's open files. Files a task leaves open are closed when it ends.
+// Safe for threads other than the desktop's tasks (an output writer): the
+// table has a lock of its own, and such a thread reaches it through
+// g_desktop_files, never through the desktop's service lookup, which only
+// the task holding the baton may use.
 class OpenFiles {
 public:
-    OpenFiles()
-    {
-        if (auto* desk = desktop::Desktop::current())
-            desk->on_task_end([this](desktop::Task& task) { close_owned_by(task.handle()); });
-    }
+    explicit OpenFiles(bool for_desktop = true);
+    ~OpenFiles();
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
 
-    HandleTable<OpenFile> files;
+    // 0 when all handles are in use (the file is closed then).
+    std::uint16_t add(std::shared_ptr<OpenFile> file)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_files.add(std::make_unique<FileEntry>(FileEntry { std::move(file) }));
+    }
+    std::shared_ptr<OpenFile> find(std::uint16_t handle) const
+    {
+        std::lock_guard lock(m_mutex);
+        const FileEntry* entry = m_files.find(handle);
+        return entry ? entry->file : nullptr;
+    }
+    bool remove(std::uint16_t handle)
+    {
+        std::unique_ptr<FileEntry> entry;
+        std::lock_guard lock(m_mutex);
+        entry = m_files.take(handle);
+        return entry != nullptr;
+    }
 
 private:
     void close_owned_by(HTASK task)
     {
+        std::lock_guard lock(m_mutex);
         std::vector<std::uint16_t> owned;
-        files.for_each([&](std::uint16_t handle, OpenFile& file) {
-            if (file.owner == task)
+        m_files.for_each([&](std::uint16_t handle, FileEntry& entry) {
+            if (entry.file->owner == task)
                 owned.push_back(handle);
         });
         for (auto handle : owned)
-            files.remove(handle);
+            m_files.remove(handle);
     }
+
+    mutable std::mutex m_mutex;
+    HandleTable<FileEntry> m_files;
+    bool m_for_desktop;
 };
 
-OpenFiles& open_files() { return detail::desktop_state<OpenFiles>(); }
+// The desktop's table while it exists (one desktop per process).
+std::atomic<OpenFiles*> g_desktop_files { nullptr };
 
-int fd_of(HFILE file)
+OpenFiles::OpenFiles(bool for_desktop)
+    : m_for_desktop(for_desktop)
+{
+    if (!for_desktop)
+        return;
+    if (auto* desk = desktop::Desktop::current())
+        desk->on_task_end([this](desktop::Task& task) { close_owned_by(task.handle()); });
+    g_desktop_files.store(this, std::memory_order_release);
+}
+
+OpenFiles::~OpenFiles()
+{
+    OpenFiles* self = this;
+    if (m_for_desktop)
+        g_desktop_files.compare_exchange_strong(self, nullptr);
+}
+
+OpenFiles& open_files()
+{
+    if (!desktop::Desktop::current()) {
+        static OpenFiles standalone(false);
+        return standalone;
+    }
+    if (OpenFiles* files = g_desktop_files.load(std::memory_order_acquire))
+        return *files;
+    return detail::desktop_state<OpenFiles>();
+}
+
+// The open file of a handle, held for the length of one call.
+std::shared_ptr<OpenFile> file_of(HFILE file)
 {
     if (file <= 0 || file > 0xFFFF)
-        return -1;
-    auto* entry = open_files().files.find(static_cast<std::uint16_t>(file));
-    return entry ? entry->fd : -1;
+        return nullptr;
+    return open_files().find(static_cast<std::uint16_t>(file));
 }
 
 Result<HFILE> register_fd(int fd)
 {
-    auto entry = std::make_unique<OpenFile>();
+    auto entry = std::make_shared<OpenFile>();
     entry->fd = fd;
     if (auto* task = desktop::Task::current())
         entry->owner = task->handle();
-    const auto handle = open_files().files.add(std::move(entry)); // closes fd when the table is full
+    const auto handle = open_files().add(std::move(entry)); // closes fd when the table is full
     if (handle == 0)
         return DosError::TooManyOpenFiles;
     return static_cast<HFILE>(handle);
@@ -196,28 +261,28 @@ DosFile::~DosFile() { close(); }
 
 Result<std::size_t> DosFile::read(void* buffer, std::size_t count)
 {
-    const int fd = fd_of(m_handle);
-    if (fd < 0)
+    const auto file = file_of(m_handle);
+    if (!file)
         return DosError::InvalidHandle;
-    return read_fd(fd, buffer, count);
+    return read_fd(file->fd, buffer, count);
 }
 
 DosError DosFile::write(const void* buffer, std::size_t count)
 {
-    const int fd = fd_of(m_handle);
-    if (fd < 0)
+    const auto file = file_of(m_handle);
+    if (!file)
         return DosError::InvalidHandle;
-    return write_fd(fd, buffer, count);
+    return write_fd(file->fd, buffer, count);
 }
 
 Result<std::int64_t> DosFile::seek(std::int64_t offset, int origin)
 {
-    const int fd = fd_of(m_handle);
-    if (fd < 0)
+    const auto file = file_of(m_handle);
+    if (!file)
         return DosError::InvalidHandle;
     if (origin < 0 || origin > 2)
         return DosError::InvalidFunction;
-    const off_t pos = ::lseek(fd, static_cast<off_t>(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    const off_t pos = ::lseek(file->fd, static_cast<off_t>(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     if (pos < 0)
         return DosError::InvalidFunction;
     return static_cast<std::int64_t>(pos);
@@ -225,9 +290,9 @@ Result<std::int64_t> DosFile::seek(std::int64_t offset, int origin)
 
 Result<std::int64_t> DosFile::size() const
 {
-    const int fd = fd_of(m_handle);
+    const auto file = file_of(m_handle);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
+    if (!file || ::fstat(file->fd, &st) != 0)
         return DosError::InvalidHandle;
     return static_cast<std::int64_t>(st.st_size);
 }
@@ -272,29 +337,29 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count)
 
 LONG _hread(HFILE file, void* buffer, LONG count)
 {
-    const int fd = kernel::fd_of(file);
-    if (fd < 0 || count < 0 || (!buffer && count > 0))
+    const auto open = kernel::file_of(file);
+    if (!open || count < 0 || (!buffer && count > 0))
         return HFILE_ERROR;
-    auto n = kernel::read_fd(fd, buffer, static_cast<std::size_t>(count));
+    auto n = kernel::read_fd(open->fd, buffer, static_cast<std::size_t>(count));
     return n ? static_cast<LONG>(*n) : HFILE_ERROR;
 }
 
 LONG _hwrite(HFILE file, const void* buffer, LONG count)
 {
-    const int fd = kernel::fd_of(file);
-    if (fd < 0 || count < 0 || (!buffer && count > 0))
+    const auto open = kernel::file_of(file);
+    if (!open || count < 0 || (!buffer && count > 0))
         return HFILE_ERROR;
     if (count == 0)
-        return kernel::truncate_here(fd) == kernel::DosError::None ? 0 : HFILE_ERROR;
-    return kernel::write_fd(fd, buffer, static_cast<std::size_t>(count)) == kernel::DosError::None ? count : HFILE_ERROR;
+        return kernel::truncate_here(open->fd) == kernel::DosError::None ? 0 : HFILE_ERROR;
+    return kernel::write_fd(open->fd, buffer, static_cast<std::size_t>(count)) == kernel::DosError::None ? count : HFILE_ERROR;
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin)
 {
-    const int fd = kernel::fd_of(file);
-    if (fd < 0 || origin < 0 || origin > 2)
+    const auto open = kernel::file_of(file);
+    if (!open || origin < 0 || origin > 2)
         return HFILE_ERROR;
-    const off_t pos = ::lseek(fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    const off_t pos = ::lseek(open->fd, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     if (pos < 0 || pos > std::numeric_limits<LONG>::max())
         return HFILE_ERROR;
     return static_cast<LONG>(pos);
@@ -302,26 +367,25 @@ LONG _llseek(HFILE file, LONG offset, int origin)
 
 HFILE _lclose(HFILE file)
 {
-    if (kernel::fd_of(file) < 0)
+    if (file <= 0 || file > 0xFFFF || !kernel::open_files().remove(static_cast<std::uint16_t>(file)))
         return HFILE_ERROR;
-    kernel::open_files().files.remove(static_cast<std::uint16_t>(file));
     return 0;
 }
 
 LONG FileGetDate(HFILE file)
 {
-    const int fd = kernel::fd_of(file);
+    const auto open = kernel::file_of(file);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
+    if (!open || ::fstat(open->fd, &st) != 0)
         return -1;
     return static_cast<LONG>(kernel::dos_date_time(kernel::detail::to_file_time(st.st_mtim)));
 }
 
 int FileSetDate(HFILE file, LONG age)
 {
-    const int fd = kernel::fd_of(file);
-    if (fd < 0)
+    const auto open = kernel::file_of(file);
+    if (!open)
         return static_cast<int>(kernel::DosError::InvalidHandle);
     const struct timespec times[2] = { { 0, UTIME_OMIT }, kernel::detail::to_timespec(kernel::from_dos_date_time(static_cast<DWORD>(age))) };
-    return ::futimens(fd, times) == 0 ? 0 : static_cast<int>(kernel::detail::dos_error_from_errno(errno));
+    return ::futimens(open->fd, times) == 0 ? 0 : static_cast<int>(kernel::detail::dos_error_from_errno(errno));
 }

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kernel_test;
@@ -357,6 +359,66 @@ TEST_F(DosLayer, UnknownAndStaleFileHandlesFail)
     m_desk.scheduler().yield(m_host.task());
     ASSERT_NE(left_open, HFILE_ERROR);
     EXPECT_EQ(_lclose(left_open), HFILE_ERROR);
+}
+
+// A helper thread that is no task writes one file while the task opens,
+// reads and closes others: every byte arrives and no call goes astray.
+TEST_F(DosLayer, AWriterThreadSharesTheHandleTable)
+{
+    const HFILE out = _lcreat("C:\\SHARED.BIN", 0);
+    ASSERT_NE(out, HFILE_ERROR);
+    file("other.txt", "other");
+    constexpr int kBlocks = 2000;
+    std::atomic<int> failed_writes { 0 };
+    std::thread writer([&] {
+        const std::string block(512, 'w');
+        for (int i = 0; i < kBlocks; ++i)
+            if (_lwrite(out, block.data(), static_cast<UINT>(block.size())) != block.size())
+                ++failed_writes;
+    });
+    int failed_reads = 0;
+    for (int i = 0; i < kBlocks / 20; ++i) {
+        // Twenty at a time, so the table grows and shrinks under the writer.
+        std::vector<HFILE> others;
+        for (int k = 0; k < 20; ++k)
+            others.push_back(_lopen("C:\\OTHER.TXT", OF_READ));
+        char buffer[8] = {};
+        if (others.front() == HFILE_ERROR || _lread(others.front(), buffer, sizeof buffer) != 5u)
+            ++failed_reads;
+        for (HFILE other : others)
+            if (_lclose(other) != 0)
+                ++failed_reads;
+    }
+    writer.join();
+    EXPECT_EQ(failed_writes.load(), 0);
+    EXPECT_EQ(failed_reads, 0);
+    EXPECT_EQ(_lclose(out), 0);
+    EXPECT_EQ(FileSizeByName("C:\\SHARED.BIN"), kBlocks * 512);
+}
+
+// A close while another thread is inside a call on the same handle takes
+// the handle away at once; the descriptor stays until that call is done, so
+// no late write lands in a file opened after the close.
+TEST_F(DosLayer, ACloseDuringAWriteLetsTheWriteFinish)
+{
+    auto created = kernel::DosFile::create("C:\\RACE.BIN");
+    ASSERT_TRUE(created);
+    const HFILE handle = created->handle();
+    std::atomic<int> writes { 0 };
+    std::thread writer([&] {
+        const std::string block(4096, 'r');
+        while (_lwrite(handle, block.data(), static_cast<UINT>(block.size())) == block.size())
+            ++writes;
+    });
+    while (writes.load() < 10)
+        std::this_thread::yield();
+    EXPECT_EQ(created->close(), kernel::DosError::None);
+    auto next = kernel::DosFile::create("C:\\NEXT.BIN");
+    writer.join();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->size().value(), 0);
+    EXPECT_EQ(FileSizeByName("C:\\RACE.BIN") % 4096, 0) << "no write was cut short";
+    EXPECT_EQ(_lwrite(handle, "x", 1), static_cast<UINT>(HFILE_ERROR));
 }
 
 TEST_F(DosLayer, TheFileObjectClosesItself)

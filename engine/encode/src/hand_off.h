@@ -1,0 +1,36 @@
+// One piece of work at a time handed to a helper thread while the caller
+// goes on. Whichever comes first does the work: when the caller needs it
+// done and the helper has not begun, the caller does it itself, so a helper
+// that a busy system does not get round to running costs no waiting.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace vme::encode {
+
+class HandOff {
+public:
+    HandOff() = default;
+    ~HandOff();
+    HandOff(const HandOff&) = delete;
+    HandOff& operator=(const HandOff&) = delete;
+
+    // Hands over the next work; call after finish() (or first).
+    void post(std::function<void()> work);
+    // Returns once the posted work is done.
+    void finish();
+
+private:
+    enum State : int { Idle, Posted, Running, Taken, Quit };
+    void run();
+    void do_posted();
+
+    std::function<void()> m_work;
+    std::atomic<int> m_state { Idle };
+    std::thread m_thread;
+    bool m_no_thread { false };
+};
+
+} // namespace vme::encode
