@@ -1,5 +1,3 @@
-#include "uu_decoder.h"
-
 #include <decode/decode_engine.h>
 #include <decode/decode_session.h>
 #include <decode/dos_names.h>
@@ -30,7 +28,7 @@ DecodeEngine::~DecodeEngine() = default;
 
 void DecodeEngine::set_format_decoder(CodeType type, FormatDecoder decoder)
 {
-    if (!is_uu_family(type) && !is_detection_mode(type))
+    if (!is_detection_mode(type))
         m_decoders[static_cast<std::size_t>(type)] = std::move(decoder);
 }
 
@@ -101,10 +99,7 @@ void DecodeEngine::run_pass(CodeType type, bool from_clipboard, const std::strin
 {
     InputKind kind = m_buffer_mode ? InputKind::Buffer : from_clipboard ? InputKind::Clipboard : InputKind::File;
     m_session = std::make_unique<DecodeSession>(*this, type, kind, kind == InputKind::File ? lower_ascii(input) : input, dump);
-    if (is_uu_family(type)) {
-        UuDecoder decoder(*m_session);
-        decoder.run();
-    } else if (m_decoders[static_cast<std::size_t>(type)]) {
+    if (m_decoders[static_cast<std::size_t>(type)]) {
         m_decoders[static_cast<std::size_t>(type)](*m_session);
     }
     m_session.reset();

@@ -2,6 +2,7 @@
 #include "engine_binding.h"
 
 #include <decode/decode_services.h>
+#include <formats/uu.h>
 
 #include "exports/c_strings.h"
 #include "frame/engine.h"
@@ -24,6 +25,7 @@ namespace {
     {
         static DecodeEngine instance(host());
         static const bool decoders_bound = [] {
+            uu::add_decode_pass(instance);
             for (CodeType type : { CodeType::Base64, CodeType::BinHex, CodeType::Btoa, CodeType::Boo })
                 instance.set_format_decoder(type, [type](DecodeSession& session) {
                     if (auto& run = decode_services().run_decoder)

@@ -235,6 +235,7 @@ namespace {
     {
         TypedNamesHost host;
         DecodeEngine engine(host);
+        uu::add_decode_pass(engine);
         engine.settings().interaction_level = 0;
         engine.settings().name_first = 1;
         host.typed = { "..\\evil.bin", "c:\\win.ini", "good.bin" };
@@ -632,6 +633,7 @@ namespace {
     {
         EchoNameHost host;
         DecodeEngine engine(host);
+        uu::add_decode_pass(engine);
         engine.settings().interaction_level = 0;
         test::EncodeOptions o;
         o.name = "../../x.bin";

@@ -7,6 +7,8 @@
 #include <decode/dos_names.h>
 #include <decode/text_reader.h>
 
+#include <formats/uu.h>
+
 #include <engine_test/memory_disk.h>
 
 #include <algorithm>
@@ -87,6 +89,7 @@ struct DecodeFixture {
     DecodeFixture()
         : engine(host)
     {
+        uu::add_decode_pass(engine);
         DecodeJobSettings& s = engine.settings();
         s.interaction_level = 2;
         s.engine_directory = "c:\\velmora\\";

@@ -116,7 +116,7 @@ public:
 
     DecodeHost& host() { return m_host; }
 
-    // The decoder of Base64, BinHex, btoa or BOO (the UU family is built in).
+    // The decode pass of a format.
     using FormatDecoder = std::function<void(DecodeSession&)>;
     void set_format_decoder(CodeType type, FormatDecoder decoder);
 

@@ -48,6 +48,13 @@ struct UserMessage {
     int level { kLevelHigh };
 };
 
+// A message with its icon, which the box also beeps with.
+inline UserMessage message_box(std::string text, unsigned icon, int sound, int level, unsigned buttons = kMbOk, int answer = 0,
+    std::string caption = "Velmora")
+{
+    return UserMessage { std::move(text), std::move(caption), buttons | icon, icon, sound, answer, level };
+}
+
 // Answers of the "file exists" form.
 inline constexpr int kExistsOverwrite = 20;
 inline constexpr int kExistsRename = 21;

@@ -1,6 +1,8 @@
 // The UU, XX and user-table passes (code types 0, 1 and 2).
 #pragma once
 
+#include <decode/decode_engine.h>
+#include <decode/decode_session.h>
 #include <encode/encode_job.h>
 
 #include <cstdint>
@@ -17,5 +19,11 @@ std::uint64_t uu_estimate(const encode::JobSettings& settings, std::uint64_t siz
 
 // The encoders as the encode job takes them: (0, UU), (1, XX), (2, user table).
 std::vector<std::pair<int, encode::Encoder>> uu_encoders();
+
+// Decodes the session's input as its code type (UUE, XXE or User Defined).
+void decode_uu(decode::DecodeSession& session);
+
+// Makes decode_uu the engine's pass of the three code types.
+void add_decode_pass(decode::DecodeEngine& engine);
 
 } // namespace vme::uu

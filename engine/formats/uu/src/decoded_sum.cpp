@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace vme::decode {
+namespace vme::uu {
 
 DecodedSum::DecodedSum()
 {
@@ -125,4 +125,4 @@ void DecodedSum::run()
     }
 }
 
-} // namespace vme::decode
+} // namespace vme::uu

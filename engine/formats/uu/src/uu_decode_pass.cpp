@@ -1,6 +1,9 @@
-#include "uu_decoder.h"
+#include "uu_decode_pass.h"
+
+#include <formats/uu.h>
 
 #include <decode/auto_detect.h>
+#include <decode/decode_texts.h>
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
 
@@ -9,14 +12,11 @@
 #include <charconv>
 #include <span>
 
-namespace vme::decode {
+namespace vme::uu {
+
+using namespace vme::decode;
 
 namespace {
-
-    UserMessage box(std::string text, unsigned icon, int sound, int level, unsigned buttons = kMbOk, int answer = 0)
-    {
-        return UserMessage { std::move(text), "Velmora", buttons | icon, icon, sound, answer, level };
-    }
 
     bool is_decimal(const std::string& word)
     {
@@ -54,13 +54,7 @@ namespace {
 
 } // namespace
 
-UuDecoder::UuDecoder(DecodeSession& session)
-    : m_session(session)
-    , m_input(session.input())
-{
-}
-
-bool UuDecoder::set_table(const std::string& table)
+bool UuDecodePass::set_table(const std::string& table)
 {
     if (table.size() != 65)
         return false;
@@ -78,240 +72,91 @@ bool UuDecoder::set_table(const std::string& table)
     return true;
 }
 
-void UuDecoder::select_table(CodeType type)
+void UuDecodePass::select_table(CodeType type)
 {
     set_table(table_for(type, m_session.settings().user_table));
     m_table_taken = false;
 }
 
-// ---------------------------------------------------------------- lines
-
-UuDecoder::Line UuDecoder::read_line()
-{
-    Line line;
-    line.start = m_input.position();
-    if (m_input.empty() || m_input.end_of_input())
-        return line;
-    // Nearly every line ends inside the block it starts in: the text is
-    // taken where it lies. A data line of the expected length is checked
-    // as a whole; any other is searched for its line end.
-    std::span<const unsigned char> rest = m_input.rest_of_block();
-    const std::size_t expected = m_chars + 1;
-    std::size_t n = expected < rest.size() && is_line_break(rest[expected])
-            && free_of_control_characters(rest.first(expected))
-        ? expected
-        : find_line_break(rest);
-    if (n < rest.size()) {
-        line.text = std::string_view(reinterpret_cast<const char*>(rest.data()), std::min(n, kMaxLine));
-        line.length = n;
-        line.has_break = true;
-        line.in_block = true;
-        return line;
-    }
-    return read_line_across_blocks();
-}
-
-// A line that runs on into the next block or window, or to the end of the
-// input: copied piece by piece, then the cursor goes back to its start.
-UuDecoder::Line UuDecoder::read_line_across_blocks()
-{
-    InputBlockStore::Mark mark = m_input.save();
-    Line line;
-    line.start = mark.position;
-    m_line_text.clear();
-    for (;;) {
-        std::span<const unsigned char> rest = m_input.rest_of_block();
-        std::size_t n = find_line_break(rest);
-        if (m_line_text.size() < kMaxLine)
-            m_line_text.append(reinterpret_cast<const char*>(rest.data()), std::min(n, kMaxLine - m_line_text.size()));
-        line.length += n;
-        if (n < rest.size()) {
-            line.has_break = true;
-            break;
-        }
-        m_input.skip_in_block(rest.size() - 1);
-        if (!m_input.advance())
-            break;
-    }
-    m_input.restore(mark);
-    line.text = m_line_text;
-    return line;
-}
-
-// Before the cursor looks ahead (which may load another window) a line
-// taken from its block gets its own copy.
-void UuDecoder::keep_line_text(Line& line)
-{
-    if (!line.in_block)
-        return;
-    m_line_text.assign(line.text);
-    line.text = m_line_text;
-    line.in_block = false;
-}
-
-// Moves to the start of the next line; false when the input has ended.
-bool UuDecoder::next_line()
-{
-    if (m_input.end_of_input())
-        return false;
-    int breaks = skip_line_breaks(m_input);
-    m_blank_before = breaks > 1;
-    return !m_input.end_of_input() || (breaks > 0 && !is_line_break(m_input.current()));
-}
-
-// next_line for the line just looked at from the cursor: its line end is
-// known, so the cursor goes straight there when it lies in the same block.
-bool UuDecoder::next_line_after(const Line& line)
-{
-    if (line.has_break && !m_input.end_of_input() && m_input.position() == line.start) {
-        std::span<const unsigned char> rest = m_input.rest_of_block();
-        if (line.length < rest.size()) {
-            // The run of line ends, when the block holds it whole and the
-            // next line's first byte, is counted where it lies.
-            LineBreakRun run;
-            std::size_t end = line.length + count_line_breaks(rest.subspan(line.length), run);
-            if (end < rest.size()) {
-                m_input.skip_in_block(end);
-                m_blank_before = run.line_ends() > 1;
-                return true;
-            }
-            m_input.skip_in_block(line.length);
-        }
-    }
-    return next_line();
-}
-
-std::string_view UuDecoder::first_word(std::string_view text)
-{
-    std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos)
-        return {};
-    std::size_t end = text.find(' ', start);
-    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
-std::string UuDecoder::first_word_of_next_line(int lines_ahead)
-{
-    InputBlockStore::Mark mark = m_input.save();
-    std::string word;
-    bool ok = true;
-    for (int i = 0; i < lines_ahead && ok; ++i) {
-        int breaks = skip_line_breaks(m_input);
-        ok = breaks > 0 && !is_line_break(m_input.current());
-    }
-    if (ok)
-        word = read_word(m_input, 255).text;
-    m_input.restore(mark);
-    return word;
-}
-
 // ---------------------------------------------------------------- the run
 
-void UuDecoder::run()
+UuDecodePass::UuDecodePass(DecodeSession& session)
+    : m_session(session)
+    , m_input(session.input())
+    , m_lines_in(session.input())
 {
-    DecodeSession& s = m_session;
-    DecodeEngine& engine = s.engine();
-
-    select_table(s.code_type());
-    m_include_seen = false;
-    engine.clear_requests();
-    m_analysis = false;
-    s.set_input_ready(true);
-    s.set_all_files_ok(true);
-    m_chars = s.settings().line_length;
+    select_table(session.code_type());
+    m_chars = session.settings().line_length;
     if (m_chars < 4 || m_chars > 84 || m_chars % 4 != 0)
         m_chars = 60;
     m_bytes = m_chars / 4 * 3;
-    m_listed_sum.clear();
-    m_short_threshold = s.host().read_setting("ShortThreshold", 10);
-
-    if (!s.open_input()) {
-        s.set_input_ready(false);
-        s.report("File decode unsuccessful...\r\n===");
-        s.summary();
-        return;
-    }
-
-    bool repeated = false;
-    for (;;) {
-        Search found = find_begin(repeated);
-        if (found == Search::Quit) {
-            s.quit_job();
-            return;
-        }
-        if (found == Search::NotFound) {
-            if (!repeated) {
-                s.set_input_ready(false);
-                s.report("File decode unsuccessful...\r\n===");
-            }
-            break;
-        }
-        repeated = true;
-        if (found == Search::Found) {
-            decode_file_data();
-            if (engine.quit_requested()) {
-                s.quit_job();
-                return;
-            }
-            if (m_data_end == DataEnd::EndLine) {
-                s.close_file();
-            } else {
-                s.close_abort();
-            }
-            if (s.input_ready() && m_data_end == DataEnd::EndLine) {
-                s.report("File(s) decoded ok...\r\n===");
-            } else {
-                s.report("File(s) may not have decoded correctly!\r\n===");
-                s.set_all_files_ok(false);
-            }
-            if (m_data_end == DataEnd::Stopped)
-                break;
-        }
-        if (engine.quit_requested()) {
-            s.quit_job();
-            return;
-        }
-        // Look for the next "begin" in the same input, from the line
-        // where the last file ended.
-        if (m_input.empty() || !m_input.has_more())
-            break;
-        m_input.set_end_of_input(false);
-    }
-    s.summary();
-    s.free_input();
+    m_short_threshold = session.host().read_setting("ShortThreshold", 10);
 }
 
-bool UuDecoder::poll_interrupts()
+void decode_uu(DecodeSession& session)
+{
+    UuDecodePass pass(session);
+    run_decode_pass(session, pass);
+}
+
+void add_decode_pass(DecodeEngine& engine)
+{
+    for (CodeType type : { CodeType::Uue, CodeType::Xxe, CodeType::User })
+        engine.set_format_decoder(type, decode_uu);
+}
+
+DecodePass::DataEnd UuDecodePass::decode_data()
+{
+    decode_file_data();
+    if (m_session.engine().quit_requested())
+        return DataEnd::Quit;
+    switch (m_data_end) {
+    case Ending::EndLine: return DataEnd::Complete;
+    case Ending::Stopped: return DataEnd::Stopped;
+    default: return DataEnd::Broken;
+    }
+}
+
+bool UuDecodePass::finish_file(DataEnd end)
+{
+    if (end == DataEnd::Complete)
+        m_session.close_file();
+    else
+        m_session.close_abort();
+    return m_session.input_ready() && end == DataEnd::Complete;
+}
+
+bool UuDecodePass::poll_interrupts()
 {
     DecodeEngine& engine = m_session.engine();
     if (engine.quit_requested())
         return true;
     if (engine.stop_requested()) {
         m_session.stop_file();
-        end_data(DataEnd::Stopped);
+        end_data(Ending::Stopped);
         return true;
     }
     return false;
 }
 
-UuDecoder::Search UuDecoder::find_begin(bool repeated)
+DecodePass::Start UuDecodePass::find_start(bool repeated)
 {
     DecodeSession& s = m_session;
     s.header_name() = std::string(kSearchingName);
     s.post_update();
     m_lines = 0;
     m_lines_decoded = 0;
-    m_data_end = DataEnd::None;
+    m_data_end = Ending::None;
     m_sum.reset();
     m_listed_sum.clear();
     m_checking = false;
     s.set_attributes(kAttrArchive);
     if (s.engine().quit_requested())
-        return Search::Quit;
+        return Start::Quit;
     bool found = false;
     while (!m_input.empty() && !m_input.end_of_input()) {
         if (s.engine().quit_requested())
-            return Search::Quit;
+            return Start::Quit;
         unsigned char c = m_input.current();
         if (c == 'b' || c == 't') {
             InputBlockStore::Mark line_start = m_input.save();
@@ -334,12 +179,12 @@ UuDecoder::Search UuDecoder::find_begin(bool repeated)
     }
     if (!found) {
         if (!repeated && !s.auto_mode()) {
-            s.tell(box("WARNING VME0502: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box("WARNING VME0502: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.set_input_ready(false);
             s.record(-502);
         }
         s.close_abort();
-        return Search::NotFound;
+        return Start::NotFound;
     }
 
     // The mode word.
@@ -349,13 +194,13 @@ UuDecoder::Search UuDecoder::find_begin(bool repeated)
         s.record(500);
         s.set_input_ready(false);
         s.report("ERROR VME0500: Improper input file Mode value.");
-        int answer = s.tell(box("ERROR VME0500: Improper input file Mode value....attempt to bypass?", kMbIconQuestion,
+        int answer = s.tell(message_box("ERROR VME0500: Improper input file Mode value....attempt to bypass?", kMbIconQuestion,
                                 kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
             false);
         if (answer != kIdYes) {
             s.report("User request to skip file.");
             s.close_abort();
-            return Search::Abandoned;
+            return Start::Skipped;
         }
         s.report(s.settings().interaction_level != kLevelHigh ? "Velmora default bypass of Mode value."
                                                                : "User request to continue.");
@@ -371,15 +216,15 @@ UuDecoder::Search UuDecoder::find_begin(bool repeated)
         }
     }
     if (s.repairing() ? !s.accept_repair_name() : !s.decide_output_name(0))
-        return Search::Abandoned;
+        return Start::Skipped;
     next_line();
     analyse_line_length();
     if (!s.open_output())
-        return Search::Abandoned;
-    return Search::Found;
+        return Start::Skipped;
+    return Start::Found;
 }
 
-bool UuDecoder::read_table_lines()
+bool UuDecodePass::read_table_lines()
 {
     DecodeSession& s = m_session;
     next_line(); // past "table"
@@ -405,7 +250,7 @@ bool UuDecoder::read_table_lines()
     }
     next_line();
     if (count != 64) {
-        s.tell(box("WARNING VME0500: Improper input file Code Table detected...Check encoded file.", kMbIconWarning,
+        s.tell(message_box("WARNING VME0500: Improper input file Code Table detected...Check encoded file.", kMbIconWarning,
                    kSoundWarning, kLevelHigh),
             true);
         s.set_input_ready(false);
@@ -424,7 +269,7 @@ bool UuDecoder::read_table_lines()
     return false;
 }
 
-void UuDecoder::analyse_line_length()
+void UuDecodePass::analyse_line_length()
 {
     DecodeSession& s = m_session;
     m_embl_letter = 'z';
@@ -455,7 +300,7 @@ void UuDecoder::analyse_line_length()
     m_checking = true;
     s.record(-501);
     s.report("WARNING VME0501: Too many characters per line (maybe line checksums or EMBL file)...");
-    int answer = s.tell(box("WARNING VME0501: Too many characters per line!\r\n(maybe line checksums or EMBL file)...Analyze?",
+    int answer = s.tell(message_box("WARNING VME0501: Too many characters per line!\r\n(maybe line checksums or EMBL file)...Analyze?",
                             kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
         false);
     if (answer == kIdYes) {
@@ -470,29 +315,29 @@ void UuDecoder::analyse_line_length()
 
 // ---------------------------------------------------------------- data
 
-void UuDecoder::decode_file_data()
+void UuDecodePass::decode_file_data()
 {
     DecodeSession& s = m_session;
     for (;;) {
-        while (m_data_end == DataEnd::None && !m_input.end_of_input()) {
+        while (m_data_end == Ending::None && !m_input.end_of_input()) {
             if (poll_interrupts())
                 return;
             decode_full_lines();
-            if (m_data_end != DataEnd::None)
+            if (m_data_end != Ending::None)
                 break;
             Line line = read_line();
             if (!line_start(line))
                 continue;
-            if (m_data_end != DataEnd::None)
+            if (m_data_end != Ending::None)
                 break;
         }
-        if (m_data_end == DataEnd::None)
-            end_data(DataEnd::NoEnd); // the input ended inside the data
-        if (m_data_end == DataEnd::EndLine) {
+        if (m_data_end == Ending::None)
+            end_data(Ending::NoEnd); // the input ended inside the data
+        if (m_data_end == Ending::EndLine) {
             compare_sums();
             return;
         }
-        if (m_data_end == DataEnd::Stopped || s.engine().quit_requested() || s.write_failed())
+        if (m_data_end == Ending::Stopped || s.engine().quit_requested() || s.write_failed())
             return;
 
         // The data stopped without "end": look where it goes on, past the
@@ -510,7 +355,7 @@ void UuDecoder::decode_file_data()
             if (next == Continue::Found && m_input.position() <= here.position)
                 next = Continue::NotFound;
             if (next == Continue::Found) {
-                m_data_end = DataEnd::None;
+                m_data_end = Ending::None;
                 continue;
             }
             if (next != Continue::NotFound)
@@ -518,7 +363,7 @@ void UuDecoder::decode_file_data()
         }
         if (!data_continues_in_next_input())
             return;
-        m_data_end = DataEnd::None;
+        m_data_end = Ending::None;
     }
 }
 
@@ -529,9 +374,9 @@ void UuDecoder::decode_file_data()
 // every check of decode_line unchanged, so only its counts are kept. The
 // cursor stops on the first line that is anything else, for the general
 // path; it never leaves the block, so no message is pumped in between.
-void UuDecoder::decode_full_lines()
+void UuDecodePass::decode_full_lines()
 {
-    if (m_blank_before || (m_checking && m_analysis) || m_input.end_of_input())
+    if (m_lines_in.blank_before() || (m_checking && m_analysis) || m_input.end_of_input())
         return;
     DecodeSession& s = m_session;
     const std::span<const unsigned char> rest = m_input.rest_of_block();
@@ -564,7 +409,7 @@ void UuDecoder::decode_full_lines()
             const bool flushed = s.flush_output(true);
             unsummed = s.output_room().data();
             if (!flushed) {
-                end_data(DataEnd::NoEnd);
+                end_data(Ending::NoEnd);
                 break;
             }
         }
@@ -586,7 +431,7 @@ void UuDecoder::decode_full_lines()
 
 // The data went on past the end of this input: in the next part file or
 // in the clipboard's new contents.
-bool UuDecoder::data_continues_in_next_input()
+bool UuDecodePass::data_continues_in_next_input()
 {
     DecodeSession& s = m_session;
     bool part_named = s.part().has_number || m_include_seen;
@@ -596,7 +441,7 @@ bool UuDecoder::data_continues_in_next_input()
         if (try_next) {
             if (clipboard) {
                 s.report("WARNING VME0508: Clipboard data incomplete...");
-                int answer = s.tell(box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
+                int answer = s.tell(message_box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
                                         "the Clipboard NOW then select OK to continue.",
                                         kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbOkCancel, kIdCancel),
                     false);
@@ -615,7 +460,7 @@ bool UuDecoder::data_continues_in_next_input()
             if (next == Continue::Found)
                 return true;
             if (next == Continue::NotFound && !s.auto_mode()) {
-                s.tell(box("WARNING VME0503: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+                s.tell(message_box("WARNING VME0503: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
                 s.set_input_ready(false);
                 s.record(-503);
             }
@@ -624,12 +469,12 @@ bool UuDecoder::data_continues_in_next_input()
         s.record(-509);
         s.mark_repair_point();
         if (m_input.has_more() || m_lines_decoded == 0 || s.kind() == InputKind::Buffer) {
-            s.tell(box("WARNING VME0509: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box("WARNING VME0509: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.set_input_ready(false);
             return false;
         }
         s.report("WARNING VME0509: Encoded data incomplete...");
-        int answer = s.tell(box("WARNING VME0509: Encoded data incomplete...Do you wish to continue with another file?",
+        int answer = s.tell(message_box("WARNING VME0509: Encoded data incomplete...Do you wish to continue with another file?",
                                 kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdNo),
             false);
         if (answer != kIdYes) {
@@ -649,19 +494,19 @@ bool UuDecoder::data_continues_in_next_input()
     return false;
 }
 
-bool UuDecoder::line_start(Line& line)
+bool UuDecodePass::line_start(Line& line)
 {
     DecodeSession& s = m_session;
     // An empty line before this one ends the data unless "end" follows.
-    if (m_blank_before || line.text.empty()) {
-        m_blank_before = false;
-        bool end_here = line.text.empty() ? first_word_of_next_line(1) == "end" : first_word(line.text) == "end";
+    if (m_lines_in.blank_before() || line.text.empty()) {
+        m_lines_in.clear_blank_before();
+        bool end_here = line.text.empty() ? m_lines_in.first_word_of_line_ahead(1) == "end" : first_word(line.text) == "end";
         if (end_here) {
             if (line.text.empty())
                 skip_line_breaks(m_input);
             read_sum_line();
         } else {
-            end_data(DataEnd::NoEnd);
+            end_data(Ending::NoEnd);
         }
         return true;
     }
@@ -678,7 +523,7 @@ bool UuDecoder::line_start(Line& line)
         m_include_seen = true;
         s.set_include_name(name);
         s.report("\"Include\" directive detected for file \"" + name + "\"...", false);
-        end_data(DataEnd::NoEnd);
+        end_data(Ending::NoEnd);
         return true;
     }
     if (first == 'e') {
@@ -690,28 +535,28 @@ bool UuDecoder::line_start(Line& line)
         return true;
     }
     if (length >= 1 && length <= 63) {
-        keep_line_text(line);
-        if (first_word_of_next_line(1) == "end" || first_word_of_next_line(2) == "end")
+        m_lines_in.keep(line);
+        if (m_lines_in.first_word_of_line_ahead(1) == "end" || m_lines_in.first_word_of_line_ahead(2) == "end")
             decode_line(line, length, true);
         else
-            end_data(DataEnd::NoEnd);
+            end_data(Ending::NoEnd);
         return true;
     }
     if (length < 0) {
-        end_data(DataEnd::NoEnd);
+        end_data(Ending::NoEnd);
         return true;
     }
     // A zero-length line (length 0 or the pad).
-    if (first_word_of_next_line(1) == "end") {
+    if (m_lines_in.first_word_of_line_ahead(1) == "end") {
         next_line();
         read_sum_line();
     } else {
-        end_data(DataEnd::NoEnd);
+        end_data(Ending::NoEnd);
     }
     return true;
 }
 
-void UuDecoder::read_sum_line()
+void UuDecodePass::read_sum_line()
 {
     // The cursor is on the "end" line, which stays the end of the data.
     m_listed_sum.clear();
@@ -730,10 +575,10 @@ void UuDecoder::read_sum_line()
     // An "end" line closes the file even when no data line held bytes: an
     // empty file is complete too.
     m_session.set_complete();
-    end_data(DataEnd::EndLine);
+    end_data(Ending::EndLine);
 }
 
-void UuDecoder::compare_sums()
+void UuDecodePass::compare_sums()
 {
     DecodeSession& s = m_session;
     if (m_listed_sum.empty() || !s.input_ready())
@@ -748,18 +593,18 @@ void UuDecoder::compare_sums()
         s.report("Checksum listed in file: " + m_listed_sum);
         s.report("Checksum calculated by Velmora: " + std::to_string(sum));
     }
-    s.tell(box("WARNING VME0507: Invalid output file checksums...check encoded file!", kMbIconWarning, kSoundWarning,
+    s.tell(message_box("WARNING VME0507: Invalid output file checksums...check encoded file!", kMbIconWarning, kSoundWarning,
                kLevelHigh),
         false);
     s.record(-507);
     s.set_input_ready(false);
 }
 
-void UuDecoder::decode_line(const Line& line, int length, bool classified)
+void UuDecodePass::decode_line(const Line& line, int length, bool classified)
 {
     DecodeSession& s = m_session;
     if (s.buffer_needs_flush() && !s.flush_output(true)) {
-        end_data(DataEnd::NoEnd);
+        end_data(Ending::NoEnd);
         return;
     }
     ++m_lines;
@@ -790,7 +635,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
                 + "\"");
         s.record(-504);
         roll_back();
-        end_data(DataEnd::NoEnd);
+        end_data(Ending::NoEnd);
         s.set_input_ready(false);
         s.mark_repair_point();
         return;
@@ -801,7 +646,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
         std::string word(first_word(line.text));
         s.report("WARNING VME0505: The encoded line \"" + word + "\" is suspiciously short...");
         s.record(-505);
-        int answer = s.tell(box("WARNING VME0505: The encoded line \"" + word
+        int answer = s.tell(message_box("WARNING VME0505: The encoded line \"" + word
                                     + "\" is suspiciously short...Would you like to skip this data?",
                                 kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdNo),
             false);
@@ -825,7 +670,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
         unsigned sum = decoded.line_sum % 64;
         bool matches = behind == static_cast<char>(32 + sum) || sum == 0 || behind == m_embl_letter;
         if (!matches) {
-            s.tell(box("ERROR VME0503: Encoded line # " + std::to_string(m_lines)
+            s.tell(message_box("ERROR VME0503: Encoded line # " + std::to_string(m_lines)
                            + " checksums do not match...disabling analysis...",
                        kMbIconError, kSoundError, kLevelHigh),
                 true);
@@ -846,7 +691,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
             std::string where = std::to_string(m_lines) + " of file \"" + s.display_name() + "\"";
             s.report("ERROR VME0504: Encoded line # " + where + " is too long!");
             s.record(504);
-            int answer = s.tell(box("ERROR VME0504: Encoded line # " + where
+            int answer = s.tell(message_box("ERROR VME0504: Encoded line # " + where
                                         + " is too long! Would you like to continue decoding anyway? (further length "
                                           "checks will be disabled)...",
                                     kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo | kMbDefButton2, kIdNo),
@@ -858,14 +703,14 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
             }
             s.set_input_ready(false);
             if (s.kind() != InputKind::Clipboard) {
-                int copy = s.tell(box("Would you like to copy the \"long\" line to the Clipboard?", kMbIconQuestion,
+                int copy = s.tell(message_box("Would you like to copy the \"long\" line to the Clipboard?", kMbIconQuestion,
                                       kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
                     false);
                 s.report_bad_line(line.start, copy == kIdYes);
             }
             s.mark_repair_point();
             if (!go_on) {
-                end_data(DataEnd::NoEnd);
+                end_data(Ending::NoEnd);
                 return;
             }
         } else if (classified && full && count < m_chars && s.input_ready() && !m_analysis) {
@@ -877,7 +722,7 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
             m_analysis = true;
             m_checking = false;
             if (s.kind() != InputKind::Clipboard) {
-                int copy = s.tell(box("WARNING VME0506: Encoded line # " + where
+                int copy = s.tell(message_box("WARNING VME0506: Encoded line # " + where
                                           + " may be too short...disabling length checks! Would you like to copy the line "
                                             "to the Clipboard?",
                                       kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
@@ -887,11 +732,11 @@ void UuDecoder::decode_line(const Line& line, int length, bool classified)
         }
     }
     // The next line.
-    if (!next_line_after(line))
-        end_data(DataEnd::NoEnd);
+    if (!m_lines_in.next_line_after(line))
+        end_data(Ending::NoEnd);
 }
 
-UuDecoder::Continue UuDecoder::continue_search()
+UuDecodePass::Continue UuDecodePass::continue_search()
 {
     DecodeSession& s = m_session;
     while (!m_input.empty() && !m_input.end_of_input()) {
@@ -907,7 +752,7 @@ UuDecoder::Continue UuDecoder::continue_search()
                 for (std::size_t i = 1; i < line.text.size() && i <= m_chars && fits; ++i)
                     fits = value_of(static_cast<unsigned char>(line.text[i])) >= 0;
                 if (fits) {
-                    m_blank_before = false;
+                    m_lines_in.clear_blank_before();
                     return Continue::Found;
                 }
             } else if ((first == 'b' || first == 't') && !m_include_seen) {
@@ -920,12 +765,12 @@ UuDecoder::Continue UuDecoder::continue_search()
                     std::string_view rest = line.text.substr(5);
                     // "begin part b name" heads a later part of an EMBL file.
                     if (first_word(rest) != "part") {
-                        end_data(DataEnd::NoEnd);
+                        end_data(Ending::NoEnd);
                         s.set_input_ready(false);
                         s.mark_repair_point();
                         if (!m_table_taken)
                             select_table(s.code_type());
-                        s.tell(box("ERROR VME0502: New \"begin\" found before \"end\" of previous encoded file!",
+                        s.tell(message_box("ERROR VME0502: New \"begin\" found before \"end\" of previous encoded file!",
                                    kMbIconError, kSoundError, kLevelHigh),
                             true);
                         s.record(502);
@@ -934,10 +779,10 @@ UuDecoder::Continue UuDecoder::continue_search()
                 }
             }
         }
-        if (!next_line_after(line))
+        if (!m_lines_in.next_line_after(line))
             break;
     }
     return Continue::NotFound;
 }
 
-} // namespace vme::decode
+} // namespace vme::uu

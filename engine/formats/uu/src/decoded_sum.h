@@ -18,7 +18,7 @@
 #include <span>
 #include <thread>
 
-namespace vme::decode {
+namespace vme::uu {
 
 class DecodedSum {
 public:
@@ -62,4 +62,4 @@ private:
     bool m_no_thread { false };
 };
 
-} // namespace vme::decode
+} // namespace vme::uu
