@@ -23,6 +23,21 @@ std::vector<std::pair<int, encode::Encoder>> mac_encoders(std::shared_ptr<const 
     };
 }
 
+void decode_binhex(decode::DecodeSession& session, const MacContext& context)
+{
+    binhex::decode_binhex(session, context.free_memory());
+}
+
+void decode_btoa(decode::DecodeSession& session, const MacContext& context)
+{
+    btoa::decode_btoa(session, context.free_memory());
+}
+
+void decode_boo(decode::DecodeSession& session, const MacContext& context)
+{
+    boo::decode_boo(session, context.free_memory());
+}
+
 bool run_mac_decoder(CodeType code_type, decode::DecodeSession& session, const MacContext& context)
 {
     switch (code_type) {

@@ -1,9 +1,10 @@
-// BinHex 4.0 (code type 4): the encode pass, always one part, with the
+// BinHex 4.0 (code type 4): the encode and decode passes, always one part, with the
 // Finder information from the built-in default or the THQXMAC_INFO form.
 #pragma once
 
 #include "formats/mac_finder.h"
 
+#include <decode/decode_session.h>
 #include <encode/encode_job.h>
 
 #include <cstdint>
@@ -34,5 +35,9 @@ void encode_binhex(encode::EncodeJob& job, std::uint64_t free_memory, const Find
 
 // The estimate of the encoded size (the report's "Approximate Encoded File Size").
 std::uint64_t binhex_estimate(const encode::JobSettings& settings, std::uint64_t size);
+
+// Decodes the session's input as BinHex text; the pass needs 16384 bytes of
+// the `free_memory` for its buffer.
+void decode_binhex(decode::DecodeSession& session, std::uint64_t free_memory);
 
 } // namespace vme::binhex

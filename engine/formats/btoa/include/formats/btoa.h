@@ -2,6 +2,7 @@
 #pragma once
 
 #include <codecs/btoa.h>
+#include <decode/decode_session.h>
 #include <encode/encode_job.h>
 
 #include <cstdint>
@@ -14,5 +15,9 @@ void encode_btoa(encode::EncodeJob& job, std::uint64_t free_memory, codecs::btoa
 
 // The estimate of the encoded size (the report's "Approximate Encoded File Size").
 std::uint64_t btoa_estimate(const encode::JobSettings& settings, std::uint64_t size);
+
+// Decodes the session's input as btoa text; the pass needs 16384 bytes of
+// the `free_memory` for its buffer.
+void decode_btoa(decode::DecodeSession& session, std::uint64_t free_memory);
 
 } // namespace vme::btoa

@@ -1,20 +1,25 @@
 // Code type 4: BinHex 4.0 texts found by their banner and opening colon;
 // the header record checked, the data fork written and its CRC checked.
-#include "decode_common.h"
-
-#include <mac/mac_passes.h>
+#include <formats/binhex.h>
 
 #include <codecs/binhex.h>
 
+#include <decode/decode_pass.h>
+#include <decode/line_cursor.h>
 #include <decode/output_naming.h>
+#include <decode/pass_support.h>
+#include <decode/text_reader.h>
+
+#include <text/ascii.h>
 
 #include <vector>
 
-namespace vme::mac {
+namespace vme::binhex {
 
 using namespace vme::decode;
-using namespace vme::mac::detail;
 namespace bh = codecs::binhex;
+using text::to_lower;
+using text::to_upper;
 
 namespace {
 
@@ -26,18 +31,20 @@ constexpr std::size_t kOutputBudget = 8192;
 constexpr std::size_t kLineStartFlush = kOutputFlushMark - kOutputBudget;
 constexpr std::string_view kBannerStart = "(THIS FILE MUST BE CONVERTED WITH BINHEX";
 
-class BinHexPass {
+class BinHexPass final : public DecodePass {
 public:
     explicit BinHexPass(DecodeSession& session)
         : m_s(session)
         , m_in(session.input())
+        , m_lines(session.input())
     {
     }
-    void run();
+
+    Start find_start(bool repeated) override;
+    DataEnd decode_data() override;
+    bool finish_file(DataEnd end) override;
 
 private:
-    enum class Found { Header, Skipped, NotFound, Quit };
-    enum class DataEnd { Complete, InputEnded, Damaged, Stopped, Quit };
 
     struct Fed {
         bh::DecodeResult result;
@@ -45,15 +52,14 @@ private:
     };
 
     Fed feed(bh::Decoder& decoder, std::vector<std::uint8_t>& out);
-    Found find_start(bool repeated);
-    Found decode_header();
+    Start decode_header();
     bool take_header();
-    DataEnd decode_data();
     void illegal_character();
     void check_data_crc();
 
     DecodeSession& m_s;
     InputBlockStore& m_in;
+    LineCursor m_lines;
     bh::Decoder m_decoder;
     std::string m_chunk;
     std::vector<std::uint8_t> m_bytes;
@@ -92,65 +98,15 @@ BinHexPass::Fed BinHexPass::feed(bh::Decoder& decoder, std::vector<std::uint8_t>
     return fed;
 }
 
-void BinHexPass::run()
+bool BinHexPass::finish_file(DataEnd end)
 {
-    DecodeSession& s = m_s;
-    DecodeEngine& engine = s.engine();
-    engine.clear_requests();
-    s.set_input_ready(true);
-    s.set_all_files_ok(true);
-    if (!s.open_input()) {
-        s.set_input_ready(false);
-        s.report("File decode unsuccessful...\r\n===");
-        s.summary();
-        return;
-    }
-    bool repeated = false;
-    for (;;) {
-        const Found found = find_start(repeated);
-        if (found == Found::Quit) {
-            s.quit_job();
-            return;
-        }
-        if (found == Found::NotFound) {
-            if (!repeated) {
-                s.set_input_ready(false);
-                s.report("File decode unsuccessful...\r\n===");
-            }
-            break;
-        }
-        repeated = true;
-        if (found == Found::Header) {
-            const DataEnd end = decode_data();
-            if (end == DataEnd::Quit) {
-                s.quit_job();
-                return;
-            }
-            if (end != DataEnd::Stopped && s.input_ready())
-                check_data_crc();
-            s.close_file();
-            if (s.input_ready()) {
-                s.report("File(s) decoded ok...\r\n===");
-            } else {
-                s.report("File(s) may not have decoded correctly!\r\n===");
-                s.set_all_files_ok(false);
-            }
-            if (end == DataEnd::Stopped)
-                break;
-        }
-        if (engine.quit_requested()) {
-            s.quit_job();
-            return;
-        }
-        if (m_in.empty() || !m_in.has_more())
-            break;
-        m_in.set_end_of_input(false);
-    }
-    s.summary();
-    s.free_input();
+    if (end != DataEnd::Stopped && m_s.input_ready())
+        check_data_crc();
+    m_s.close_file();
+    return m_s.input_ready();
 }
 
-BinHexPass::Found BinHexPass::find_start(bool repeated)
+DecodePass::Start BinHexPass::find_start(bool repeated)
 {
     DecodeSession& s = m_s;
     m_decoder = bh::Decoder {};
@@ -162,20 +118,20 @@ BinHexPass::Found BinHexPass::find_start(bool repeated)
     bool found = false;
     while (!m_in.empty() && !m_in.end_of_input()) {
         if (s.engine().quit_requested())
-            return Found::Quit;
+            return Start::Quit;
         const unsigned char c = m_in.current();
         if (c == '(') {
             const std::string words = read_word_line(m_in, 255, false).text;
-            if (upper(std::string_view(words).substr(0, kBannerStart.size())) == kBannerStart)
+            if (to_upper(std::string_view(words).substr(0, kBannerStart.size())) == kBannerStart)
                 banner = true;
         } else if (c == ':' && banner) {
             found = true;
             break;
         } else if (c == 'C' || c == 'c') {
             const std::string name = read_until_char(m_in, 255, ':');
-            if (upper(name) == "CONTENT-DISPOSITION:") {
+            if (to_upper(name) == "CONTENT-DISPOSITION:") {
                 const std::string value = read_header_value(m_in, 255);
-                if (upper(value).find("X-DOS-ATTRIBUTES") != std::string::npos) {
+                if (to_upper(value).find("X-DOS-ATTRIBUTES") != std::string::npos) {
                     if (auto tags = parse_attribute_tags(attribute_tag_of(value))) {
                         s.set_attributes(tags->attributes);
                         s.report(tags->report);
@@ -183,17 +139,17 @@ BinHexPass::Found BinHexPass::find_start(bool repeated)
                 }
             }
         }
-        if (!next_line(m_in))
+        if (!m_lines.next_line())
             break;
     }
     if (!found) {
         if (!repeated && !s.auto_mode()) {
-            s.tell(box("WARNING VME0300: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box("WARNING VME0300: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.record(-300);
             s.set_input_ready(false);
         }
         s.close_abort();
-        return Found::NotFound;
+        return Start::NotFound;
     }
     // Past the colon: the coded stream starts.
     m_line_start = m_in.position();
@@ -201,14 +157,14 @@ BinHexPass::Found BinHexPass::find_start(bool repeated)
     return decode_header();
 }
 
-BinHexPass::Found BinHexPass::decode_header()
+DecodePass::Start BinHexPass::decode_header()
 {
     DecodeSession& s = m_s;
     for (;;) {
         const Fed fed = feed(m_decoder, m_bytes);
         switch (fed.result.status) {
         case bh::DecodeStatus::HeaderReady:
-            return take_header() ? Found::Header : Found::Skipped;
+            return take_header() ? Start::Found : Start::Skipped;
         case bh::DecodeStatus::HeaderCrcMismatch: {
             const bh::Header& header = m_decoder.header();
             if (s.host().report_open()) {
@@ -216,30 +172,30 @@ BinHexPass::Found BinHexPass::decode_header()
                 s.report("CRC listed in file: " + std::to_string(header.listed_crc));
                 s.report("CRC calculated by Velmora: " + std::to_string(header.computed_crc));
             }
-            s.tell(box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
+            s.tell(message_box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
                        kLevelEvery),
                 false);
             s.record(301);
             s.set_input_ready(false);
             s.close_abort();
-            return Found::Skipped;
+            return Start::Skipped;
         }
         case bh::DecodeStatus::IllegalCharacter:
             illegal_character();
             s.close_abort();
-            return Found::Skipped;
+            return Start::Skipped;
         default:
             break;
         }
         if (fed.exhausted) {
             // The text ended inside the header record: it cannot be checked.
-            s.tell(box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
+            s.tell(message_box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
                        kLevelEvery),
                 true);
             s.record(301);
             s.set_input_ready(false);
             s.close_abort();
-            return Found::Skipped;
+            return Start::Skipped;
         }
     }
 }
@@ -256,8 +212,8 @@ bool BinHexPass::take_header()
         s.report("   Data Length: " + std::to_string(header.data_length) + " ; Resource Length: "
             + std::to_string(header.resource_length));
     }
-    s.header_name() = lower(header.name);
-    if (s.repairing() ? !accept_repair_name(s, 302) : !s.decide_output_name(0))
+    s.header_name() = to_lower(header.name);
+    if (s.repairing() ? !accept_repaired_output_name(s, 302) : !s.decide_output_name(0))
         return false;
     if (!s.open_output())
         return false;
@@ -269,7 +225,7 @@ bool BinHexPass::take_header()
     return true;
 }
 
-BinHexPass::DataEnd BinHexPass::decode_data()
+DecodePass::DataEnd BinHexPass::decode_data()
 {
     DecodeSession& s = m_s;
     for (;;) {
@@ -282,14 +238,14 @@ BinHexPass::DataEnd BinHexPass::decode_data()
             break;
         }
         if (m_at_line_start && s.fill() > kLineStartFlush && !s.flush_output(true))
-            return DataEnd::Damaged;
+            return DataEnd::Broken;
         const Fed fed = feed(m_decoder, m_bytes);
         const bool kept = emit(s, m_bytes);
         m_bytes.clear();
         if (m_decoder.data_written() > 0)
             s.set_complete();
         if (!kept)
-            return DataEnd::Damaged;
+            return DataEnd::Broken;
         switch (fed.result.status) {
         case bh::DecodeStatus::DataEnd:
             s.set_complete();
@@ -299,16 +255,16 @@ BinHexPass::DataEnd BinHexPass::decode_data()
             const auto drop = static_cast<std::size_t>(std::min<std::uint64_t>(fed.result.rollback, s.fill()));
             s.set_fill(s.fill() - drop);
             illegal_character();
-            return DataEnd::Damaged;
+            return DataEnd::Broken;
         }
         case bh::DecodeStatus::HeaderReady:
         case bh::DecodeStatus::HeaderCrcMismatch:
-            return DataEnd::Damaged;
+            return DataEnd::Broken;
         default:
             break;
         }
         if (fed.exhausted)
-            return DataEnd::InputEnded;
+            return DataEnd::Broken;
     }
 }
 
@@ -336,7 +292,7 @@ void BinHexPass::check_data_crc()
         s.report("CRC listed in file: " + std::to_string(m_decoder.listed_data_crc()));
         s.report("CRC calculated by Velmora: " + std::to_string(m_decoder.computed_data_crc()));
     }
-    s.tell(box("ERROR VME0305: File data CRCs do not match...check encoded file!", kMbIconError, kSoundError, kLevelEvery),
+    s.tell(message_box("ERROR VME0305: File data CRCs do not match...check encoded file!", kMbIconError, kSoundError, kLevelEvery),
         false);
     s.record(305);
     s.set_input_ready(false);
@@ -345,10 +301,12 @@ void BinHexPass::check_data_crc()
 
 } // namespace
 
-void decode_binhex(DecodeSession& session, const MacContext& context)
+void decode_binhex(DecodeSession& session, std::uint64_t free_memory)
 {
-    if (enough_memory(session, context.free_memory(), 303))
-        BinHexPass(session).run();
+    if (!enough_memory(session, free_memory, 303))
+        return;
+    BinHexPass pass(session);
+    run_decode_pass(session, pass);
 }
 
-} // namespace vme::mac
+} // namespace vme::binhex

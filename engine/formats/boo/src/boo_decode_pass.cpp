@@ -1,82 +1,57 @@
 // Code type 6: BOO, the name line and then data lines up to the end of the input.
-#include "decode_common.h"
-
-#include <mac/mac_passes.h>
+#include <formats/boo.h>
 
 #include <codecs/boo.h>
 
+#include <decode/decode_pass.h>
+#include <decode/line_cursor.h>
 #include <decode/output_naming.h>
+#include <decode/pass_support.h>
 
 #include <vector>
 
-namespace vme::mac {
+namespace vme::boo {
 
 using namespace vme::decode;
-using namespace vme::mac::detail;
 
 namespace {
 
 // A longer line is read in pieces.
 constexpr std::size_t kMaxLine = std::size_t { 1 } << 20;
 
-class BooPass {
+class BooPass final : public DecodePass {
 public:
     explicit BooPass(DecodeSession& session)
         : m_s(session)
         , m_in(session.input())
+        , m_lines(session.input())
     {
     }
-    void run();
+
+    Start find_start(bool repeated) override;
+    DataEnd decode_data() override;
+    bool finish_file(DataEnd end) override;
+    bool one_file_per_input() const override { return true; }
 
 private:
-    enum class Found { Name, Skipped, NotFound };
-    enum class DataEnd { Complete, Damaged, Stopped, Quit };
+    using Line = LineCursor::Line;
 
-    Found find_start();
-    DataEnd decode_lines();
-    void damaged(codecs::boo::LineStatus status, const InputLine& line);
+    void damaged(codecs::boo::LineStatus status, const Line& line);
 
     DecodeSession& m_s;
     InputBlockStore& m_in;
+    LineCursor m_lines;
     codecs::boo::Decoder m_decoder;
     std::vector<std::uint8_t> m_bytes;
 };
 
-void BooPass::run()
+bool BooPass::finish_file(DataEnd)
 {
-    DecodeSession& s = m_s;
-    s.engine().clear_requests();
-    s.set_input_ready(true);
-    s.set_all_files_ok(true);
-    if (!s.open_input()) {
-        s.set_input_ready(false);
-        s.report("File decode unsuccessful...\r\n===");
-        s.summary();
-        return;
-    }
-    const Found found = find_start();
-    if (found == Found::NotFound) {
-        s.set_input_ready(false);
-        s.report("File decode unsuccessful...\r\n===");
-    } else if (found == Found::Name) {
-        const DataEnd end = decode_lines();
-        if (end == DataEnd::Quit) {
-            s.quit_job();
-            return;
-        }
-        s.close_file();
-        if (s.input_ready()) {
-            s.report("File(s) decoded ok...\r\n===");
-        } else {
-            s.report("File(s) may not have decoded correctly!\r\n===");
-            s.set_all_files_ok(false);
-        }
-    }
-    s.summary();
-    s.free_input();
+    m_s.close_file();
+    return m_s.input_ready();
 }
 
-BooPass::Found BooPass::find_start()
+DecodePass::Start BooPass::find_start(bool)
 {
     DecodeSession& s = m_s;
     s.header_name() = std::string(kSearchingName);
@@ -84,42 +59,42 @@ BooPass::Found BooPass::find_start()
     s.set_attributes(kAttrArchive);
     std::string name;
     while (!m_in.empty() && !m_in.end_of_input()) {
-        name = codecs::boo::NameFromLine(read_line(m_in, 255).text);
+        name = codecs::boo::NameFromLine(m_lines.take(255).text);
         if (!name.empty())
             break;
-        if (!next_line(m_in))
+        if (!m_lines.next_line())
             break;
     }
     if (name.empty()) {
-        s.tell(box("WARNING VME1901: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.tell(message_box("WARNING VME1901: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
         s.record(-1901);
         s.set_input_ready(false);
         s.close_abort();
-        return Found::NotFound;
+        return Start::NotFound;
     }
     s.header_name() = name;
-    if (s.repairing() ? !accept_repair_name(s, 1900) : !s.decide_output_name(0))
-        return Found::Skipped;
-    next_line(m_in);
+    if (s.repairing() ? !accept_repaired_output_name(s, 1900) : !s.decide_output_name(0))
+        return Start::Skipped;
+    m_lines.next_line();
     if (!s.open_output())
-        return Found::Skipped;
-    return Found::Name;
+        return Start::Skipped;
+    return Start::Found;
 }
 
-BooPass::DataEnd BooPass::decode_lines()
+DecodePass::DataEnd BooPass::decode_data()
 {
     DecodeSession& s = m_s;
     while (!m_in.empty() && !m_in.end_of_input()) {
-        const InputLine line = read_line(m_in, kMaxLine);
+        const Line line = m_lines.take(kMaxLine);
         if (!line.text.empty()) {
             m_bytes.clear();
             const codecs::boo::LineStatus status = m_decoder.decode_line(line.text, m_bytes);
             if (status != codecs::boo::LineStatus::Decoded) {
                 damaged(status, line);
-                return DataEnd::Damaged;
+                return DataEnd::Broken;
             }
             if (!emit(s, m_bytes))
-                return DataEnd::Damaged;
+                return DataEnd::Broken;
             s.set_complete();
         }
         switch (poll_interrupts(s)) {
@@ -130,7 +105,7 @@ BooPass::DataEnd BooPass::decode_lines()
         case Interrupt::None:
             break;
         }
-        if ((line.has_break || line.text.empty()) && !next_line(m_in))
+        if ((line.has_break || line.text.empty()) && !m_lines.next_line())
             break;
     }
     s.set_complete();
@@ -138,7 +113,7 @@ BooPass::DataEnd BooPass::decode_lines()
 }
 
 // The damaged line was taken back whole; the file ends before it.
-void BooPass::damaged(codecs::boo::LineStatus status, const InputLine& line)
+void BooPass::damaged(codecs::boo::LineStatus status, const Line& line)
 {
     DecodeSession& s = m_s;
     const bool premature = status == codecs::boo::LineStatus::PrematureEnd;
@@ -154,10 +129,12 @@ void BooPass::damaged(codecs::boo::LineStatus status, const InputLine& line)
 
 } // namespace
 
-void decode_boo(DecodeSession& session, const MacContext& context)
+void decode_boo(DecodeSession& session, std::uint64_t free_memory)
 {
-    if (enough_memory(session, context.free_memory(), 1903))
-        BooPass(session).run();
+    if (!enough_memory(session, free_memory, 1903))
+        return;
+    BooPass pass(session);
+    run_decode_pass(session, pass);
 }
 
-} // namespace vme::mac
+} // namespace vme::boo

@@ -1,117 +1,74 @@
 // Code type 5: btoa 4.0 and 5.2 texts from their "Begin" line to the
 // "xbtoa End" line, with line, character and checksum tests and the output
 // cut to the listed size.
-#include "decode_common.h"
-
-#include <mac/mac_passes.h>
+#include <formats/btoa.h>
 
 #include <codecs/btoa.h>
 
+#include <decode/decode_pass.h>
+#include <decode/line_cursor.h>
 #include <decode/output_naming.h>
+#include <decode/pass_support.h>
+#include <decode/text_reader.h>
+
+#include <text/ascii.h>
 
 #include <optional>
 #include <vector>
 
-namespace vme::mac {
+namespace vme::btoa {
 
 using namespace vme::decode;
-using namespace vme::mac::detail;
 namespace bt = codecs::btoa;
+using text::to_lower;
+using text::to_upper;
 
 namespace {
 
 // A line longer than this is read in pieces; a btoa line holds at most 255 characters.
 constexpr std::size_t kMaxLine = 4096;
 
-class BtoaPass {
+class BtoaPass final : public DecodePass {
 public:
     explicit BtoaPass(DecodeSession& session)
         : m_s(session)
         , m_in(session.input())
+        , m_lines(session.input())
     {
     }
-    void run();
+
+    Start find_start(bool repeated) override;
+    DataEnd decode_data() override;
+    bool finish_file(DataEnd end) override;
 
 private:
-    enum class Found { Begin, Skipped, NotFound, Quit };
-    enum class DataEnd { EndLine, NoEnd, Stopped, Quit };
+    using Line = LineCursor::Line;
 
-    Found find_start(bool repeated);
     void header_field(const std::string& field, bool& name_known);
-    DataEnd decode_lines();
-    bool too_long(const InputLine& line);
+    bool too_long(Line& line);
     void examine_end_line();
 
     DecodeSession& m_s;
     InputBlockStore& m_in;
+    LineCursor m_lines;
     std::optional<bt::Decoder> m_decoder;
     std::vector<std::uint8_t> m_bytes;
     std::string m_end_line;
 };
 
-void BtoaPass::run()
+bool BtoaPass::finish_file(DataEnd end)
 {
-    DecodeSession& s = m_s;
-    DecodeEngine& engine = s.engine();
-    engine.clear_requests();
-    s.set_input_ready(true);
-    s.set_all_files_ok(true);
-    if (!s.open_input()) {
-        s.set_input_ready(false);
-        s.report("File decode unsuccessful...\r\n===");
-        s.summary();
-        return;
-    }
-    bool repeated = false;
-    for (;;) {
-        const Found found = find_start(repeated);
-        if (found == Found::Quit) {
-            s.quit_job();
-            return;
-        }
-        if (found == Found::NotFound) {
-            if (!repeated) {
-                s.set_input_ready(false);
-                s.report("File decode unsuccessful...\r\n===");
-            }
-            break;
-        }
-        repeated = true;
-        if (found == Found::Begin) {
-            const DataEnd end = decode_lines();
-            if (end == DataEnd::Quit) {
-                s.quit_job();
-                return;
-            }
-            if (end == DataEnd::EndLine && s.input_ready())
-                examine_end_line();
-            s.close_file();
-            if (s.input_ready()) {
-                s.report("File(s) decoded ok...\r\n===");
-            } else {
-                s.report("File(s) may not have decoded correctly!\r\n===");
-                s.set_all_files_ok(false);
-            }
-            if (end == DataEnd::Stopped)
-                break;
-        }
-        if (engine.quit_requested()) {
-            s.quit_job();
-            return;
-        }
-        if (m_in.empty() || !m_in.has_more())
-            break;
-        m_in.set_end_of_input(false);
-    }
-    s.summary();
-    s.free_input();
+    if (end == DataEnd::Complete && m_s.input_ready())
+        examine_end_line();
+    m_s.close_file();
+    return m_s.input_ready();
 }
 
 // A Content-Type or Content-Disposition header before the begin line.
 void BtoaPass::header_field(const std::string& field, bool& name_known)
 {
     DecodeSession& s = m_s;
-    const std::string name = upper(field);
+    const std::string name = to_upper(field);
     if (name != "CONTENT-TYPE:" && name != "CONTENT-DISPOSITION:")
         return;
     std::string value = read_header_value(m_in, 255);
@@ -126,23 +83,23 @@ void BtoaPass::header_field(const std::string& field, bool& name_known)
             return;
         const ParamResult param = param_value(word, 255);
         if (param.usable && !param.value.empty()) {
-            s.header_name() = lower(param.value);
+            s.header_name() = to_lower(param.value);
             name_known = true;
         }
     };
     if (name == "CONTENT-TYPE:") {
         for (const std::string& word : words) {
-            if (upper(word).starts_with("NAME")) {
+            if (to_upper(word).starts_with("NAME")) {
                 take_name(word);
                 break;
             }
         }
         return;
     }
-    if (words.empty() || (upper(words.front()) != "ATTACHMENT" && upper(words.front()) != "INLINE"))
+    if (words.empty() || (to_upper(words.front()) != "ATTACHMENT" && to_upper(words.front()) != "INLINE"))
         return;
     for (const std::string& word : words) {
-        const std::string up = upper(word);
+        const std::string up = to_upper(word);
         if (up.starts_with("FILE")) {
             take_name(word);
         } else if (up.starts_with("X-DOS-ATTRIBUTES")) {
@@ -154,7 +111,7 @@ void BtoaPass::header_field(const std::string& field, bool& name_known)
     }
 }
 
-BtoaPass::Found BtoaPass::find_start(bool repeated)
+DecodePass::Start BtoaPass::find_start(bool repeated)
 {
     DecodeSession& s = m_s;
     m_decoder.reset();
@@ -166,67 +123,67 @@ BtoaPass::Found BtoaPass::find_start(bool repeated)
     std::optional<bt::BeginInfo> begin;
     while (!m_in.empty() && !m_in.end_of_input()) {
         if (s.engine().quit_requested())
-            return Found::Quit;
+            return Start::Quit;
         const unsigned char c = m_in.current();
         if (c == 'x') {
-            begin = bt::ParseBeginLine(read_line(m_in, kMaxLine).text);
+            begin = bt::ParseBeginLine(m_lines.take(kMaxLine).text);
             if (begin)
                 break;
         } else if (c == 'C' || c == 'c') {
             header_field(read_until_char(m_in, 255, ':'), name_known);
         }
-        if (!next_line(m_in))
+        if (!m_lines.next_line())
             break;
     }
     if (!begin) {
         if (!repeated && !s.auto_mode()) {
-            s.tell(box("WARNING VME1800: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box("WARNING VME1800: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.record(-1800);
             s.set_input_ready(false);
         }
         s.close_abort();
-        return Found::NotFound;
+        return Start::NotFound;
     }
     if (begin->version == bt::Version::V52 && !begin->name.empty())
         s.header_name() = begin->name;
-    if (s.repairing() ? !accept_repair_name(s, 1801) : !s.decide_output_name(0))
-        return Found::Skipped;
-    next_line(m_in);
+    if (s.repairing() ? !accept_repaired_output_name(s, 1801) : !s.decide_output_name(0))
+        return Start::Skipped;
+    m_lines.next_line();
     if (!s.open_output())
-        return Found::Skipped;
+        return Start::Skipped;
     m_decoder.emplace(begin->version, begin->line_length);
-    return Found::Begin;
+    return Start::Found;
 }
 
-BtoaPass::DataEnd BtoaPass::decode_lines()
+DecodePass::DataEnd BtoaPass::decode_data()
 {
     DecodeSession& s = m_s;
     bt::Decoder& decoder = *m_decoder;
     for (;;) {
         // At the end of the input the line is no data line: the end line is missing.
         const bool ended = m_in.empty() || m_in.end_of_input();
-        const InputLine line = ended ? InputLine {} : read_line(m_in, kMaxLine);
+        Line line = ended ? Line {} : m_lines.take(kMaxLine);
         m_bytes.clear();
         const bt::LineStatus status = ended ? bt::LineStatus::NotData : decoder.decode_line(line.text, m_bytes);
         switch (status) {
         case bt::LineStatus::NotData: {
-            const std::string text = line.text.substr(line.text.find_first_not_of(' ') == std::string::npos ? line.text.size()
-                                                                                                            : line.text.find_first_not_of(' '));
+            const std::size_t first = line.text.find_first_not_of(' ');
+            const std::string text(line.text.substr(first == std::string_view::npos ? line.text.size() : first));
             if (text.starts_with("xbtoa")) {
                 m_end_line = text;
                 s.set_complete();
-                return DataEnd::EndLine;
+                return DataEnd::Complete;
             }
             if (s.host().report_open())
                 s.report("ERROR VME1803: Premature EOF at line # " + where(decoder.line_number(), s));
             s.record(1803);
             s.set_input_ready(false);
             s.mark_repair_point();
-            return DataEnd::NoEnd;
+            return DataEnd::Broken;
         }
         case bt::LineStatus::TooLong:
             if (!too_long(line))
-                return DataEnd::NoEnd;
+                return DataEnd::Broken;
             break;
         case bt::LineStatus::IllegalCharacter:
             if (s.host().report_open())
@@ -236,9 +193,9 @@ BtoaPass::DataEnd BtoaPass::decode_lines()
             s.mark_repair_point();
             if (s.kind() != InputKind::Clipboard)
                 s.report_bad_line(line.start, false);
-            return DataEnd::NoEnd;
+            return DataEnd::Broken;
         case bt::LineStatus::LineChecksumMismatch:
-            s.tell(box("ERROR VME1800: Encoded line # " + std::to_string(decoder.line_number())
+            s.tell(message_box("ERROR VME1800: Encoded line # " + std::to_string(decoder.line_number())
                            + " checksums do not match...disabling analysis...",
                        kMbIconError, kSoundError, kLevelHigh),
                 true);
@@ -251,7 +208,7 @@ BtoaPass::DataEnd BtoaPass::decode_lines()
             break;
         }
         if (!emit(s, m_bytes))
-            return DataEnd::NoEnd;
+            return DataEnd::Broken;
         if (!m_bytes.empty())
             s.set_complete();
         switch (poll_interrupts(s)) {
@@ -264,26 +221,28 @@ BtoaPass::DataEnd BtoaPass::decode_lines()
         }
         // A line cut at kMaxLine goes on as the next line; otherwise move past the line end.
         if (line.has_break || m_in.end_of_input() || status == bt::LineStatus::TooLong)
-            next_line(m_in);
+            m_lines.next_line();
     }
 }
 
 // A line longer than the line length: asked whether to go on without length checks.
-bool BtoaPass::too_long(const InputLine& line)
+bool BtoaPass::too_long(Line& line)
 {
     DecodeSession& s = m_s;
     bt::Decoder& decoder = *m_decoder;
     const std::string at = where(decoder.line_number(), s);
     s.report("ERROR VME1804: Encoded line # " + at + " is too long!");
     s.record(1804);
-    const int answer = s.tell(box("ERROR VME1804: Encoded line # " + at
+    const int answer = s.tell(message_box("ERROR VME1804: Encoded line # " + at
                                       + " is too long! Would you like to continue decoding anyway? (further length checks "
                                         "will be disabled)...",
                                   kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo | kMbDefButton2, kIdNo),
         false);
     s.set_input_ready(false);
+    // The line's text is needed after the bad line's report, which moves the cursor.
+    m_lines.keep(line);
     if (s.kind() != InputKind::Clipboard) {
-        const int copy = s.tell(box("Would you like to copy the \"long\" line to the Clipboard?", kMbIconQuestion,
+        const int copy = s.tell(message_box("Would you like to copy the \"long\" line to the Clipboard?", kMbIconQuestion,
                                     kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
             false);
         s.report_bad_line(line.start, copy == kIdYes);
@@ -294,7 +253,7 @@ bool BtoaPass::too_long(const InputLine& line)
     decoder.disable_long_line_check();
     // The line's first line-length characters are decoded; the rest is passed over.
     m_bytes.clear();
-    decoder.decode_line(std::string_view(line.text).substr(0, static_cast<std::size_t>(decoder.line_length())), m_bytes);
+    decoder.decode_line(line.text.substr(0, static_cast<std::size_t>(decoder.line_length())), m_bytes);
     return true;
 }
 
@@ -327,7 +286,7 @@ void BtoaPass::examine_end_line()
         s.report("CRC listed in file: E = " + check.listed_e + " S = " + check.listed_s + " R = " + check.listed_r);
         s.report("CRC calculated by Velmora: E = " + check.computed_e + " S = " + check.computed_s + " R = " + check.computed_r);
     }
-    s.tell(box("ERROR VME1806: File data CRCs do not match...check encoded file!", kMbIconError, kSoundError, kLevelEvery),
+    s.tell(message_box("ERROR VME1806: File data CRCs do not match...check encoded file!", kMbIconError, kSoundError, kLevelEvery),
         false);
     s.record(1806);
     s.set_input_ready(false);
@@ -336,10 +295,12 @@ void BtoaPass::examine_end_line()
 
 } // namespace
 
-void decode_btoa(DecodeSession& session, const MacContext& context)
+void decode_btoa(DecodeSession& session, std::uint64_t free_memory)
 {
-    if (enough_memory(session, context.free_memory(), 1802))
-        BtoaPass(session).run();
+    if (!enough_memory(session, free_memory, 1802))
+        return;
+    BtoaPass pass(session);
+    run_decode_pass(session, pass);
 }
 
-} // namespace vme::mac
+} // namespace vme::btoa
