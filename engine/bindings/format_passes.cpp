@@ -64,7 +64,7 @@ const bool bound = [] {
     auto& run = vme::decode::decode_services().run_decoder;
     run = [previous = run](vme::CodeType code_type, vme::decode::DecodeSession& session) {
         if (code_type == vme::CodeType::Base64)
-            vme::mime::decode_base64(session);
+            vme::base64::decode_base64(session);
         else if (previous)
             previous(code_type, session);
     };

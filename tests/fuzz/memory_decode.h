@@ -10,6 +10,7 @@
 #include <decode/decode_engine.h>
 #include <decode/decode_host.h>
 #include <decode/signature_table.h>
+#include <formats/base64.h>
 #include <formats/uu.h>
 #include <mac/mac_passes.h>
 #include <mime/mime.h>
@@ -185,7 +186,7 @@ public:
         : m_engine(m_host)
     {
         vme::uu::add_decode_pass(m_engine);
-        vme::mime::register_decoder(m_engine);
+        vme::base64::add_decode_pass(m_engine);
         vme::mac::register_mac_decoders(m_engine);
         vme::decode::DecodeJobSettings& s = m_engine.settings();
         s.interaction_level = 2;

@@ -369,7 +369,7 @@ bool DecodeHost::reported(std::string_view text) const
 Decoder::Decoder(DosDisk& d, int method)
     : disk(d)
 {
-    vme::mime::register_decoder(engine);
+    vme::base64::add_decode_pass(engine);
     auto& s = engine.settings();
     s.code_type = 3;
     s.base64_method = static_cast<std::int16_t>(method);

@@ -28,13 +28,6 @@ namespace vme::mime {
 inline constexpr int kCodeBase64 = 3;
 inline constexpr int kCodeBinHex = 4;
 
-// ---------------------------------------------------------------- passes
-
-// The MIME and Base64 decoder, run by the decode engine for type 3.
-void decode_base64(decode::DecodeSession& session);
-// Plugs decode_base64 into the engine as the decoder of type 3.
-void register_decoder(decode::DecodeEngine& engine);
-
 // ---------------------------------------------------------------- content types
 
 inline constexpr std::string_view kOctetStream = "application/octet-stream";

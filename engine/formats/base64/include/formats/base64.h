@@ -3,6 +3,8 @@
 // parts.
 #pragma once
 
+#include <decode/decode_engine.h>
+#include <decode/decode_session.h>
 #include <encode/encode_job.h>
 
 #include <cstdint>
@@ -29,5 +31,12 @@ struct EstimateInput {
     std::int16_t header_type { 0 };
 };
 std::uint64_t base64_estimate(const EstimateInput& input);
+
+// Decodes the session's input as MIME 1.0 messages (method 0) or raw Base64
+// with "base64 file" and "section" lines (method 1).
+void decode_base64(decode::DecodeSession& session);
+
+// Makes decode_base64 the engine's pass of code type 3.
+void add_decode_pass(decode::DecodeEngine& engine);
 
 } // namespace vme::base64

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <codecs/base64.h>
+#include <decode/decode_pass.h>
 #include <decode/decode_session.h>
+#include <decode/line_cursor.h>
 
 #include <array>
 #include <cstddef>
@@ -11,15 +13,17 @@
 #include <span>
 #include <string>
 
-namespace vme::mime {
+namespace vme::base64 {
 
-class Base64Decoder {
+class Base64DecodePass final : public decode::DecodePass {
 public:
-    explicit Base64Decoder(decode::DecodeSession& session);
-    void run();
+    explicit Base64DecodePass(decode::DecodeSession& session);
+
+    Start find_start(bool repeated) override;
+    DataEnd decode_data() override;
+    bool finish_file(DataEnd end) override;
 
 private:
-    enum class Search { Found, Abandoned, NotFound, Quit };
     enum class BodyEnd { Padded, BodyLine, InputEnd, Illegal, Stopped, Quit, WriteFailed };
     enum class Next { Found, NotFound, Failed, Quit };
     enum class Run { Going, InputEnd, WriteFailed };
@@ -37,14 +41,13 @@ private:
     bool is_code(unsigned char c) const { return m_values[c] >= 0 && m_values[c] <= 64; }
 
     // Lines.
-    bool next_line();
+    bool next_line() { return m_cursor.next_line(); }
     std::string peek_first_word();
     bool at_body_end();
     bool at_body_end_in_block();
     bool read_header_name(std::string& name);
 
     // Finding a message and its body.
-    Search find_start(bool repeated);
     void header_line(const std::string& upper_name, const std::string& name);
     void content_type_header(std::string value);
     void disposition_header(std::string value);
@@ -73,6 +76,7 @@ private:
 
     decode::DecodeSession& m_session;
     decode::InputBlockStore& m_input;
+    decode::LineCursor m_cursor;
     int m_method { 0 };
     std::array<std::int8_t, 256> m_values {};
 
@@ -88,12 +92,12 @@ private:
     std::uint32_t m_total { 1 };
 
     // Body state.
+    BodyEnd m_body_end { BodyEnd::InputEnd };
     std::array<int, 4> m_group {};
     int m_count { 0 };
     std::uint32_t m_lines { 0 };
     bool m_step_done { false };
     std::size_t m_line_fill { 0 };
-    bool m_blank_before { false };
 
     // Whole groups of a run of alphabet characters go through the codec.
     codecs::base64::Decoder m_codec { codecs::base64::BodyEnds::AtInputEndOnly };
@@ -101,4 +105,4 @@ private:
     static constexpr std::size_t kRunGuessLimit = 4096;
 };
 
-} // namespace vme::mime
+} // namespace vme::base64

@@ -5,6 +5,8 @@
 #include <decode/decode_host.h>
 #include <decode/text_reader.h>
 
+#include <text/ascii.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -12,24 +14,12 @@
 #include <string>
 #include <string_view>
 
-namespace vme::mime::detail {
+namespace vme::base64::detail {
 
 inline constexpr std::int8_t kIllegal = -1;
 inline constexpr std::int8_t kLineBreak = -2;
 inline constexpr std::int8_t kPad = 64;
 inline constexpr std::int8_t kBlank = 65;
-
-inline decode::UserMessage box(std::string text, unsigned icon, int sound, int level, unsigned buttons = decode::kMbOk, int answer = 0)
-{
-    return decode::UserMessage { std::move(text), "Velmora", buttons | icon, icon, sound, answer, level };
-}
-
-inline std::string upper(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
 
 inline std::string first_word_of(std::string_view text)
 {
@@ -72,4 +62,4 @@ inline bool outside_alphabet(std::string_view word)
     return std::any_of(word.begin(), word.end(), [](char c) { return codecs::base64::ValueOf(c) < 0; });
 }
 
-} // namespace vme::mime::detail
+} // namespace vme::base64::detail

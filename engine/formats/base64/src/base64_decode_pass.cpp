@@ -1,8 +1,8 @@
 // The run of the Base64 decoder over one input, its line helpers and the body.
-#include "base64_decoder.h"
+#include "base64_decode_pass.h"
 
-#include "decoder_text.h"
-#include "mime/mime.h"
+#include "base64_decode_text.h"
+#include <formats/base64.h>
 
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
@@ -10,15 +10,18 @@
 #include <algorithm>
 #include <string_view>
 
-namespace vme::mime {
+namespace vme::base64 {
 
 using namespace vme::decode;
-using namespace vme::mime::detail;
+using namespace vme::base64::detail;
 
-Base64Decoder::Base64Decoder(DecodeSession& session)
+Base64DecodePass::Base64DecodePass(DecodeSession& session)
     : m_session(session)
     , m_input(session.input())
+    , m_cursor(session.input())
 {
+    m_method = session.settings().base64_method == 1 ? 1 : 0;
+    session.set_attributes(kAttrArchive);
     m_values.fill(kIllegal);
     for (std::size_t i = 0; i < codecs::base64::kAlphabet.size(); ++i)
         m_values[static_cast<unsigned char>(codecs::base64::kAlphabet[i])] = static_cast<std::int8_t>(i);
@@ -33,16 +36,7 @@ Base64Decoder::Base64Decoder(DecodeSession& session)
 
 // ---------------------------------------------------------------- lines
 
-bool Base64Decoder::next_line()
-{
-    if (m_input.end_of_input())
-        return false;
-    const int breaks = skip_line_breaks(m_input);
-    m_blank_before = breaks > 1;
-    return !m_input.end_of_input() || (breaks > 0 && !is_line_break(m_input.current()));
-}
-
-std::string Base64Decoder::peek_first_word()
+std::string Base64DecodePass::peek_first_word()
 {
     const InputBlockStore::Mark mark = m_input.save();
     std::string word = read_word(m_input, 255).text;
@@ -52,7 +46,7 @@ std::string Base64Decoder::peek_first_word()
 
 // A header name is a word ending in ":" before any blank; a line without
 // one (a data line that begins with "C" or "M") is no header.
-bool Base64Decoder::read_header_name(std::string& name)
+bool Base64DecodePass::read_header_name(std::string& name)
 {
     const InputBlockStore::Mark mark = m_input.save();
     name = read_until_char(m_input, 255, ':');
@@ -65,7 +59,7 @@ bool Base64Decoder::read_header_name(std::string& name)
 
 // At the first character of a line: a boundary, a "section" line or, in
 // MIME mode, a header ends the body.
-bool Base64Decoder::at_body_end()
+bool Base64DecodePass::at_body_end()
 {
     const unsigned char c = m_input.current();
     if (c != '-' && c != 's' && c != 'C' && c != 'c')
@@ -77,100 +71,53 @@ bool Base64Decoder::at_body_end()
             return rest[1] == '-';
         if (c == 's')
             return std::string_view(reinterpret_cast<const char*>(rest.data()), 7) == "section" && (rest[7] == ' ' || is_line_break(rest[7]));
-        if (raw() || upper(std::string_view(reinterpret_cast<const char*>(rest.data()), 7)) != "CONTENT")
+        if (raw() || ::text::to_upper(std::string_view(reinterpret_cast<const char*>(rest.data()), 7)) != "CONTENT")
             return false;
     }
     const std::string word = peek_first_word();
     if (word.starts_with("--") || word == "section")
         return true;
-    return !raw() && upper(word).starts_with("CONTENT") && outside_alphabet(word);
+    return !raw() && ::text::to_upper(word).starts_with("CONTENT") && outside_alphabet(word);
 }
 
 // ---------------------------------------------------------------- the run
 
-void Base64Decoder::run()
+DecodePass::DataEnd Base64DecodePass::decode_data()
+{
+    DecodeEngine& engine = m_session.engine();
+    m_count = 0;
+    m_lines = 0;
+    m_step_done = false;
+    for (;;) {
+        m_body_end = decode_body();
+        if (m_body_end != BodyEnd::BodyLine && m_body_end != BodyEnd::InputEnd)
+            break;
+        // A partial message or a sectioned file goes on in its next part.
+        if (!m_partial || m_part >= m_total || engine.quit_requested() || !continue_parts())
+            break;
+    }
+    if (m_body_end == BodyEnd::Quit || engine.quit_requested())
+        return DataEnd::Quit;
+    if (m_body_end == BodyEnd::Stopped || m_body_end == BodyEnd::WriteFailed)
+        return DataEnd::Stopped;
+    return m_session.input_ready() ? DataEnd::Complete : DataEnd::Broken;
+}
+
+bool Base64DecodePass::finish_file(DataEnd)
 {
     DecodeSession& s = m_session;
-    DecodeEngine& engine = s.engine();
-    m_method = s.settings().base64_method == 1 ? 1 : 0;
-    engine.clear_requests();
-    m_mime_version = false;
-    m_multipart = false;
-    m_partial = false;
-    s.set_input_ready(true);
-    s.set_all_files_ok(true);
-    s.set_attributes(kAttrArchive);
-
-    if (!s.open_input()) {
-        s.set_input_ready(false);
-        s.report("File decode unsuccessful...\r\n===");
-        s.summary();
-        return;
-    }
-
-    bool repeated = false;
-    for (;;) {
-        const Search found = find_start(repeated);
-        if (found == Search::Quit) {
-            s.quit_job();
-            return;
-        }
-        if (found == Search::NotFound) {
-            if (!repeated) {
-                s.set_input_ready(false);
-                s.report("File decode unsuccessful...\r\n===");
-            }
-            break;
-        }
-        repeated = true;
-        if (found == Search::Found) {
-            m_count = 0;
-            m_lines = 0;
-            m_step_done = false;
-            BodyEnd end;
-            for (;;) {
-                end = decode_body();
-                if (end != BodyEnd::BodyLine && end != BodyEnd::InputEnd)
-                    break;
-                // A partial message or a sectioned file goes on in its next part.
-                if (!m_partial || m_part >= m_total || engine.quit_requested() || !continue_parts())
-                    break;
-            }
-            if (end == BodyEnd::Quit || engine.quit_requested()) {
-                s.quit_job();
-                return;
-            }
-            if (m_count > 0 && (end == BodyEnd::BodyLine || end == BodyEnd::InputEnd))
-                finish_partial_group();
-            if (s.input_ready())
-                s.close_file();
-            else
-                s.close_abort();
-            if (s.input_ready()) {
-                s.report("File(s) decoded ok...\r\n===");
-            } else {
-                s.report("File(s) may not have decoded correctly!\r\n===");
-                s.set_all_files_ok(false);
-            }
-            if (end == BodyEnd::Stopped || end == BodyEnd::WriteFailed)
-                break;
-        }
-        if (engine.quit_requested()) {
-            s.quit_job();
-            return;
-        }
-        // The next message of the same input, from where this one ended.
-        if (m_input.empty() || !m_input.has_more())
-            break;
-        m_input.set_end_of_input(false);
-    }
-    s.summary();
-    s.free_input();
+    if (m_count > 0 && (m_body_end == BodyEnd::BodyLine || m_body_end == BodyEnd::InputEnd))
+        finish_partial_group();
+    if (s.input_ready())
+        s.close_file();
+    else
+        s.close_abort();
+    return s.input_ready();
 }
 
 // ---------------------------------------------------------------- the body
 
-void Base64Decoder::emit_group(int count)
+void Base64DecodePass::emit_group(int count)
 {
     DecodeSession& s = m_session;
     const int g0 = m_group[0], g1 = m_group[1], g2 = m_group[2], g3 = m_group[3];
@@ -184,7 +131,7 @@ void Base64Decoder::emit_group(int count)
 }
 
 // The data ended inside a group: its characters still give their bytes.
-void Base64Decoder::finish_partial_group()
+void Base64DecodePass::finish_partial_group()
 {
     DecodeSession& s = m_session;
     if (m_count >= 2) {
@@ -202,7 +149,7 @@ void Base64Decoder::finish_partial_group()
     s.mark_repair_point();
 }
 
-void Base64Decoder::illegal_character(InputPosition line_start)
+void Base64DecodePass::illegal_character(InputPosition line_start)
 {
     DecodeSession& s = m_session;
     if (s.host().report_open())
@@ -219,7 +166,7 @@ void Base64Decoder::illegal_character(InputPosition line_start)
 
 // Decodes from the cursor (the first character of a body line) until the
 // body ends. A pad ends the data: nothing behind its group is decoded.
-Base64Decoder::BodyEnd Base64Decoder::decode_body()
+Base64DecodePass::BodyEnd Base64DecodePass::decode_body()
 {
     DecodeSession& s = m_session;
     DecodeEngine& engine = s.engine();
@@ -304,7 +251,7 @@ Base64Decoder::BodyEnd Base64Decoder::decode_body()
 // holds a colon or a blank). Stops with the cursor on the first line that
 // needs a closer look: one of another length or with other characters, one
 // that reaches the block's end or whose bytes would pass the flush mark.
-void Base64Decoder::decode_lines()
+void Base64DecodePass::decode_lines()
 {
     DecodeSession& s = m_session;
     const DecodeEngine& engine = s.engine();
@@ -339,7 +286,7 @@ void Base64Decoder::decode_lines()
 }
 
 // The length of the run of alphabet characters at the start of text.
-std::size_t Base64Decoder::alphabet_run(std::span<const unsigned char> text) const
+std::size_t Base64DecodePass::alphabet_run(std::span<const unsigned char> text) const
 {
     const unsigned char* p = text.data();
     const std::size_t n = text.size();
@@ -359,13 +306,13 @@ std::size_t Base64Decoder::alphabet_run(std::span<const unsigned char> text) con
 
 // How many groups may go into the output before the flush mark: a group at
 // a time, the buffer is flushed before a group that finds it at the mark.
-std::size_t Base64Decoder::groups_before_flush() const
+std::size_t Base64DecodePass::groups_before_flush() const
 {
     return (kOutputFlushMark - std::min(m_session.fill(), kOutputFlushMark) + 2) / 3;
 }
 
 // Decodes whole groups of alphabet characters straight into the output buffer.
-bool Base64Decoder::emit_whole_groups(const unsigned char* text, std::size_t groups)
+bool Base64DecodePass::emit_whole_groups(const unsigned char* text, std::size_t groups)
 {
     DecodeSession& s = m_session;
     while (groups > 0) {
@@ -389,7 +336,7 @@ bool Base64Decoder::emit_whole_groups(const unsigned char* text, std::size_t gro
 // Decodes the first `groups` groups of text into the output when all their
 // characters are of the alphabet and they fit before the flush mark; false
 // (nothing kept) otherwise.
-bool Base64Decoder::decode_if_plain(const unsigned char* text, std::size_t groups)
+bool Base64DecodePass::decode_if_plain(const unsigned char* text, std::size_t groups)
 {
     DecodeSession& s = m_session;
     if (groups > groups_before_flush())
@@ -413,7 +360,7 @@ bool Base64Decoder::decode_if_plain(const unsigned char* text, std::size_t group
 // the first character behind the run. Lines are mostly as long as the one
 // before: that many characters are first tried through the codec at once,
 // which finds any character outside the alphabet itself.
-Base64Decoder::Run Base64Decoder::decode_run()
+Base64DecodePass::Run Base64DecodePass::decode_run()
 {
     DecodeSession& s = m_session;
     std::size_t taken = 0;
@@ -465,7 +412,7 @@ Base64Decoder::Run Base64Decoder::decode_run()
 
 // At a line break: over the run of line breaks when it ends inside the
 // cursor's block; false (cursor unchanged) when it reaches the block's end.
-bool Base64Decoder::skip_line_breaks_in_block()
+bool Base64DecodePass::skip_line_breaks_in_block()
 {
     const std::span<const unsigned char> rest = m_input.rest_of_block();
     std::size_t k = 0;
@@ -479,12 +426,13 @@ bool Base64Decoder::skip_line_breaks_in_block()
 
 void decode_base64(DecodeSession& session)
 {
-    Base64Decoder(session).run();
+    Base64DecodePass pass(session);
+    run_decode_pass(session, pass);
 }
 
-void register_decoder(DecodeEngine& engine)
+void add_decode_pass(DecodeEngine& engine)
 {
     engine.set_format_decoder(CodeType::Base64, decode_base64);
 }
 
-} // namespace vme::mime
+} // namespace vme::base64

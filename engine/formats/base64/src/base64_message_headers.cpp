@@ -1,20 +1,20 @@
 // Finding a message: MIME headers (method 0) or base64 and section lines (method 1).
-#include "base64_decoder.h"
+#include "base64_decode_pass.h"
 
-#include "decoder_text.h"
-#include "mime/mime.h"
+#include "base64_decode_text.h"
+#include <formats/base64.h>
 
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
 
-namespace vme::mime {
+namespace vme::base64 {
 
 using namespace vme::decode;
-using namespace vme::mime::detail;
+using namespace vme::base64::detail;
 
 // ---------------------------------------------------------------- headers
 
-Base64Decoder::Search Base64Decoder::find_start(bool repeated)
+DecodePass::Start Base64DecodePass::find_start(bool repeated)
 {
     DecodeSession& s = m_session;
     s.header_name() = std::string(kSearchingName);
@@ -31,7 +31,7 @@ Base64Decoder::Search Base64Decoder::find_start(bool repeated)
     bool found = false;
     while (!m_input.empty() && !m_input.end_of_input()) {
         if (s.engine().quit_requested())
-            return Search::Quit;
+            return Start::Quit;
         const unsigned char c = m_input.current();
         if (raw()) {
             if (!is_code(c)) {
@@ -73,7 +73,7 @@ Base64Decoder::Search Base64Decoder::find_start(bool repeated)
                 // A header after an empty line opens a new header block.
                 if (m_block.empty_after)
                     m_block = {};
-                header_line(upper(name), name);
+                header_line(::text::to_upper(name), name);
                 if (m_input.end_of_input())
                     break;
                 const int breaks = skip_line_breaks(m_input);
@@ -93,18 +93,18 @@ Base64Decoder::Search Base64Decoder::find_start(bool repeated)
             break;
         }
         next_line();
-        if (m_blank_before)
+        if (m_cursor.blank_before())
             m_block.empty_after = true;
     }
 
     if (!found) {
         if (!repeated && !m_multipart && !s.auto_mode()) {
-            s.tell(box("WARNING VME0201: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box("WARNING VME0201: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.record(-201);
             s.set_input_ready(false);
         }
         s.close_abort();
-        return Search::NotFound;
+        return Start::NotFound;
     }
     if (!raw()) {
         if (!m_mime_version) {
@@ -113,17 +113,17 @@ Base64Decoder::Search Base64Decoder::find_start(bool repeated)
         }
         if (!m_block.empty_after && !skip_past_empty_line()) {
             s.close_abort();
-            return Search::NotFound;
+            return Start::NotFound;
         }
     }
     if (!s.decide_output_name(m_method))
-        return Search::Abandoned;
+        return Start::Skipped;
     if (!s.open_output())
-        return Search::Abandoned;
-    return Search::Found;
+        return Start::Skipped;
+    return Start::Found;
 }
 
-void Base64Decoder::header_line(const std::string& upper_name, const std::string& name)
+void Base64DecodePass::header_line(const std::string& upper_name, const std::string& name)
 {
     DecodeSession& s = m_session;
     const std::string value = read_header_value(m_input, 255);
@@ -132,7 +132,7 @@ void Base64Decoder::header_line(const std::string& upper_name, const std::string
         content_type_header(value);
     } else if (upper_name == "CONTENT-TRANSFER-ENCODING:") {
         s.report(name + " " + value);
-        if (upper(first_word_of(value)) == "BASE64")
+        if (::text::to_upper(first_word_of(value)) == "BASE64")
             m_block.base64 = true;
     } else if (upper_name == "CONTENT-DISPOSITION:") {
         s.report(name + " " + value);
@@ -147,10 +147,10 @@ void Base64Decoder::header_line(const std::string& upper_name, const std::string
     }
 }
 
-bool Base64Decoder::parse_partial(const std::string& value, std::string& id, std::uint32_t& number, std::uint32_t& total)
+bool Base64DecodePass::parse_partial(const std::string& value, std::string& id, std::uint32_t& number, std::uint32_t& total)
 {
     std::string rest = value;
-    const std::string type = upper(take_word(rest, 255));
+    const std::string type = ::text::to_upper(take_word(rest, 255));
     if (type != "MESSAGE/PARTIAL")
         return false;
     id.clear();
@@ -161,7 +161,7 @@ bool Base64Decoder::parse_partial(const std::string& value, std::string& id, std
         if (word.empty())
             continue;
         const ParamResult param = param_value(word, 255);
-        switch (std::toupper(static_cast<unsigned char>(word.front()))) {
+        switch (::text::to_upper(word.front())) {
         case 'I':
             id = param.value;
             break;
@@ -178,7 +178,7 @@ bool Base64Decoder::parse_partial(const std::string& value, std::string& id, std
     return true;
 }
 
-void Base64Decoder::content_type_header(std::string value)
+void Base64DecodePass::content_type_header(std::string value)
 {
     DecodeSession& s = m_session;
     std::string id;
@@ -193,7 +193,7 @@ void Base64Decoder::content_type_header(std::string value)
         return;
     }
     std::string rest = value;
-    const std::string type = upper(take_word(rest, 255));
+    const std::string type = ::text::to_upper(take_word(rest, 255));
     if (type == "MULTIPART/MIXED") {
         if (!param_value(take_word(rest, 255), 255).value.empty())
             m_multipart = true;
@@ -202,7 +202,7 @@ void Base64Decoder::content_type_header(std::string value)
     m_block.content_type = true;
     while (!rest.empty()) {
         const std::string word = take_word(rest, 255);
-        if (!upper(word).starts_with("NAME"))
+        if (!::text::to_upper(word).starts_with("NAME"))
             continue;
         const ParamResult param = param_value(word, 255);
         if (!m_block.disposition_name && !param.value.empty()) {
@@ -213,16 +213,16 @@ void Base64Decoder::content_type_header(std::string value)
     }
 }
 
-void Base64Decoder::disposition_header(std::string value)
+void Base64DecodePass::disposition_header(std::string value)
 {
     DecodeSession& s = m_session;
     std::string rest = value;
-    const std::string kind = upper(take_word(rest, 255));
+    const std::string kind = ::text::to_upper(take_word(rest, 255));
     if (kind != "ATTACHMENT" && kind != "INLINE")
         return;
     while (!rest.empty()) {
         const std::string word = take_word(rest, 255);
-        const std::string key = upper(word);
+        const std::string key = ::text::to_upper(word);
         if (key.starts_with("FILE")) {
             const ParamResult param = param_value(word, 255);
             if (param.value.empty()) {
@@ -241,7 +241,7 @@ void Base64Decoder::disposition_header(std::string value)
     }
 }
 
-void Base64Decoder::section_line()
+void Base64DecodePass::section_line()
 {
     read_word(m_input, 255); // "section"
     const SectionWords words = section_words(read_word_line(m_input, 255, false).text);
@@ -254,7 +254,7 @@ void Base64Decoder::section_line()
 }
 
 // Moves over the lines up to and over the next empty line; false when the input ends first.
-bool Base64Decoder::skip_past_empty_line()
+bool Base64DecodePass::skip_past_empty_line()
 {
     for (;;) {
         if (m_input.empty() || m_input.end_of_input())
@@ -267,4 +267,4 @@ bool Base64Decoder::skip_past_empty_line()
     }
 }
 
-} // namespace vme::mime
+} // namespace vme::base64

@@ -1,20 +1,20 @@
 // A partial message or a sectioned file continued in its next part.
-#include "base64_decoder.h"
+#include "base64_decode_pass.h"
 
-#include "decoder_text.h"
-#include "mime/mime.h"
+#include "base64_decode_text.h"
+#include <formats/base64.h>
 
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
 
-namespace vme::mime {
+namespace vme::base64 {
 
 using namespace vme::decode;
-using namespace vme::mime::detail;
+using namespace vme::base64::detail;
 
 // ---------------------------------------------------------------- continued parts
 
-bool Base64Decoder::continue_parts()
+bool Base64DecodePass::continue_parts()
 {
     DecodeSession& s = m_session;
     const bool clipboard = s.kind() == InputKind::Clipboard;
@@ -35,7 +35,7 @@ bool Base64Decoder::continue_parts()
         bool go_on = true;
         if (clipboard) {
             s.report("WARNING VME0508: Clipboard data incomplete...");
-            const int answer = s.tell(box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
+            const int answer = s.tell(message_box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
                                           "the Clipboard NOW then select OK to continue.",
                                           kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbOkCancel, kIdCancel),
                 false);
@@ -47,12 +47,12 @@ bool Base64Decoder::continue_parts()
     s.record(-204);
     s.mark_repair_point();
     if (!m_step_done || s.kind() == InputKind::Buffer) {
-        s.tell(box("WARNING VME0204: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.tell(message_box("WARNING VME0204: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
         s.set_input_ready(false);
         return false;
     }
     s.report("WARNING VME0204: Encoded data incomplete...");
-    const int answer = s.tell(box("WARNING VME0204: Encoded data incomplete...Do you wish to continue with another file?",
+    const int answer = s.tell(message_box("WARNING VME0204: Encoded data incomplete...Do you wish to continue with another file?",
                                   kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdNo),
         false);
     if (answer != kIdYes) {
@@ -68,7 +68,7 @@ bool Base64Decoder::continue_parts()
     return next_input();
 }
 
-Base64Decoder::Next Base64Decoder::continue_search(bool warn_if_nothing)
+Base64DecodePass::Next Base64DecodePass::continue_search(bool warn_if_nothing)
 {
     DecodeSession& s = m_session;
     s.post_update();
@@ -83,21 +83,21 @@ Base64Decoder::Next Base64Decoder::continue_search(bool warn_if_nothing)
     }
     m_input.set_end_of_input(true);
     if (warn_if_nothing && !s.auto_mode()) {
-        s.tell(box("WARNING VME0203: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.tell(message_box("WARNING VME0203: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
         s.record(-203);
         s.set_input_ready(false);
     }
     return Next::NotFound;
 }
 
-Base64Decoder::Next Base64Decoder::continue_mime_line()
+Base64DecodePass::Next Base64DecodePass::continue_mime_line()
 {
     DecodeSession& s = m_session;
     auto fail = [&](int code) {
         if (code == 201)
-            s.tell(box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
         else
-            s.tell(box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
         s.record(code);
         m_input.set_end_of_input(true);
         s.set_input_ready(false);
@@ -106,12 +106,12 @@ Base64Decoder::Next Base64Decoder::continue_mime_line()
     const unsigned char c = m_input.current();
     std::string name;
     if ((c == 'C' || c == 'c') && read_header_name(name)) {
-        const std::string key = upper(name);
+        const std::string key = ::text::to_upper(name);
         if (key == "CONTENT-TRANSFER-ENCODING:") {
             const std::string value = read_header_value(m_input, 255);
             s.report(name + " " + value);
             // The outer headers of a part may say 7bit or 8bit; any other encoding is not this data.
-            const std::string encoding = upper(first_word_of(value));
+            const std::string encoding = ::text::to_upper(first_word_of(value));
             if (encoding != "BASE64" && encoding != "7BIT" && encoding != "8BIT")
                 return fail(201);
         } else if (key == "CONTENT-TYPE:") {
@@ -135,14 +135,14 @@ Base64Decoder::Next Base64Decoder::continue_mime_line()
     return Next::NotFound;
 }
 
-Base64Decoder::Next Base64Decoder::continue_raw_line()
+Base64DecodePass::Next Base64DecodePass::continue_raw_line()
 {
     DecodeSession& s = m_session;
     auto fail = [&](int code) {
         if (code == 201)
-            s.tell(box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
         else
-            s.tell(box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
         s.record(code);
         m_input.set_end_of_input(true);
         s.set_input_ready(false);
@@ -174,4 +174,4 @@ Base64Decoder::Next Base64Decoder::continue_raw_line()
     return Next::Found;
 }
 
-} // namespace vme::mime
+} // namespace vme::base64
