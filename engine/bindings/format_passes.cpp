@@ -1,7 +1,6 @@
-// Binds the Base64/MIME passes and the decode percentage into the encode
-// and decode frameworks when the engine library is loaded. The BinHex, btoa
-// and BOO passes bind themselves the same way; each binding keeps the
-// decoder bound before it, so the order in which they load does not matter.
+// Binds the Base64 encoder, the MIME content-type choice and the decode
+// percentage into the encode framework when the engine library is loaded.
+// The decode passes come from the engine's table of passes.
 #include "engine_binding.h"
 
 #include "frame/engine.h"
@@ -60,15 +59,6 @@ const bool bound = [] {
     };
 #endif
     encode.decode_percent = [] { return static_cast<std::uint16_t>(vme::decode::library_decode_engine().file_percent()); };
-#if HAVE_VME_MIME
-    auto& run = vme::decode::decode_services().run_decoder;
-    run = [previous = run](vme::CodeType code_type, vme::decode::DecodeSession& session) {
-        if (code_type == vme::CodeType::Base64)
-            vme::base64::decode_base64(session);
-        else if (previous)
-            previous(code_type, session);
-    };
-#endif
     return true;
 }();
 

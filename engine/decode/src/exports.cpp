@@ -1,8 +1,5 @@
 // The engine's decode job exports and the decode log control.
-#include "engine_binding.h"
-
-#include <decode/decode_services.h>
-#include <formats/uu.h>
+#include "decode_unit.h"
 
 #include "exports/c_strings.h"
 #include "frame/engine.h"
@@ -13,34 +10,13 @@ namespace vme::decode {
 
 namespace {
 
-    DecodeEngine* g_running = nullptr;
-
-    EngineDecodeHost& host()
-    {
-        static EngineDecodeHost instance(engine(), g_running);
-        return instance;
-    }
-
-    DecodeEngine& decoder()
-    {
-        static DecodeEngine instance(host());
-        static const bool decoders_bound = [] {
-            uu::add_decode_pass(instance);
-            for (CodeType type : { CodeType::Base64, CodeType::BinHex, CodeType::Btoa, CodeType::Boo })
-                instance.set_format_decoder(type, [type](DecodeSession& session) {
-                    if (auto& run = decode_services().run_decoder)
-                        run(type, session);
-                });
-            return true;
-        }();
-        (void)decoders_bound;
-        return instance;
-    }
+    DecodeEngine& decoder() { return decode_unit(engine()).decoder(); }
 
     std::int32_t run_decode(std::int16_t from_clipboard, const char* input_file, char* out_name)
     {
         Engine& e = engine();
-        DecodeEngine& d = decoder();
+        DecodeUnit& unit = decode_unit(e);
+        DecodeEngine& d = unit.decoder();
         d.settings() = job_settings(e);
         if (e.decode_log)
             d.log().assign(*e.decode_log);
@@ -51,12 +27,12 @@ namespace {
         e.job.flags.decoding = true;
         e.job.result.set_last_error(0);
         e.job.done_text = kNotCompletedText;
-        g_running = &d;
+        unit.set_running(true);
 
         std::string out;
         const std::uint32_t result = d.decode_file(from_clipboard != 0, input_file ? input_file : "", out);
 
-        g_running = nullptr;
+        unit.set_running(false);
         d.set_data_buffer_mode(false);
         store_changed_settings(e, d.settings());
         e.settings.decode.code_type = d.settings().code_type; // the caller's type again
@@ -80,11 +56,7 @@ namespace {
 
 } // namespace
 
-DecodeServices& decode_services()
-{
-    static DecodeServices services;
-    return services;
-}
+DecodeServices& decode_services() { return decode_unit(engine()).services(); }
 
 DecodeEngine& library_decode_engine() { return decoder(); }
 

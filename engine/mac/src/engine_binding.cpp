@@ -6,7 +6,6 @@
 
 #include <formats/mac_info_window.h>
 
-#include <decode/decode_services.h>
 #include <encode/engine_services.h>
 
 #include <win/dos.h>
@@ -62,12 +61,6 @@ void bind_mac_passes()
             run(job);
         });
     }
-    // Types this unit does not decode go on to what was bound before.
-    auto& run_decoder = decode::decode_services().run_decoder;
-    run_decoder = [previous = run_decoder, context = engine_mac_context()](CodeType code_type, decode::DecodeSession& session) {
-        if (!run_mac_decoder(code_type, session, *context) && previous)
-            previous(code_type, session);
-    };
 }
 
 namespace {

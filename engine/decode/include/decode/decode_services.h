@@ -1,6 +1,5 @@
 // Entry points through which the engine's other units plug into decode
-// jobs: the decoders of code types 3 to 6, the forms, the clipboard and
-// repair scripts. An empty one falls back to the behaviour noted beside it.
+// jobs: the forms, the clipboard and repair scripts. An empty one falls back to the behaviour noted beside it.
 #pragma once
 
 #include <decode/decode_engine.h>
@@ -13,8 +12,6 @@
 namespace vme::decode {
 
 struct DecodeServices {
-    // The decoders of Base64, BinHex, btoa and BOO (fallback: the pass does nothing).
-    std::function<void(CodeType code_type, DecodeSession& session)> run_decoder;
     // The "file exists" form: kExistsOverwrite, kExistsRename, kExistsSkip or
     // kExistsCancel (fallback: a Yes/No/Cancel box: overwrite, skip, cancel).
     std::function<int(const std::string& text)> ask_file_exists;
@@ -33,7 +30,7 @@ struct DecodeServices {
     std::function<void(const std::string& output_path, std::uint32_t offset, int code_type)> create_repair_script;
 };
 
-// The engine's one set, and the decode engine of the library.
+// The engine's set, and the engine's decode engine.
 DecodeServices& decode_services();
 DecodeEngine& library_decode_engine();
 

@@ -1,0 +1,50 @@
+// The passes of every format: for each code type its decode pass and its
+// encode pass. The engine fills one table when it starts and hands the
+// decode passes to its decode engine and the encode passes to its encode job.
+#pragma once
+
+#include <decode/decode_engine.h>
+#include <encode/encode_job.h>
+#include <frame/code_type.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace vme {
+
+class Engine;
+
+class PassTable {
+public:
+    using DecodePass = decode::DecodeEngine::FormatDecoder;
+    using EncodePass = encode::Encoder;
+
+    // Detection modes have no passes: setting one is ignored, and their
+    // passes are empty.
+    void set_decode_pass(CodeType type, DecodePass pass);
+    void set_encode_pass(CodeType type, EncodePass pass);
+    const DecodePass& decode_pass(CodeType type) const;
+    const EncodePass& encode_pass(CodeType type) const;
+
+    // Every decode pass of the table becomes the engine's pass of its type.
+    void add_decode_passes_to(decode::DecodeEngine& engine) const;
+
+private:
+    struct Entry {
+        DecodePass decode;
+        EncodePass encode;
+    };
+    std::array<Entry, kFormatCodeTypes.size()> m_entries {};
+    Entry m_none {};
+};
+
+// Fills in the decode pass of every format. The BinHex, btoa and BOO passes
+// ask `free_memory` at their start whether their buffer fits.
+void add_decode_passes(PassTable& table, std::function<std::uint64_t()> free_memory);
+
+// The engine's table, filled when the engine first asks for it (the
+// engine keeps it).
+const PassTable& pass_table(Engine& e);
+
+} // namespace vme
