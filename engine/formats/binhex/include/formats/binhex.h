@@ -1,5 +1,6 @@
-// BinHex 4.0 (code type 4): the encode and decode passes, always one part, with the
-// Finder information from the built-in default or the THQXMAC_INFO form.
+// BinHex 4.0 (code type 4): the encode pass, always one part, with the
+// Finder information from the built-in default or the THQXMAC_INFO form, and
+// the decode pass.
 #pragma once
 
 #include "formats/mac_finder.h"
