@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   sharutils uudeview mpack macutils coreutils
   time bc
+  netbase
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

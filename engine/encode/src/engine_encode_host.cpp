@@ -18,9 +18,7 @@
 
 #include "forms/encode_forms.h"
 
-#include <chrono>
 #include <cstring>
-#include <ctime>
 
 namespace vme::encode {
 
@@ -251,12 +249,8 @@ void EngineEncodeHost::delete_hook_script_data()
 
 LocalTime EngineEncodeHost::now()
 {
-    const auto clock = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(clock);
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock.time_since_epoch()).count() % 1000;
-    return { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms) };
+    const auto t = kernel::local_date_time();
+    return { t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond };
 }
 
 std::uint32_t EngineEncodeHost::tick_count() { return GetTickCount(); }

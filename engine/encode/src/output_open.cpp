@@ -84,13 +84,13 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
         if (m_settings.email_mode) {
             if (!m_settings.all_in_one || m_state.all_in_one_start) {
                 auto spool = free_spool_base_name([this] { return m_host.now(); },
-                    [this](const std::string& n) { return m_host.exists(text::to_lower(m_settings.spool_directory) + text::to_lower(n)); });
+                    [this](const std::string& n) { return m_host.exists(text::to_lower(m_settings.spool_directory) + n); });
                 if (!spool) {
                     fail(908, warning(std::string(texts::output_access_fault), 1));
                     AbortEncodeCleanup();
                     return false;
                 }
-                name = text::to_lower(*spool);
+                name = *spool; // spool names keep their upper-case letter and digits
                 if (m_settings.all_in_one)
                     m_state.all_in_one_spool_name = name;
             } else {

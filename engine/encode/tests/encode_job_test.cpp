@@ -395,6 +395,17 @@ TEST(EncodeJob, EmailJobRecordAndPartList)
     // E-mail output uses CR LF whatever the text file type.
     EXPECT_TRUE(contains(read_file(host.local(record.path + ".dat")), "\r\n"));
     EXPECT_EQ(host.state.done_text, "E-Mail/Post data encode successful...");
+    // Each part is written under the spool name's upper-case letter and digits.
+    int parts = 0;
+    for (const auto& path : host.opened_outputs) {
+        if (!path.ends_with(".dat"))
+            continue;
+        ++parts;
+        const std::string name = path.substr(std::string("c:\\spool\\").size());
+        EXPECT_EQ(name[0], 'L') << name;
+        EXPECT_EQ(name.size(), 12u) << name;
+    }
+    EXPECT_EQ(parts, 3);
 }
 
 TEST(EncodeJob, MimeHeadersOfAThreePartOutput)

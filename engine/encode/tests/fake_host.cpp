@@ -208,6 +208,7 @@ bool FakeHost::set_attributes(const std::string& path, std::uint8_t bits)
 
 std::unique_ptr<OutputFile> FakeHost::open_output(const std::string& path, OpenMode mode)
 {
+    opened_outputs.push_back(path);
     const auto file = local(path);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);

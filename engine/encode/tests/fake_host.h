@@ -42,6 +42,8 @@ public:
     std::filesystem::path local(const std::string& dos_path) const;
     std::string dos(const std::string& relative) const { return "c:\\" + relative; }
     std::string put(const std::string& relative, std::string_view contents);
+    // Every path open_output was asked for, as the engine spelled it.
+    std::vector<std::string> opened_outputs;
 
     // EncodeHost
     int tell_user(const Message& message) override;

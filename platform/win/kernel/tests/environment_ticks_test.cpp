@@ -79,3 +79,34 @@ TEST(TickCount, CountsMillisecondsAndWraps)
     EXPECT_GE(static_cast<DWORD>(after_wrap - before_wrap), 40u) << "differences stay right across the wrap";
     EXPECT_EQ(GetCurrentTime() - GetTickCount() < 10u, true);
 }
+
+TEST(WallClock, IsSetForTheDesktopAndRunsOn)
+{
+    desktop::Desktop desk;
+    desktop::AdoptedTask host(desk, "HOST");
+    using namespace std::chrono;
+    // 2026-12-27 14:05:09.120 UTC, a Sunday.
+    const auto moment = sys_days(year(2026) / December / 27) + hours(14) + minutes(5) + seconds(9) + milliseconds(120);
+    kernel::set_wall_clock(moment);
+    const auto read = kernel::wall_clock_now();
+    EXPECT_GE(read, moment);
+    EXPECT_LT(read, moment + seconds(5));
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_GE(kernel::wall_clock_now() - read, milliseconds(20)) << "the clock runs on";
+
+    const auto local = kernel::local_date_time(moment);
+    std::tm expected {};
+    const std::time_t t = system_clock::to_time_t(moment);
+    localtime_r(&t, &expected);
+    EXPECT_EQ(local.year, expected.tm_year + 1900);
+    EXPECT_EQ(local.month, expected.tm_mon + 1);
+    EXPECT_EQ(local.day, expected.tm_mday);
+    EXPECT_EQ(local.hour, expected.tm_hour);
+    EXPECT_EQ(local.minute, 5);
+    EXPECT_EQ(local.second, 9);
+    EXPECT_EQ(local.millisecond, 120);
+    EXPECT_EQ(local.weekday, expected.tm_wday);
+
+    kernel::reset_wall_clock();
+    EXPECT_LT(abs(duration_cast<seconds>(kernel::wall_clock_now() - system_clock::now()).count()), 5);
+}
