@@ -1,4 +1,5 @@
-/* VMEHOOK: the menu hook library of Velmora (its handshake so far).
+/* VMEHOOK: the menu hook library of Velmora, the registry of the mail and
+ * news daemon's windows and the writer of its spool jobs.
  *
  * A shared library loaded once into the desktop; its state is one record
  * that every task shares. Exports keep their ordinals (in brackets),
@@ -20,6 +21,49 @@ int16_t INITHOOKDLL(uint16_t mainWindow, uint16_t minor, uint16_t major);
 const char* VMEHOOKCOMPILEINFO(void);
 /* [13] whether the next menu hook installs the window-procedure hook too. */
 void USEDOUBLEHOOKS(int16_t on);
+
+/* ---- The daemon's windows (slots 0 queue daemon, 1 address-book editor,
+ * 2 address selection, 3 server test; a slot above 3 is ignored by the
+ * setters and gives 0 from the getters and the starter) ---- */
+/* [20] the daemon window of a slot. */
+void REGISTEREPDHANDLE(uint8_t slot, uint16_t window);
+/* [21] clears the slot and posts EpdNotifyMessage (WM_USER+4, wParam the
+ * slot) once to its live callback window, which is then cleared. */
+void UNREGISTEREPDHANDLE(uint8_t slot);
+/* [22] */
+uint16_t GETEPDHANDLE(uint8_t slot);
+/* [23] the window that hears when the slot's daemon window goes. */
+void SETEPDCBHANDLE(uint8_t slot, uint16_t window);
+/* [24] */
+uint16_t GETEPDCBHANDLE(uint8_t slot);
+/* [25] whether the daemon VMESOCK can be started. */
+int16_t VMESOCKEXISTS(void);
+/* [26] wakes the queue daemon (slot 0) or brings a running role to the
+ * front, else starts VMESOCK with "slot args"; false when it cannot. */
+int16_t EXECUTEVMESOCK(uint8_t slot, const char* args);
+/* [27] closes the editor and the address selection; the queue daemon's window. */
+uint16_t CLOSEEPDWINDOWS(void);
+/* [28] the count of running daemon instances, never below 0. */
+int16_t EPDINSTANCE(int16_t delta);
+/* [29] store: keeps text (at most 255 characters); else copies it into
+ * text, a buffer of 256 bytes. */
+void HANDLEPASSTHRUDATA(int16_t store, char* text);
+
+/* ---- Spool jobs: .MQD queue record, .RCP recipient records, .EHF/.PHF
+ * message headers beside the job's .DAT ---- */
+/* [30] the texts of the records whose kind shares a bit with mask, joined
+ * by ","; dest holds 65528 bytes and gets whole items only. */
+char* LOADRCPDATA(uint16_t mask, const char* rcpFile, char* dest);
+/* [31] one pending record of kind per item of the comma-separated list. */
+void SAVERCPDATA(uint16_t kind, const char* rcpFile, const char* list);
+/* [32] action 1 e-mail, 2 news, 3 both: writes the header file(s), then the
+ * .MQD when missing; a failure removes what it wrote and the directory's
+ * jobs without header. */
+int16_t CREATEEPHEADER(uint16_t action, const char* dataFile, const char* iniFile);
+/* [33] removes every job without header file, then the directory when empty. */
+void CLEANUPSPOOLDIR(const char* dir);
+/* [34] the number of .MQD files (queued jobs) in dir. */
+int32_t EPDSPOOLCOUNT(const char* dir);
 
 #ifdef __cplusplus
 }

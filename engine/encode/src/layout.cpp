@@ -1,6 +1,7 @@
 #include "encode/layout.h"
 
 #include <text/ascii.h>
+#include <win/ticks.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,9 @@ std::string MakeMessageIdStamp(const LocalTime& now, std::uint32_t tick_count)
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "vm%.4d%.2d%.2d%.2d%.2d%.2d%.3d%u", now.year, now.month, now.day, now.hour,
         now.minute, now.second, now.millisecond, static_cast<unsigned>(tick_count));
-    return stamp;
+    // Time and tick count repeat within a millisecond and across runs; a mail
+    // or news system drops a repeated Message-ID, so the suffix makes it unique.
+    return stamp + kernel::unique_stamp_suffix();
 }
 
 std::string spool_base_name(const LocalTime& now)

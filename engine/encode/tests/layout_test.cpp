@@ -10,7 +10,10 @@ TEST(Layout, SectionLineStampAndSpoolName)
 {
     EXPECT_EQ(WriteSectionLine(2, 5, "readme.txt"), "section 2/5   file readme.txt   [ Velmora 2.7.3 ]");
     const LocalTime t { 2026, 3, 7, 14, 5, 9, 120 };
-    EXPECT_EQ(MakeMessageIdStamp(t, 987654), "vm20260307140509120987654");
+    const std::string stamp = MakeMessageIdStamp(t, 987654);
+    EXPECT_EQ(stamp.substr(0, 26), "vm20260307140509120987654.") << stamp;
+    // Two stamps of one millisecond and tick count still differ.
+    EXPECT_NE(MakeMessageIdStamp(t, 987654), stamp);
     EXPECT_EQ(spool_base_name(t), "O0509120.dat");
     EXPECT_EQ(spool_base_name({ 2026, 1, 1, 0, 0, 0, 0 }), "A0000000.dat");
     EXPECT_EQ(spool_base_name({ 2026, 1, 1, 23, 59, 59, 999 }), "X5959999.dat");

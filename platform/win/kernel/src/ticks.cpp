@@ -2,7 +2,9 @@
 
 #include "kernel_state.h"
 
+#include <cstdio>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -12,6 +14,8 @@ struct TickClock {
     std::chrono::steady_clock::time_point start { std::chrono::steady_clock::now() };
     DWORD offset { 0 };
     std::chrono::system_clock::duration wall_offset { 0 };
+    std::uint32_t run_id { std::random_device {}() };
+    std::uint64_t serial { 0 };
 };
 
 TickClock& tick_clock() { return kernel::detail::desktop_state<TickClock>(); }
@@ -49,6 +53,14 @@ LocalDateTime local_date_time(std::chrono::system_clock::time_point when)
         ms += 1000;
     return { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
         static_cast<int>(ms), local.tm_wday };
+}
+
+std::string unique_stamp_suffix()
+{
+    auto& clock = tick_clock();
+    char text[40];
+    std::snprintf(text, sizeof text, ".%.8x.%llu", static_cast<unsigned>(clock.run_id), static_cast<unsigned long long>(++clock.serial));
+    return text;
 }
 
 } // namespace kernel

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -109,4 +110,26 @@ TEST(WallClock, IsSetForTheDesktopAndRunsOn)
 
     kernel::reset_wall_clock();
     EXPECT_LT(abs(duration_cast<seconds>(kernel::wall_clock_now() - system_clock::now()).count()), 5);
+}
+
+TEST(WallClock, StampSuffixesNeverRepeat)
+{
+    std::set<std::string> seen;
+    std::string first_run;
+    {
+        desktop::Desktop desk;
+        desktop::AdoptedTask host(desk, "HOST");
+        for (int i = 0; i < 1000; ++i) {
+            const std::string suffix = kernel::unique_stamp_suffix();
+            EXPECT_EQ(suffix.size() > 10 && suffix[0] == '.' && suffix[9] == '.', true) << suffix;
+            EXPECT_TRUE(seen.insert(suffix).second) << suffix;
+        }
+        first_run = seen.begin()->substr(0, 10);
+    }
+    // A new desktop (a new run) starts its serial again under another run id.
+    desktop::Desktop desk;
+    desktop::AdoptedTask host(desk, "HOST");
+    const std::string next = kernel::unique_stamp_suffix();
+    EXPECT_NE(next.substr(0, 10), first_run);
+    EXPECT_TRUE(seen.insert(next).second);
 }

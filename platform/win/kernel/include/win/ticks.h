@@ -7,6 +7,7 @@
 #include <win/types.h>
 
 #include <chrono>
+#include <string>
 
 DWORD GetTickCount();
 DWORD GetCurrentTime();
@@ -36,5 +37,11 @@ struct LocalDateTime {
 };
 LocalDateTime local_date_time();
 LocalDateTime local_date_time(std::chrono::system_clock::time_point when);
+
+// What makes a stamp built from the clock and the tick count unique: "."
+// and the desktop's run id (eight hex digits drawn at random when the
+// desktop starts), "." and a serial that every call advances. Stamps made
+// in one millisecond, and by two desktops whose clocks agree, differ.
+std::string unique_stamp_suffix();
 
 } // namespace kernel
