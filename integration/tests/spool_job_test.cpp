@@ -38,7 +38,8 @@ std::string fixture(const std::string& name)
 // The Message-ID stamp of a header file replaced by "STAMP", after checking its form.
 std::string with_stamp_placeholder(const std::string& text, std::string* stamp = nullptr)
 {
-    static const std::regex id("<(vm20261227140509[0-9]{3}[0-9]+\\.[0-9a-f]{8}\\.[0-9]+)@");
+    // "vm", date and time to the millisecond, the tick count, the run id and the serial.
+    static const std::regex id("<(vm2026122714[0-9]{7}[0-9]+\\.[0-9a-f]{8}\\.[0-9]+)@");
     std::smatch m;
     if (!std::regex_search(text, m, id))
         return text;

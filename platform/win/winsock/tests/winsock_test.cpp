@@ -279,7 +279,8 @@ TEST_F(WinsockTest, ABlockedSendIsResumedAfterTheWriteNotice)
 {
     start();
     const std::size_t total = 8 * 1024 * 1024;
-    TcpPeer peer("127.0.0.1", { PeerStep::pause(200), PeerStep::receive_bytes(total), PeerStep::close() });
+    // The peer reads nothing for a while: the buffers fill and a send blocks.
+    TcpPeer peer("127.0.0.1", { PeerStep::pause(1500), PeerStep::receive_bytes(total), PeerStep::close() });
     const SOCKET s = connect_async("127.0.0.1", peer.port());
     std::string data(total, '\0');
     for (std::size_t i = 0; i < total; ++i)
