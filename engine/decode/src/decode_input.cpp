@@ -1,5 +1,6 @@
 // The decode input: opening it, loading its blocks or swapping windows,
 // the dump move into the temporary directory, and file-type detection.
+#include <decode/decode_texts.h>
 #include <decode/decode_session.h>
 
 #include <decode/dos_names.h>
@@ -232,7 +233,7 @@ bool DecodeSession::open_input()
         file = files().open_read(m_input_path);
         if (!file) {
             record(421);
-            tell_and_report(warning("ERROR VME0421: Can't access decode input file: \"" + m_input_path + "\""));
+            tell_and_report(warning(texts::error_0421_can_t_access_decode_input_file + m_input_path + "\""));
             abort_input_failure();
             return false;
         }
@@ -250,14 +251,13 @@ bool DecodeSession::open_input()
     if (m_kind == InputKind::File) {
         if (m_input_size == 0) {
             record(422);
-            tell_and_report(warning("ERROR VME0422: Decode input file \"" + m_display_name + "\" is empty!"));
+            tell_and_report(warning(texts::error_0422_decode_input_file + m_display_name + "\" is empty!"));
             abort_input_failure();
             return false;
         }
         if (m_input_size > kMaxUnswappedInput && !swapping) {
             record(423);
-            tell_and_report(error("ERROR VME0423: Input file exceeds Velmora's 16MB memory limit! Try using the "
-                                  "\"Memory Swapping\" option for this file..."));
+            tell_and_report(error(texts::error_0423_input_file_exceeds_velmora_s_16mb));
             abort_input_failure();
             return false;
         }
@@ -290,7 +290,7 @@ bool DecodeSession::open_input()
         if (m_store.open_windowed(*m_source, m_input_size, std::max<std::uint32_t>(settings().swap_window_bytes, 1))
             != InputError::None) {
             record(420);
-            tell_and_report(warning("ERROR VME0420: Can't access decode input file: \"" + m_input_path + "\""));
+            tell_and_report(warning(texts::error_0420_can_t_access_decode_input_file + m_input_path + "\""));
             abort_input_failure();
             return false;
         }
@@ -312,7 +312,7 @@ bool DecodeSession::open_input()
         };
     if (m_store.load_all(*m_source, loaded) != InputError::None) {
         record(416);
-        tell_and_report(error("ERROR VME0416: File Read/Memory Allocation Fault.", kLevelEvery, "Velmora Fatal Error"));
+        tell_and_report(error(texts::error_0416_file_read_memory_allocation_fault, kLevelEvery, "Velmora Fatal Error"));
         abort_input_failure();
         return false;
     }
@@ -342,7 +342,7 @@ bool DecodeSession::append_to_dump(const unsigned char* data, std::size_t count,
     if (m_dump_file->seek(offset) && m_dump_file->write(data, count))
         return true;
     finish_dump(false);
-    tell_and_report(error("ERROR VME0417: Error writing Temp file.", kLevelEvery));
+    tell_and_report(error(texts::error_0417_error_writing_temp_file, kLevelEvery));
     record(417);
     return true;
 }
@@ -352,7 +352,7 @@ bool DecodeSession::prepare_dump(std::uint64_t input_size)
     DecodeJobSettings& s = m_engine.m_settings;
     if (!files().directory_exists(s.temp_directory)) {
         record(400);
-        tell_and_report(warning("ERROR VME0400: TEMP directory is invalid."));
+        tell_and_report(warning(texts::error_0400_temp_directory_is_invalid));
         std::optional<std::string> chosen = host().ask_directory("New Temp Directory", m_input_dir);
         if (!chosen) {
             report("Move cancelled by User...");
@@ -370,22 +370,22 @@ bool DecodeSession::prepare_dump(std::uint64_t input_size)
     // Creating the dump file over the input itself would destroy the input.
     if (m_kind == InputKind::File && same_path(m_dump_path, m_input_path)) {
         record(403);
-        tell_and_report(error("ERROR VME0403: Error creating VMT file."));
+        tell_and_report(error(texts::error_0403_error_creating_vmt_file));
         report("The input file is the VMT file itself...move cancelled.");
         return false;
     }
     if (files().file_exists(m_dump_path)) {
         record(-400);
         if (!s.auto_overwrite) {
-            int answer = tell(question("WARNING VME0400: VMT file exists in Temp directory...overwrite?", kMbYesNo, kIdNo,
+            int answer = tell(question(texts::warning_0400_vmt_file_exists_in_temp_directory, kMbYesNo, kIdNo,
                                   kLevelHigh),
                 false);
             if (answer != kIdYes) {
-                report("WARNING VME0400: VMT File exists...not overwritten.");
+                report(texts::warning_0400_vmt_file_exists_not_overwritten);
                 return false;
             }
         }
-        report("WARNING VME0400: VMT File exists...overwritten.");
+        report(texts::warning_0400_vmt_file_exists_overwritten);
         int attributes = files().attributes(m_dump_path).value_or(kAttrArchive);
         if (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) {
             int answer = tell(question("VMT file is System, Hidden or Read Only...continue with overwrite?", kMbYesNo,
@@ -397,7 +397,7 @@ bool DecodeSession::prepare_dump(std::uint64_t input_size)
             }
             report("Attempting to overwrite System, Hidden or Read Only VMT file.");
             if (!files().set_attributes(m_dump_path, kAttrArchive)) {
-                tell(warning("ERROR VME0401: File Attributes cannot be modified on the VMT file.", kLevelEvery), false);
+                tell(warning(texts::error_0401_file_attributes_cannot_be_modified_on, kLevelEvery), false);
                 report("File Attributes could not be changed...overwrite aborted.");
                 record(401);
                 return false;
@@ -408,13 +408,13 @@ bool DecodeSession::prepare_dump(std::uint64_t input_size)
     if (space && *space < input_size) {
         record(402);
         tell_and_report(warning(
-            "ERROR VME0402: There is not enough disk space to execute the \"Dump\" (MOVE) operation...cancelling..."));
+            texts::error_0402_there_is_not_enough_disk_space));
         return false;
     }
     m_dump_file = files().create(m_dump_path);
     if (!m_dump_file) {
         record(403);
-        tell_and_report(error("ERROR VME0403: Error creating VMT file."));
+        tell_and_report(error(texts::error_0403_error_creating_vmt_file));
         return false;
     }
     return true;
@@ -434,36 +434,36 @@ void DecodeSession::finish_dump(bool complete)
     if (!keep) {
         if (!files().remove(m_dump_path)) {
             record(404);
-            tell_and_report(error("ERROR VME0404: Error deleting corrupt temp file."));
+            tell_and_report(error(texts::error_0404_error_deleting_corrupt_temp_file));
         }
         return;
     }
     if (m_kind == InputKind::File && !files().remove(m_input_path)) {
         record(405);
-        tell_and_report(error("ERROR VME0405: Error deleting (MOVING) original input file."));
+        tell_and_report(error(texts::error_0405_error_deleting_moving_original_input_file));
         return;
     }
     if (files().file_exists(m_dump_target)) {
         record(-401);
         if (!settings().auto_overwrite) {
-            int answer = tell(question("WARNING VME0401: Input-file name exists in Temp directory...overwrite?", kMbYesNo,
+            int answer = tell(question(texts::warning_0401_input_file_name_exists_in_temp, kMbYesNo,
                                   kIdNo, kLevelMedium),
                 false);
             if (answer != kIdYes) {
-                report("WARNING VME0401: Input-file name exists...not overwritten.\r\n===\r\n");
+                report(texts::warning_0401_input_file_name_exists_not_overwritten);
                 return;
             }
         }
-        report("WARNING VME0401: Input-file name exists...overwritten.");
+        report(texts::warning_0401_input_file_name_exists_overwritten);
         if (!files().remove(m_dump_target)) {
             record(406);
-            tell_and_report(error("ERROR VME0406: Error deleting input file in Temp directory."));
+            tell_and_report(error(texts::error_0406_error_deleting_input_file_in_temp));
             return;
         }
     }
     if (!files().rename(m_dump_path, m_dump_target)) {
         record(407);
-        tell_and_report(error("ERROR VME0407: Error creating VMT file."));
+        tell_and_report(error(texts::error_0407_error_creating_vmt_file));
     }
 }
 

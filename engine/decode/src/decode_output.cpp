@@ -1,6 +1,7 @@
 // Decoded output: the output name and directory, existing files, the
 // output buffer, the part sequence across input files, repair points,
 // closing, interrupts and the end of a decoder's run.
+#include <decode/decode_texts.h>
 #include <decode/decode_session.h>
 
 #include <decode/dos_names.h>
@@ -94,7 +95,7 @@ bool DecodeSession::name_dialog_loop(std::string& name, int mode, bool after_ref
             return true;
         }
         record(408);
-        tell(warning("ERROR VME0408: Illegal DOS input filename."), false);
+        tell(warning(texts::error_0408_illegal_dos_input_filename), false);
         report("\"" + chosen + "\" is an invalid DOS filename.");
         if (chosen == lower_ascii(name) || attempt >= 8) {
             name = auto_create_name(chosen, lower_ascii(m_bare_name));
@@ -125,7 +126,7 @@ bool DecodeSession::decide_output_name(int mode)
     }
     name = lower_ascii(name);
     if (!is_valid_file_name(name)) {
-        tell(warning("ERROR VME0408: Illegal DOS input filename."), false);
+        tell(warning(texts::error_0408_illegal_dos_input_filename), false);
         report("\"" + name + "\" is an invalid DOS filename.");
         record(408);
         if (high) {
@@ -149,7 +150,7 @@ std::string DecodeSession::choose_directory()
         if (files().directory_exists(s.set_directory))
             return with_backslash(s.set_directory);
         record(409);
-        tell_and_report(warning("ERROR VME0409: Decoded file SET directory is invalid."));
+        tell_and_report(warning(texts::error_0409_decoded_file_set_directory_is_invalid));
         [[fallthrough]];
     case 1: {
         std::optional<std::string> chosen = host().ask_directory("Decoding: " + m_header_name, m_input_dir);
@@ -190,7 +191,7 @@ DecodeSession::ExistingChoice DecodeSession::decide_existing(std::string& name)
                 }
                 report("Attempting to overwrite System, Hidden or Read Only file.");
                 if (!files().set_attributes(m_output_path, kAttrArchive)) {
-                    tell(warning("ERROR VME0410: File Attributes cannot be modified on the decode output file.",
+                    tell(warning(texts::error_0410_file_attributes_cannot_be_modified_on,
                              kLevelEvery),
                         false);
                     report("File Attributes could not be changed...overwrite aborted.");
@@ -243,7 +244,7 @@ bool DecodeSession::accept_repair_name()
 {
     if (lower_ascii(strip_name_quotes(m_header_name)) == lower_ascii(m_engine.m_repair_name))
         return true;
-    UserMessage ask { "ERROR VME0501: Script internal filenames do not match. Abort Script?", "Velmora",
+    UserMessage ask { texts::error_0501_script_internal_filenames_do_not_match, "Velmora",
         kMbYesNo | kMbIconQuestion, kMbIconQuestion, kSoundQuestion, kIdYes, kLevelMedium };
     if (tell(ask, false) != kIdYes)
         return true;
@@ -260,7 +261,7 @@ bool DecodeSession::open_output()
         // decoded bytes overwrite it from there.
         if (!m_engine.m_repair_file) {
             record(411);
-            tell_and_report(warning("ERROR VME0411: Can't access decode output file!", kLevelMedium));
+            tell_and_report(warning(texts::error_0411_can_t_access_decode_output_file, kLevelMedium));
             close_abort();
             m_input_ready = false;
             return false;
@@ -304,7 +305,7 @@ bool DecodeSession::open_output()
     m_output = files().create(m_output_path);
     if (!m_output) {
         record(411);
-        tell_and_report(warning("ERROR VME0411: Can't access decode output file!", kLevelMedium));
+        tell_and_report(warning(texts::error_0411_can_t_access_decode_output_file, kLevelMedium));
         close_abort();
         m_input_ready = false;
         return false;
@@ -357,7 +358,7 @@ bool DecodeSession::write_staged(bool all, bool show_error)
         return true;
     m_write_failed = true;
     if (show_error)
-        tell_and_report(error("ERROR VME0412: Error writing to decode output file."));
+        tell_and_report(error(texts::error_0412_error_writing_to_decode_output_file));
     record(412);
     m_input_ready = false;
     m_store.set_end_of_input(true);
@@ -471,13 +472,13 @@ bool DecodeSession::next_input_file()
             }
         }
         record(-413);
-        UserMessage ask { "ERROR VME0413: Next decode input file in sequence ( " + std::to_string(m_part.number + 1)
+        UserMessage ask { texts::error_0413_next_decode_input_file_in_sequence + std::to_string(m_part.number + 1)
                 + " ) cannot be found. Enter a new filename...",
             "Velmora", kMbOkCancel | kMbIconQuestion, kMbIconQuestion, kSoundQuestion, kIdCancel, kLevelMedium };
         if (tell(ask, false) != kIdOk) {
             m_input_ready = false;
             m_store.set_end_of_input(true);
-            report(settings().interaction_level >= 2 ? "WARNING VME0403: Velmora default file skip."
+            report(settings().interaction_level >= 2 ? texts::warning_0403_velmora_default_file_skip
                                                      : "User did not input next file.");
             record(-403);
             return false;

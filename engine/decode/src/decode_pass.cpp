@@ -11,7 +11,7 @@ void run_decode_pass(DecodeSession& s, DecodePass& pass)
     s.set_all_files_ok(true);
     if (!s.open_input()) {
         s.set_input_ready(false);
-        s.report(texts::kDecodeUnsuccessful);
+        s.report(texts::decode_unsuccessful);
         s.summary();
         return;
     }
@@ -25,7 +25,7 @@ void run_decode_pass(DecodeSession& s, DecodePass& pass)
         if (found == DecodePass::Start::NotFound) {
             if (!repeated) {
                 s.set_input_ready(false);
-                s.report(texts::kDecodeUnsuccessful);
+                s.report(texts::decode_unsuccessful);
             }
             break;
         }
@@ -37,9 +37,9 @@ void run_decode_pass(DecodeSession& s, DecodePass& pass)
                 return;
             }
             if (pass.finish_file(end)) {
-                s.report(texts::kFilesDecodedOk);
+                s.report(texts::files_decoded_ok);
             } else {
-                s.report(texts::kFilesMayNotHaveDecoded);
+                s.report(texts::files_may_not_have_decoded);
                 s.set_all_files_ok(false);
             }
             if (end == DecodePass::DataEnd::Stopped)

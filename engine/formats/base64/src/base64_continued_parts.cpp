@@ -1,4 +1,5 @@
 // A partial message or a sectioned file continued in its next part.
+#include <decode/decode_texts.h>
 #include "base64_decode_pass.h"
 
 #include "base64_decode_text.h"
@@ -34,9 +35,8 @@ bool Base64DecodePass::continue_parts()
             return false;
         bool go_on = true;
         if (clipboard) {
-            s.report("WARNING VME0508: Clipboard data incomplete...");
-            const int answer = s.tell(message_box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
-                                          "the Clipboard NOW then select OK to continue.",
+            s.report(texts::warning_0508_clipboard_data_incomplete);
+            const int answer = s.tell(message_box(texts::warning_0508_clipboard_data_incomplete_please_copy_new,
                                           kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbOkCancel, kIdCancel),
                 false);
             go_on = answer == kIdOk;
@@ -47,12 +47,12 @@ bool Base64DecodePass::continue_parts()
     s.record(-204);
     s.mark_repair_point();
     if (!m_step_done || s.kind() == InputKind::Buffer) {
-        s.tell(message_box("WARNING VME0204: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.tell(message_box(texts::warning_0204_encoded_data_incomplete, kMbIconWarning, kSoundWarning, kLevelHigh), true);
         s.set_input_ready(false);
         return false;
     }
-    s.report("WARNING VME0204: Encoded data incomplete...");
-    const int answer = s.tell(message_box("WARNING VME0204: Encoded data incomplete...Do you wish to continue with another file?",
+    s.report(texts::warning_0204_encoded_data_incomplete);
+    const int answer = s.tell(message_box(texts::warning_0204_encoded_data_incomplete_do_you_wish,
                                   kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdNo),
         false);
     if (answer != kIdYes) {
@@ -83,7 +83,7 @@ Base64DecodePass::Next Base64DecodePass::continue_search(bool warn_if_nothing)
     }
     m_input.set_end_of_input(true);
     if (warn_if_nothing && !s.auto_mode()) {
-        s.tell(message_box("WARNING VME0203: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.tell(message_box(texts::warning_0203_nothing_to_decode, kMbIconWarning, kSoundWarning, kLevelHigh), true);
         s.record(-203);
         s.set_input_ready(false);
     }
@@ -95,9 +95,9 @@ Base64DecodePass::Next Base64DecodePass::continue_mime_line()
     DecodeSession& s = m_session;
     auto fail = [&](int code) {
         if (code == 201)
-            s.tell(message_box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box(texts::error_0201_this_file_is_too_complex_for, kMbIconError, kSoundError, kLevelHigh), true);
         else
-            s.tell(message_box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box(texts::error_0202_this_is_not_the_next_decode, kMbIconError, kSoundError, kLevelHigh), true);
         s.record(code);
         m_input.set_end_of_input(true);
         s.set_input_ready(false);
@@ -140,9 +140,9 @@ Base64DecodePass::Next Base64DecodePass::continue_raw_line()
     DecodeSession& s = m_session;
     auto fail = [&](int code) {
         if (code == 201)
-            s.tell(message_box("ERROR VME0201: This file is too complex for Velmora to handle!", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box(texts::error_0201_this_file_is_too_complex_for, kMbIconError, kSoundError, kLevelHigh), true);
         else
-            s.tell(message_box("ERROR VME0202: This is not the next decode input file in sequence.", kMbIconError, kSoundError, kLevelHigh), true);
+            s.tell(message_box(texts::error_0202_this_is_not_the_next_decode, kMbIconError, kSoundError, kLevelHigh), true);
         s.record(code);
         m_input.set_end_of_input(true);
         s.set_input_ready(false);

@@ -1,4 +1,5 @@
 // The run of the Base64 decoder over one input, its line helpers and the body.
+#include <decode/decode_texts.h>
 #include "base64_decode_pass.h"
 
 #include "base64_decode_text.h"
@@ -143,7 +144,7 @@ void Base64DecodePass::finish_partial_group()
     }
     m_count = 0;
     if (s.host().report_open())
-        s.report("ERROR VME0205: Premature EOF at line # " + std::to_string(m_lines) + " of file \"" + s.display_name() + "\"");
+        s.report(texts::error_0205_premature_eof_at_line + std::to_string(m_lines) + " of file \"" + s.display_name() + "\"");
     s.record(205);
     s.set_input_ready(false);
     s.mark_repair_point();
@@ -153,7 +154,7 @@ void Base64DecodePass::illegal_character(InputPosition line_start)
 {
     DecodeSession& s = m_session;
     if (s.host().report_open())
-        s.report("ERROR VME0203: Illegal character at line # " + std::to_string(m_lines) + " of file \"" + s.display_name() + "\"");
+        s.report(texts::error_0203_illegal_character_at_line + std::to_string(m_lines) + " of file \"" + s.display_name() + "\"");
     s.record(203);
     // Only the damaged line is dropped; the lines before it stay.
     s.set_fill(std::min(m_line_fill, s.fill()));

@@ -1,4 +1,5 @@
 // Finding a message: MIME headers (method 0) or base64 and section lines (method 1).
+#include <decode/decode_texts.h>
 #include "base64_decode_pass.h"
 
 #include "base64_decode_text.h"
@@ -99,7 +100,7 @@ DecodePass::Start Base64DecodePass::find_start(bool repeated)
 
     if (!found) {
         if (!repeated && !m_multipart && !s.auto_mode()) {
-            s.tell(message_box("WARNING VME0201: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box(texts::warning_0201_nothing_to_decode, kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.record(-201);
             s.set_input_ready(false);
         }
@@ -108,7 +109,7 @@ DecodePass::Start Base64DecodePass::find_start(bool repeated)
     }
     if (!raw()) {
         if (!m_mime_version) {
-            s.report("WARNING VME0202: MIME version not detected...Velmora cannot guarantee full compatibility...");
+            s.report(texts::warning_0202_mime_version_not_detected_velmora_cannot);
             s.record(-202);
         }
         if (!m_block.empty_after && !skip_past_empty_line()) {
@@ -141,7 +142,7 @@ void Base64DecodePass::header_line(const std::string& upper_name, const std::str
         s.report(name + " " + value);
         m_mime_version = true;
         if (first_word_of(value) != "1.0") {
-            s.report("WARNING VME0200: MIME version not supported...Velmora cannot guarantee full compatibility...");
+            s.report(texts::warning_0200_mime_version_not_supported_velmora_cannot);
             s.record(-200);
         }
     }

@@ -1,5 +1,6 @@
 // Code type 4: BinHex 4.0 texts found by their banner and opening colon;
 // the header record checked, the data fork written and its CRC checked.
+#include <decode/decode_texts.h>
 #include <formats/binhex.h>
 
 #include <codecs/binhex.h>
@@ -144,7 +145,7 @@ DecodePass::Start BinHexPass::find_start(bool repeated)
     }
     if (!found) {
         if (!repeated && !s.auto_mode()) {
-            s.tell(message_box("WARNING VME0300: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box(texts::warning_0300_nothing_to_decode, kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.record(-300);
             s.set_input_ready(false);
         }
@@ -168,11 +169,11 @@ DecodePass::Start BinHexPass::decode_header()
         case bh::DecodeStatus::HeaderCrcMismatch: {
             const bh::Header& header = m_decoder.header();
             if (s.host().report_open()) {
-                s.report("ERROR VME0301: File header CRCs do not match!");
+                s.report(texts::error_0301_file_header_crcs_do_not_match);
                 s.report("CRC listed in file: " + std::to_string(header.listed_crc));
                 s.report("CRC calculated by Velmora: " + std::to_string(header.computed_crc));
             }
-            s.tell(message_box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
+            s.tell(message_box(texts::error_0301_file_header_crcs_check_encoded_file, kMbIconError, kSoundError,
                        kLevelEvery),
                 false);
             s.record(301);
@@ -189,7 +190,7 @@ DecodePass::Start BinHexPass::decode_header()
         }
         if (fed.exhausted) {
             // The text ended inside the header record: it cannot be checked.
-            s.tell(message_box("ERROR VME0301: File header CRCs do not match...check encoded file!", kMbIconError, kSoundError,
+            s.tell(message_box(texts::error_0301_file_header_crcs_check_encoded_file, kMbIconError, kSoundError,
                        kLevelEvery),
                 true);
             s.record(301);
@@ -272,7 +273,7 @@ void BinHexPass::illegal_character()
 {
     DecodeSession& s = m_s;
     if (s.host().report_open())
-        s.report("ERROR VME0300: Illegal character at line # " + where(m_decoder.line(), s));
+        s.report(texts::error_0300_illegal_character_at_line + where(m_decoder.line(), s));
     s.record(300);
     s.set_input_ready(false);
     s.mark_repair_point();
@@ -288,11 +289,11 @@ void BinHexPass::check_data_crc()
         return;
     }
     if (s.host().report_open()) {
-        s.report("ERROR VME0305: File data CRCs do not match!");
+        s.report(texts::error_0305_file_data_crcs_do_not_match);
         s.report("CRC listed in file: " + std::to_string(m_decoder.listed_data_crc()));
         s.report("CRC calculated by Velmora: " + std::to_string(m_decoder.computed_data_crc()));
     }
-    s.tell(message_box("ERROR VME0305: File data CRCs do not match...check encoded file!", kMbIconError, kSoundError, kLevelEvery),
+    s.tell(message_box(texts::error_0305_file_data_crcs_check_encoded_file, kMbIconError, kSoundError, kLevelEvery),
         false);
     s.record(305);
     s.set_input_ready(false);

@@ -1,4 +1,5 @@
 // Code type 6: BOO, the name line and then data lines up to the end of the input.
+#include <decode/decode_texts.h>
 #include <formats/boo.h>
 
 #include <codecs/boo.h>
@@ -66,7 +67,7 @@ DecodePass::Start BooPass::find_start(bool)
             break;
     }
     if (name.empty()) {
-        s.tell(message_box("WARNING VME1901: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+        s.tell(message_box(texts::warning_1901_nothing_to_decode, kMbIconWarning, kSoundWarning, kLevelHigh), true);
         s.record(-1901);
         s.set_input_ready(false);
         s.close_abort();
@@ -118,7 +119,7 @@ void BooPass::damaged(codecs::boo::LineStatus status, const Line& line)
     DecodeSession& s = m_s;
     const bool premature = status == codecs::boo::LineStatus::PrematureEnd;
     if (s.host().report_open())
-        s.report(std::string(premature ? "ERROR VME1902: Premature EOF at line # " : "ERROR VME1901: Illegal character at line # ")
+        s.report(std::string(premature ? texts::error_1902_premature_eof_at_line : texts::error_1901_illegal_character_at_line)
             + where(m_decoder.line_number(), s));
     s.record(premature ? 1902 : 1901);
     s.set_input_ready(false);

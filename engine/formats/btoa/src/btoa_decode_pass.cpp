@@ -1,6 +1,7 @@
 // Code type 5: btoa 4.0 and 5.2 texts from their "Begin" line to the
 // "xbtoa End" line, with line, character and checksum tests and the output
 // cut to the listed size.
+#include <decode/decode_texts.h>
 #include <formats/btoa.h>
 
 #include <codecs/btoa.h>
@@ -137,7 +138,7 @@ DecodePass::Start BtoaPass::find_start(bool repeated)
     }
     if (!begin) {
         if (!repeated && !s.auto_mode()) {
-            s.tell(message_box("WARNING VME1800: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box(texts::warning_1800_nothing_to_decode, kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.record(-1800);
             s.set_input_ready(false);
         }
@@ -175,7 +176,7 @@ DecodePass::DataEnd BtoaPass::decode_data()
                 return DataEnd::Complete;
             }
             if (s.host().report_open())
-                s.report("ERROR VME1803: Premature EOF at line # " + where(decoder.line_number(), s));
+                s.report(texts::error_1803_premature_eof_at_line + where(decoder.line_number(), s));
             s.record(1803);
             s.set_input_ready(false);
             s.mark_repair_point();
@@ -187,7 +188,7 @@ DecodePass::DataEnd BtoaPass::decode_data()
             break;
         case bt::LineStatus::IllegalCharacter:
             if (s.host().report_open())
-                s.report("ERROR VME1805: Illegal character at line # " + where(decoder.line_number(), s));
+                s.report(texts::error_1805_illegal_character_at_line + where(decoder.line_number(), s));
             s.record(1805);
             s.set_input_ready(false);
             s.mark_repair_point();
@@ -195,7 +196,7 @@ DecodePass::DataEnd BtoaPass::decode_data()
                 s.report_bad_line(line.start, false);
             return DataEnd::Broken;
         case bt::LineStatus::LineChecksumMismatch:
-            s.tell(message_box("ERROR VME1800: Encoded line # " + std::to_string(decoder.line_number())
+            s.tell(message_box(texts::error_1800_encoded_line + std::to_string(decoder.line_number())
                            + " checksums do not match...disabling analysis...",
                        kMbIconError, kSoundError, kLevelHigh),
                 true);
@@ -231,9 +232,9 @@ bool BtoaPass::too_long(Line& line)
     DecodeSession& s = m_s;
     bt::Decoder& decoder = *m_decoder;
     const std::string at = where(decoder.line_number(), s);
-    s.report("ERROR VME1804: Encoded line # " + at + " is too long!");
+    s.report(texts::error_1804_encoded_line + at + " is too long!");
     s.record(1804);
-    const int answer = s.tell(message_box("ERROR VME1804: Encoded line # " + at
+    const int answer = s.tell(message_box(texts::error_1804_encoded_line + at
                                       + " is too long! Would you like to continue decoding anyway? (further length checks "
                                         "will be disabled)...",
                                   kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo | kMbDefButton2, kIdNo),
@@ -263,7 +264,7 @@ void BtoaPass::examine_end_line()
     const bt::Decoder& decoder = *m_decoder;
     const bt::EndCheck check = bt::CheckEndLine(m_end_line, decoder);
     if (check.size == bt::SizeCheck::HexMismatch) {
-        s.report("WARNING VME1801: Filesize CRC mismatch.");
+        s.report(texts::warning_1801_filesize_crc_mismatch);
         s.record(-1801);
         s.set_input_ready(false);
     } else if (check.keep_size < decoder.decoded_size()) {
@@ -272,7 +273,7 @@ void BtoaPass::examine_end_line()
         if (cut <= s.fill()) {
             s.set_fill(s.fill() - static_cast<std::size_t>(cut));
         } else {
-            s.report("WARNING VME1802: Unable to correct file length.");
+            s.report(texts::warning_1802_unable_to_correct_file_length);
             s.record(-1802);
             s.set_input_ready(false);
         }
@@ -282,11 +283,11 @@ void BtoaPass::examine_end_line()
         return;
     }
     if (s.host().report_open()) {
-        s.report("ERROR VME1806: File data CRCs do not match!");
+        s.report(texts::error_1806_file_data_crcs_do_not_match);
         s.report("CRC listed in file: E = " + check.listed_e + " S = " + check.listed_s + " R = " + check.listed_r);
         s.report("CRC calculated by Velmora: E = " + check.computed_e + " S = " + check.computed_s + " R = " + check.computed_r);
     }
-    s.tell(message_box("ERROR VME1806: File data CRCs do not match...check encoded file!", kMbIconError, kSoundError, kLevelEvery),
+    s.tell(message_box(texts::error_1806_file_data_crcs_check_encoded_file, kMbIconError, kSoundError, kLevelEvery),
         false);
     s.record(1806);
     s.set_input_ready(false);

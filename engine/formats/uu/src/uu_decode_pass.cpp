@@ -179,7 +179,7 @@ DecodePass::Start UuDecodePass::find_start(bool repeated)
     }
     if (!found) {
         if (!repeated && !s.auto_mode()) {
-            s.tell(message_box("WARNING VME0502: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box(texts::warning_0502_nothing_to_decode, kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.set_input_ready(false);
             s.record(-502);
         }
@@ -193,8 +193,8 @@ DecodePass::Start UuDecodePass::find_start(bool repeated)
     if (!is_decimal(mode)) {
         s.record(500);
         s.set_input_ready(false);
-        s.report("ERROR VME0500: Improper input file Mode value.");
-        int answer = s.tell(message_box("ERROR VME0500: Improper input file Mode value....attempt to bypass?", kMbIconQuestion,
+        s.report(texts::error_0500_improper_input_file_mode_value);
+        int answer = s.tell(message_box(texts::error_0500_improper_input_file_mode_value_attempt, kMbIconQuestion,
                                 kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
             false);
         if (answer != kIdYes) {
@@ -250,7 +250,7 @@ bool UuDecodePass::read_table_lines()
     }
     next_line();
     if (count != 64) {
-        s.tell(message_box("WARNING VME0500: Improper input file Code Table detected...Check encoded file.", kMbIconWarning,
+        s.tell(message_box(texts::warning_0500_improper_input_file_code_table_detected, kMbIconWarning,
                    kSoundWarning, kLevelHigh),
             true);
         s.set_input_ready(false);
@@ -299,8 +299,8 @@ void UuDecodePass::analyse_line_length()
     }
     m_checking = true;
     s.record(-501);
-    s.report("WARNING VME0501: Too many characters per line (maybe line checksums or EMBL file)...");
-    int answer = s.tell(message_box("WARNING VME0501: Too many characters per line!\r\n(maybe line checksums or EMBL file)...Analyze?",
+    s.report(texts::warning_0501_too_many_characters_per_line);
+    int answer = s.tell(message_box(texts::warning_0501_too_many_characters_per_line_analyze,
                             kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
         false);
     if (answer == kIdYes) {
@@ -440,9 +440,8 @@ bool UuDecodePass::data_continues_in_next_input()
     for (int rounds = 0; rounds < 1000; ++rounds) {
         if (try_next) {
             if (clipboard) {
-                s.report("WARNING VME0508: Clipboard data incomplete...");
-                int answer = s.tell(message_box("WARNING VME0508: Clipboard data incomplete...please copy NEW encoded data into "
-                                        "the Clipboard NOW then select OK to continue.",
+                s.report(texts::warning_0508_clipboard_data_incomplete);
+                int answer = s.tell(message_box(texts::warning_0508_clipboard_data_incomplete_please_copy_new,
                                         kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbOkCancel, kIdCancel),
                     false);
                 if (answer != kIdOk)
@@ -460,7 +459,7 @@ bool UuDecodePass::data_continues_in_next_input()
             if (next == Continue::Found)
                 return true;
             if (next == Continue::NotFound && !s.auto_mode()) {
-                s.tell(message_box("WARNING VME0503: Nothing to Decode!", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+                s.tell(message_box(texts::warning_0503_nothing_to_decode, kMbIconWarning, kSoundWarning, kLevelHigh), true);
                 s.set_input_ready(false);
                 s.record(-503);
             }
@@ -469,12 +468,12 @@ bool UuDecodePass::data_continues_in_next_input()
         s.record(-509);
         s.mark_repair_point();
         if (m_input.has_more() || m_lines_decoded == 0 || s.kind() == InputKind::Buffer) {
-            s.tell(message_box("WARNING VME0509: Encoded data incomplete...", kMbIconWarning, kSoundWarning, kLevelHigh), true);
+            s.tell(message_box(texts::warning_0509_encoded_data_incomplete, kMbIconWarning, kSoundWarning, kLevelHigh), true);
             s.set_input_ready(false);
             return false;
         }
-        s.report("WARNING VME0509: Encoded data incomplete...");
-        int answer = s.tell(message_box("WARNING VME0509: Encoded data incomplete...Do you wish to continue with another file?",
+        s.report(texts::warning_0509_encoded_data_incomplete);
+        int answer = s.tell(message_box(texts::warning_0509_encoded_data_incomplete_do_you_wish,
                                 kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdNo),
             false);
         if (answer != kIdYes) {
@@ -589,11 +588,11 @@ void UuDecodePass::compare_sums()
         return;
     }
     if (s.host().report_open()) {
-        s.report("WARNING VME0507: Input/Output file Checksums do not match!");
+        s.report(texts::warning_0507_input_output_file_checksums_do_not);
         s.report("Checksum listed in file: " + m_listed_sum);
         s.report("Checksum calculated by Velmora: " + std::to_string(sum));
     }
-    s.tell(message_box("WARNING VME0507: Invalid output file checksums...check encoded file!", kMbIconWarning, kSoundWarning,
+    s.tell(message_box(texts::warning_0507_invalid_output_file_checksums_check_encoded, kMbIconWarning, kSoundWarning,
                kLevelHigh),
         false);
     s.record(-507);
@@ -631,7 +630,7 @@ void UuDecodePass::decode_line(const Line& line, int length, bool classified)
     auto roll_back = [&] { s.set_fill(fill_before); };
     if (bad) {
         if (s.host().report_open())
-            s.report("WARNING VME0504: Skipping line # " + std::to_string(m_lines) + " of file \"" + s.display_name()
+            s.report(texts::warning_0504_skipping_line + std::to_string(m_lines) + " of file \"" + s.display_name()
                 + "\"");
         s.record(-504);
         roll_back();
@@ -644,9 +643,9 @@ void UuDecodePass::decode_line(const Line& line, int length, bool classified)
     bool kept = true;
     if (classified && full && m_short_threshold < length && taken < static_cast<std::size_t>(std::max(m_short_threshold, 0))) {
         std::string word(first_word(line.text));
-        s.report("WARNING VME0505: The encoded line \"" + word + "\" is suspiciously short...");
+        s.report(texts::warning_0505_the_encoded_line + word + "\" is suspiciously short...");
         s.record(-505);
-        int answer = s.tell(message_box("WARNING VME0505: The encoded line \"" + word
+        int answer = s.tell(message_box(texts::warning_0505_the_encoded_line + word
                                     + "\" is suspiciously short...Would you like to skip this data?",
                                 kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdNo),
             false);
@@ -670,7 +669,7 @@ void UuDecodePass::decode_line(const Line& line, int length, bool classified)
         unsigned sum = decoded.line_sum % 64;
         bool matches = behind == static_cast<char>(32 + sum) || sum == 0 || behind == m_embl_letter;
         if (!matches) {
-            s.tell(message_box("ERROR VME0503: Encoded line # " + std::to_string(m_lines)
+            s.tell(message_box(texts::error_0503_encoded_line + std::to_string(m_lines)
                            + " checksums do not match...disabling analysis...",
                        kMbIconError, kSoundError, kLevelHigh),
                 true);
@@ -689,9 +688,9 @@ void UuDecodePass::decode_line(const Line& line, int length, bool classified)
     if (!(count == m_chars && !line.has_break)) {
         if (count > m_chars + 1 && !m_analysis) {
             std::string where = std::to_string(m_lines) + " of file \"" + s.display_name() + "\"";
-            s.report("ERROR VME0504: Encoded line # " + where + " is too long!");
+            s.report(texts::error_0504_encoded_line + where + " is too long!");
             s.record(504);
-            int answer = s.tell(message_box("ERROR VME0504: Encoded line # " + where
+            int answer = s.tell(message_box(texts::error_0504_encoded_line + where
                                         + " is too long! Would you like to continue decoding anyway? (further length "
                                           "checks will be disabled)...",
                                     kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo | kMbDefButton2, kIdNo),
@@ -715,14 +714,14 @@ void UuDecodePass::decode_line(const Line& line, int length, bool classified)
             }
         } else if (classified && full && count < m_chars && s.input_ready() && !m_analysis) {
             std::string where = std::to_string(m_lines) + " of file \"" + s.display_name() + "\"";
-            s.report("WARNING VME0506: Encoded line # " + where + " may be too short...disabling length checks!");
+            s.report(texts::warning_0506_encoded_line + where + " may be too short...disabling length checks!");
             s.record(-506);
             s.set_input_ready(false);
             s.mark_repair_point();
             m_analysis = true;
             m_checking = false;
             if (s.kind() != InputKind::Clipboard) {
-                int copy = s.tell(message_box("WARNING VME0506: Encoded line # " + where
+                int copy = s.tell(message_box(texts::warning_0506_encoded_line + where
                                           + " may be too short...disabling length checks! Would you like to copy the line "
                                             "to the Clipboard?",
                                       kMbIconQuestion, kSoundQuestion, kLevelHigh, kMbYesNo, kIdYes),
@@ -770,7 +769,7 @@ UuDecodePass::Continue UuDecodePass::continue_search()
                         s.mark_repair_point();
                         if (!m_table_taken)
                             select_table(s.code_type());
-                        s.tell(message_box("ERROR VME0502: New \"begin\" found before \"end\" of previous encoded file!",
+                        s.tell(message_box(texts::error_0502_new_begin_found_before_end_of,
                                    kMbIconError, kSoundError, kLevelHigh),
                             true);
                         s.record(502);
