@@ -1,6 +1,7 @@
 // The spool exports of VMEHOOK: header files and queue records, recipient
 // records, clean-up and the queued-job count.
-#include "spool/job_files.h"
+#include "job_headers.h"
+#include "spool/job_io.h"
 #include "spool/records.h"
 
 #include <vmehook.h>

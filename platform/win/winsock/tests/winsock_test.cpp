@@ -8,6 +8,9 @@
 
 #include <test_support/tcp_peer.h>
 
+// The user layer's test helpers: pump_until.
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -21,6 +24,7 @@
 using namespace winsock;
 using test_support::PeerStep;
 using test_support::TcpPeer;
+using user_test::pump_until;
 
 namespace {
 
@@ -62,22 +66,6 @@ protected:
     {
         while (WSACleanup() == 0) { }
         DestroyWindow(m_window);
-    }
-
-    // Pumps messages until `done` or the limit; answers done().
-    static bool pump_until(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        MSG msg;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     static const Notice* find_notice(WORD event)

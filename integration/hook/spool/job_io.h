@@ -1,6 +1,7 @@
 // A spool job's files on the DOS file layer: whole-file reads, writes that
 // appear whole or not at all (a temporary name renamed into place), the
-// names of a job's files, and the routines behind VMEHOOK's spool exports.
+// names of a job's files, recipient files, clean-up and counting. Shared by
+// VMEHOOK, which writes jobs, and the daemon, which reads and settles them.
 #pragma once
 
 #include "spool/records.h"
@@ -18,6 +19,10 @@ std::string with_extension(std::string_view path, std::string_view extension);
 // The directory part of a path, with its final backslash.
 std::string directory_of(std::string_view path);
 
+// The names of the files a DOS pattern finds (read-only, hidden, system
+// and archive files; no directories), matched without case.
+std::vector<std::string> find_names(const std::string& pattern);
+
 // The file's bytes; nullopt when it cannot be read.
 std::optional<std::string> read_whole(const std::string& path);
 // Writes the bytes under a temporary name beside the file and renames it
@@ -27,7 +32,7 @@ bool write_whole(const std::string& path, std::string_view bytes, bool replace);
 
 // The records of a recipient file (none when it cannot be read).
 std::vector<RecipientRecord> read_recipients(const std::string& rcp_path);
-// Appends one pending record of `kind` per list item.
+// Appends one pending record of `kind` per list item, after the last whole record.
 void append_recipients(std::uint16_t kind, const std::string& rcp_path, std::string_view list);
 
 // Extensions of a job's files, in the order they are deleted, and the
@@ -35,23 +40,10 @@ void append_recipients(std::uint16_t kind, const std::string& rcp_path, std::str
 extern const char* const kJobExtensions[6];
 extern const char* const kJobTempExtensions[3];
 void delete_job_files(const std::string& any_path);
+// Removes `dir` (ending in a backslash) when no file is left in it.
+void remove_directory_when_empty(const std::string& dir);
 // Removes every job of `dir` that has no header file, then the directory when nothing is left in it.
 void clean_up_spool_dir(const std::string& dir);
 std::int32_t queued_job_count(const std::string& dir);
-
-// The settings CREATEEPHEADER reads from [E-Mail/Post] of the settings file.
-struct SenderSettings {
-    std::string return_address;
-    std::string time_zone;
-    std::string your_name;
-    std::string organization;
-    std::string reply_to;
-};
-SenderSettings read_sender_settings(const std::string& ini_path);
-
-// Writes the header file(s) of the job of `data_file` and, when missing,
-// its queue record: headers first, the queue record last. A failure
-// deletes what the call wrote and then the directory's jobs without header.
-bool create_job_headers(std::uint16_t action, const std::string& data_file, const std::string& ini_path);
 
 } // namespace spool

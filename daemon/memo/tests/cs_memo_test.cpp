@@ -1,0 +1,80 @@
+// The log memo keeps its text within its maximum length, and loads text
+// with its line ends made CR LF.
+#include "daemon/cs_memo.h"
+
+#include <desktop/desktop.h>
+#include <vcl/forms.h>
+#include <vcl/vcl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vmesock;
+
+namespace {
+
+class CSMemoTest : public ::testing::Test {
+protected:
+    desktop::Desktop desk;
+    desktop::AdoptedTask host { desk, "VMESOCK" };
+    vcl::TForm form { nullptr, "TStatusWindow" };
+    TCSMemo& memo = vcl::Make<TCSMemo>(form, "StatusMemo");
+};
+
+TEST_F(CSMemoTest, AddingDropsTheOldestLinesFirst)
+{
+    EXPECT_TRUE(memo.ReadOnly());
+    EXPECT_EQ(memo.Width(), 185);
+    EXPECT_EQ(memo.Height(), 89);
+    memo.SetCSMaxLength(100);
+    const std::string a(30, 'a'), b(30, 'b'), c(30, 'c'), d(30, 'd');
+    for (const auto& line : { a, b, c })
+        memo.Lines().Add(line);
+    EXPECT_EQ(memo.Lines().Count(), 3);
+    EXPECT_EQ(memo.Lines().Add(d), 2);
+    EXPECT_EQ(memo.Lines().ToVector(), (std::vector<std::string> { b, c, d }));
+
+    // Text put in directly is not limited until the next Add.
+    for (int i = 0; i < 5; ++i)
+        memo.PlainLines().Add(a);
+    EXPECT_GT(memo.Text().size(), 100u);
+    memo.Lines().Add(b);
+    EXPECT_LE(memo.Text().size(), 100u);
+    EXPECT_EQ(memo.Lines().Get(memo.Lines().Count() - 1), b);
+}
+
+TEST_F(CSMemoTest, ALineLongerThanTheLimitEndsTheAdd)
+{
+    memo.SetCSMaxLength(50);
+    memo.Lines().Add("first");
+    EXPECT_EQ(memo.Lines().Add(std::string(80, 'x')), 0);
+    EXPECT_EQ(memo.Lines().ToVector(), (std::vector<std::string> { std::string(50, 'x') }));
+
+    memo.SetCSMaxLength(0);
+    EXPECT_EQ(memo.Limit(), 32165u);
+    memo.Lines().Clear();
+    const std::string line(99, 'l');
+    while (memo.Text().size() + 101 <= 32165)
+        memo.Lines().Add(line);
+    const int before = memo.Lines().Count();
+    memo.Lines().Add(line);
+    EXPECT_LE(memo.Text().size(), 32165u);
+    EXPECT_EQ(memo.Lines().Count(), before) << "one line went for the new one";
+}
+
+TEST(MemoText, LoadedBytesGetCrLfLineEnds)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd" },
+        { std::string("ab\0cd", 5), "ab" },
+        { "x\xEC\ny", "xy" },
+        { "\xEC" "a", "\xEC" "a" },
+        { "\n\n", "\r\n\r\n" },
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(memo_text_from_bytes(bytes, 100), text);
+    EXPECT_EQ(memo_text_from_bytes("abcdef", 3), "abc");
+}
+
+} // namespace
