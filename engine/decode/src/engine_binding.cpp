@@ -1,6 +1,6 @@
 // The decode job bound to the engine: its settings and job state, its
-// messages and report, the owner window, the data-buffer protocol and the
-// DOS file layer. Linked into VMENGINE only.
+// messages and report, the owner window and the data-buffer protocol; its
+// files go through the engine's file port. Linked into VMENGINE only.
 #include "engine_binding.h"
 
 #include <decode/decode_services.h>
@@ -20,134 +20,10 @@
 
 namespace vme::decode {
 
-namespace {
-
-    class DosInput final : public InputFile {
-    public:
-        explicit DosInput(kernel::DosFile file)
-            : m_file(std::move(file))
-        {
-            auto n = m_file.size();
-            m_size = n && *n > 0 ? static_cast<std::uint64_t>(*n) : 0;
-        }
-        std::optional<std::size_t> read(unsigned char* dest, std::size_t max) override
-        {
-            auto n = m_file.read(dest, max);
-            if (!n)
-                return std::nullopt;
-            return *n;
-        }
-        bool seek(std::uint64_t offset) override
-        {
-            return static_cast<bool>(m_file.seek(static_cast<std::int64_t>(offset), 0));
-        }
-        std::uint64_t size() const override { return m_size; }
-
-    private:
-        kernel::DosFile m_file;
-        std::uint64_t m_size { 0 };
-    };
-
-    class DosOutput final : public OutputFile {
-    public:
-        explicit DosOutput(kernel::DosFile file)
-            : m_file(std::move(file))
-        {
-        }
-        bool write(const unsigned char* data, std::size_t count) override
-        {
-            if (m_file.write(data, count) != kernel::DosError::None)
-                m_failed = true;
-            return !m_failed;
-        }
-        bool seek(std::uint64_t offset) override
-        {
-            return static_cast<bool>(m_file.seek(static_cast<std::int64_t>(offset), 0));
-        }
-        std::uint64_t size() const override
-        {
-            auto n = m_file.size();
-            return n && *n > 0 ? static_cast<std::uint64_t>(*n) : 0;
-        }
-        bool truncate(std::uint64_t size) override
-        {
-            // A write of no bytes cuts the file at the current position.
-            return m_file.seek(static_cast<std::int64_t>(size), 0) && _lwrite(m_file.handle(), "", 0) == 0;
-        }
-        bool close() override
-        {
-            if (!m_file.is_open())
-                return !m_failed;
-            return m_file.close() == kernel::DosError::None && !m_failed;
-        }
-
-    private:
-        kernel::DosFile m_file;
-        bool m_failed { false };
-    };
-
-    int drive_number(const std::string& dir)
-    {
-        if (dir.size() >= 2 && dir[1] == ':') {
-            char letter = static_cast<char>(dir[0] | 0x20);
-            if (letter >= 'a' && letter <= 'z')
-                return letter - 'a' + 1;
-        }
-        return 0;
-    }
-
-} // namespace
-
-std::unique_ptr<InputFile> DosDecodeFiles::open_read(const std::string& path)
-{
-    auto file = kernel::DosFile::open(path, kernel::DosFile::Access::Read);
-    if (!file)
-        return nullptr;
-    return std::make_unique<DosInput>(std::move(*file));
-}
-
-std::unique_ptr<OutputFile> DosDecodeFiles::create(const std::string& path)
-{
-    auto file = kernel::DosFile::create(path);
-    if (!file)
-        return nullptr;
-    return std::make_unique<DosOutput>(std::move(*file));
-}
-
-bool DosDecodeFiles::file_exists(const std::string& path) { return !path.empty() && FileExists(path); }
-bool DosDecodeFiles::directory_exists(const std::string& dir) { return !dir.empty() && DirectoryExists(dir); }
-
-std::optional<int> DosDecodeFiles::attributes(const std::string& path)
-{
-    int attributes = FileGetAttr(path);
-    if (attributes < 0)
-        return std::nullopt;
-    return attributes;
-}
-
-bool DosDecodeFiles::set_attributes(const std::string& path, int attributes) { return FileSetAttr(path, attributes) == 0; }
-bool DosDecodeFiles::remove(const std::string& path) { return DeleteFile(path.c_str()) != 0; }
-bool DosDecodeFiles::rename(const std::string& from, const std::string& to) { return RenameFile(from.c_str(), to.c_str()) != 0; }
-
-std::optional<std::uint64_t> DosDecodeFiles::free_space(const std::string& dir)
-{
-    std::int64_t free = DiskFree(drive_number(dir));
-    if (free < 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(free);
-}
-
-std::optional<std::uint64_t> DosDecodeFiles::file_size(const std::string& path)
-{
-    std::int64_t size = FileSizeByName(path);
-    if (size < 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(size);
-}
-
 EngineDecodeHost::EngineDecodeHost(Engine& e, DecodeEngine*& running)
     : m_engine(e)
     , m_running(running)
+    , m_files([&e]() -> FilePort& { return e.platform().file_port(); })
 {
 }
 

@@ -1,8 +1,10 @@
-// The decode job's host and file access over the engine and the DOS layer.
+// The decode job's host over the engine, its files through the engine's file port.
 #pragma once
 
 #include <decode/decode_engine.h>
 #include <decode/decode_host.h>
+
+#include "port_decode_files.h"
 
 #include <string>
 
@@ -11,20 +13,6 @@ class Engine;
 }
 
 namespace vme::decode {
-
-class DosDecodeFiles final : public DecodeFiles {
-public:
-    std::unique_ptr<InputFile> open_read(const std::string& path) override;
-    std::unique_ptr<OutputFile> create(const std::string& path) override;
-    bool file_exists(const std::string& path) override;
-    bool directory_exists(const std::string& dir) override;
-    std::optional<int> attributes(const std::string& path) override;
-    bool set_attributes(const std::string& path, int attributes) override;
-    bool remove(const std::string& path) override;
-    bool rename(const std::string& from, const std::string& to) override;
-    std::optional<std::uint64_t> free_space(const std::string& dir) override;
-    std::optional<std::uint64_t> file_size(const std::string& path) override;
-};
 
 class EngineDecodeHost final : public DecodeHost {
 public:
@@ -61,7 +49,7 @@ private:
 
     Engine& m_engine;
     DecodeEngine*& m_running;
-    DosDecodeFiles m_files;
+    PortDecodeFiles m_files;
 };
 
 std::string engine_directory(Engine& e);

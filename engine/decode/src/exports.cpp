@@ -1,6 +1,8 @@
 // The engine's decode job exports and the decode log control.
 #include "decode_unit.h"
 
+#include <file_port/whole_file.h>
+
 #include "exports/c_strings.h"
 #include "frame/engine.h"
 
@@ -100,11 +102,7 @@ int16_t VMESETDECLOGDECODES(int16_t operation)
         decode::DecodeLog log;
         log.assign(*e.decode_log);
         const std::string text = log.file_text();
-        decode::DosDecodeFiles files;
-        if (auto file = files.create(decode::engine_directory(e) + std::string(decode::kDecodeLogFileName))) {
-            file->write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-            file->close();
-        }
+        write_whole_file(e.platform().file_port(), decode::engine_directory(e) + std::string(decode::kDecodeLogFileName), text);
         break;
     }
     default: break;

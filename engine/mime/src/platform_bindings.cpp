@@ -3,24 +3,15 @@
 // is there).
 #include "mime/mime.h"
 
+#include <text/ascii.h>
 #include <win/display.h>
 #include <win/dos.h>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace vme::mime {
 
-namespace {
-
-    bool same_text(std::string_view a, std::string_view b)
-    {
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-    }
-
-} // namespace
+using text::same_text;
 
 MimeTypeTable read_mime_table(const std::string& engine_directory)
 {
