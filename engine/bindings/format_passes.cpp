@@ -1,6 +1,6 @@
-// Binds the Base64 encoder, the MIME content-type choice and the decode
-// percentage into the encode framework when the engine library is loaded.
-// The decode passes come from the engine's table of passes.
+// Binds the MIME content-type choice and the decode percentage into the
+// encode framework when the engine library is loaded. The encode and decode
+// passes come from the engine's table of passes.
 #include "engine_binding.h"
 
 #include "frame/engine.h"
@@ -15,7 +15,6 @@
 #include <filesystem>
 
 #if HAVE_VME_MIME
-#include <formats/base64.h>
 #include <mime/mime.h>
 #endif
 
@@ -39,12 +38,6 @@ vme::mime::MimeTypeTable shipped_mime_table()
 const bool bound = [] {
     auto& encode = vme::encode::encode_services();
 #if HAVE_VME_MIME
-    // A Base64 job writes no EMBL output, and the setting reads 0 after it.
-    for (auto& [type, run_base64] : vme::base64::base64_encoders())
-        encode.encoders.emplace_back(type, [run = run_base64](vme::encode::EncodeJob& job) {
-            vme::engine().settings.encode.embl_file = 0;
-            run(job);
-        });
     encode.choose_content_type = [](const std::string& name, std::span<const std::uint8_t> sample) -> std::optional<std::string> {
         vme::Engine& e = vme::engine();
         vme::mime::ContentTypeRequest request;

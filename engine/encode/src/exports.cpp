@@ -6,7 +6,7 @@
 
 #include "frame/engine.h"
 
-#include <formats/uu.h>
+#include <formats/pass_table.h>
 
 #include <vmengine.h>
 
@@ -34,10 +34,8 @@ std::int32_t run_encode(std::int16_t to_clipboard, const char* input_file)
     e.job.clipboard_output = to_clipboard != 0;
 
     EngineEncodeHost host(e);
-    auto encoders = uu::uu_encoders();
-    const auto& others = encode_services().encoders;
-    encoders.insert(encoders.end(), others.begin(), others.end());
-    const std::uint32_t result = encode_file(settings, state, host, to_clipboard != 0, input_file ? input_file : "", encoders);
+    const std::uint32_t result = encode_file(settings, state, host, to_clipboard != 0, input_file ? input_file : "",
+        pass_table(e).encode_passes());
 
     publish_state(e, state);
     if ((e.settings.encode.code_type & 0xFF) > 6)

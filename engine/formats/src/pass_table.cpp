@@ -6,6 +6,8 @@
 #include <formats/btoa.h>
 #include <formats/uu.h>
 
+#include <memory>
+
 namespace vme {
 
 void PassTable::set_decode_pass(CodeType type, DecodePass pass)
@@ -35,6 +37,30 @@ void PassTable::add_decode_passes_to(decode::DecodeEngine& engine) const
     for (CodeType type : kFormatCodeTypes)
         if (const DecodePass& pass = decode_pass(type))
             engine.set_format_decoder(type, pass);
+}
+
+std::vector<std::pair<int, PassTable::EncodePass>> PassTable::encode_passes() const
+{
+    std::vector<std::pair<int, EncodePass>> passes;
+    for (CodeType type : kFormatCodeTypes)
+        if (const EncodePass& pass = encode_pass(type))
+            passes.emplace_back(code_number(type), pass);
+    return passes;
+}
+
+void add_encode_passes(PassTable& table, EncodePassNeeds needs)
+{
+    for (CodeType type : { CodeType::Uue, CodeType::Xxe, CodeType::User })
+        table.set_encode_pass(type, uu::encode_uu);
+    table.set_encode_pass(CodeType::Base64, base64::encode_base64);
+    auto shared = std::make_shared<const EncodePassNeeds>(std::move(needs));
+    table.set_encode_pass(CodeType::BinHex,
+        [shared](encode::EncodeJob& job) { binhex::encode_binhex(job, shared->free_memory(), shared->finder); });
+    table.set_encode_pass(CodeType::Btoa, [shared](encode::EncodeJob& job) {
+        const std::uint64_t free_memory = shared->free_memory();
+        btoa::encode_btoa(job, free_memory, shared->btoa_version() == 0 ? codecs::btoa::Version::V40 : codecs::btoa::Version::V52);
+    });
+    table.set_encode_pass(CodeType::Boo, [shared](encode::EncodeJob& job) { boo::encode_boo(job, shared->free_memory()); });
 }
 
 void add_decode_passes(PassTable& table, std::function<std::uint64_t()> free_memory)

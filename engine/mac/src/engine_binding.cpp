@@ -1,5 +1,5 @@
-// The passes inside the engine library: the engine's settings and
-// directory for them, and their places in the encode and decode services.
+// What the BinHex, btoa and BOO passes take from the engine library: its
+// settings, its directory, its file port, its memory figure and the form.
 #include <mac/mac_passes.h>
 
 #include "frame/engine.h"
@@ -47,29 +47,5 @@ std::shared_ptr<const MacContext> engine_mac_context()
     context->free_memory = [] { return std::uint64_t { GetFreeSpace(0) }; };
     return context;
 }
-
-void bind_mac_passes()
-{
-    auto& encoders = encode::encode_services().encoders;
-    for (auto& [type, encoder] : mac_encoders(engine_mac_context())) {
-        const bool present = std::any_of(encoders.begin(), encoders.end(), [t = type](const auto& e) { return e.first == t; });
-        if (present)
-            continue;
-        // These formats never write EMBL output, and the setting reads 0 after their jobs.
-        encoders.emplace_back(type, [run = encoder](encode::EncodeJob& job) {
-            engine().settings.encode.embl_file = 0;
-            run(job);
-        });
-    }
-}
-
-namespace {
-
-const bool bound = [] {
-    bind_mac_passes();
-    return true;
-}();
-
-} // namespace
 
 } // namespace vme::mac

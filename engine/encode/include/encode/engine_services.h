@@ -17,9 +17,6 @@
 namespace vme::encode {
 
 struct EncodeServices {
-    // The encoders of code types 3 to 6 (Base64, BinHex, btoa, BOO), run in
-    // the frame of EncodeJob (fallback: the job ends unsuccessfully).
-    std::vector<std::pair<int, Encoder>> encoders;
     // The "file exists" form (fallback: a Yes/No/Cancel box: overwrite, skip, cancel).
     std::function<std::optional<ExistsAnswer>(const std::string& text)> ask_file_exists;
     // The rename form in mode 0, returning a valid lower-case name (fallback: cancelled).

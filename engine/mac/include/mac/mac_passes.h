@@ -52,10 +52,7 @@ void decode_boo(decode::DecodeSession& session, const MacContext& context);
 
 // In the engine library only: the context over the engine's settings
 // (VMESETENCBINHEXHDR, VMESETENCBTOAVERSION), its directory, its file
-// port, GetFreeSpace and THQXMAC_INFO on the form library; and the binding
-// of the passes into the encode and decode services, done when the library loads (types already bound are kept, other
-// decode types go on to the decoder bound before).
+// port, GetFreeSpace and THQXMAC_INFO on the form library.
 std::shared_ptr<const MacContext> engine_mac_context();
-void bind_mac_passes();
 
 } // namespace vme::mac
