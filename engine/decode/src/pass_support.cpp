@@ -81,4 +81,17 @@ bool enough_memory(DecodeSession& session, std::uint64_t free_bytes, int code)
     return false;
 }
 
+void report_checksum_mismatch(DecodeSession& session, const ChecksumMismatch& mismatch)
+{
+    if (session.host().report_open()) {
+        session.report(mismatch.report_text);
+        session.report(mismatch.listed);
+        session.report(mismatch.computed);
+    }
+    session.tell(message_box(mismatch.box_text, kMbIconError, kSoundError, kLevelEvery), false);
+    session.record(mismatch.code);
+    session.set_input_ready(false);
+    session.mark_repair_point();
+}
+
 } // namespace vme::decode

@@ -33,4 +33,15 @@ bool accept_repaired_output_name(DecodeSession& session, int code);
 // fatal memory message with error `code` (the pass then ends).
 bool enough_memory(DecodeSession& session, std::uint64_t free_bytes, int code);
 
+// A file's data checksums that do not match: the report's three lines (when
+// a report is open), the box, error `code`, and the repair point.
+struct ChecksumMismatch {
+    const char* report_text;
+    std::string listed;    // "CRC listed in file: ..."
+    std::string computed;  // "CRC calculated by Velmora: ..."
+    const char* box_text;
+    int code;
+};
+void report_checksum_mismatch(DecodeSession& session, const ChecksumMismatch& mismatch);
+
 } // namespace vme::decode

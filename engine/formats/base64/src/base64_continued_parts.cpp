@@ -90,19 +90,24 @@ Base64DecodePass::Next Base64DecodePass::continue_search(bool warn_if_nothing)
     return Next::NotFound;
 }
 
+// The next part cannot go on this file: 201 too complex, 202 out of sequence.
+Base64DecodePass::Next Base64DecodePass::part_refused(int code)
+{
+    DecodeSession& s = m_session;
+    if (code == 201)
+        s.tell(message_box(texts::error_0201_this_file_is_too_complex_for, kMbIconError, kSoundError, kLevelHigh), true);
+    else
+        s.tell(message_box(texts::error_0202_this_is_not_the_next_decode, kMbIconError, kSoundError, kLevelHigh), true);
+    s.record(code);
+    m_input.set_end_of_input(true);
+    s.set_input_ready(false);
+    return Next::Failed;
+}
+
 Base64DecodePass::Next Base64DecodePass::continue_mime_line()
 {
     DecodeSession& s = m_session;
-    auto fail = [&](int code) {
-        if (code == 201)
-            s.tell(message_box(texts::error_0201_this_file_is_too_complex_for, kMbIconError, kSoundError, kLevelHigh), true);
-        else
-            s.tell(message_box(texts::error_0202_this_is_not_the_next_decode, kMbIconError, kSoundError, kLevelHigh), true);
-        s.record(code);
-        m_input.set_end_of_input(true);
-        s.set_input_ready(false);
-        return Next::Failed;
-    };
+    auto fail = [this](int code) { return part_refused(code); };
     const unsigned char c = m_input.current();
     std::string name;
     if ((c == 'C' || c == 'c') && read_header_name(name)) {
@@ -137,17 +142,7 @@ Base64DecodePass::Next Base64DecodePass::continue_mime_line()
 
 Base64DecodePass::Next Base64DecodePass::continue_raw_line()
 {
-    DecodeSession& s = m_session;
-    auto fail = [&](int code) {
-        if (code == 201)
-            s.tell(message_box(texts::error_0201_this_file_is_too_complex_for, kMbIconError, kSoundError, kLevelHigh), true);
-        else
-            s.tell(message_box(texts::error_0202_this_is_not_the_next_decode, kMbIconError, kSoundError, kLevelHigh), true);
-        s.record(code);
-        m_input.set_end_of_input(true);
-        s.set_input_ready(false);
-        return Next::Failed;
-    };
+    auto fail = [this](int code) { return part_refused(code); };
     if (!is_code(m_input.current())) {
         next_line();
         return Next::NotFound;

@@ -70,6 +70,7 @@ private:
     // Continued parts.
     bool continue_parts();
     Next continue_search(bool warn_if_nothing);
+    Next part_refused(int code);
     Next continue_mime_line();
     Next continue_raw_line();
     bool parse_partial(const std::string& value, std::string& id, std::uint32_t& number, std::uint32_t& total);

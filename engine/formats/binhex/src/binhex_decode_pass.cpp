@@ -288,16 +288,10 @@ void BinHexPass::check_data_crc()
         s.report("File CRC ok.");
         return;
     }
-    if (s.host().report_open()) {
-        s.report(texts::error_0305_file_data_crcs_do_not_match);
-        s.report("CRC listed in file: " + std::to_string(m_decoder.listed_data_crc()));
-        s.report("CRC calculated by Velmora: " + std::to_string(m_decoder.computed_data_crc()));
-    }
-    s.tell(message_box(texts::error_0305_file_data_crcs_check_encoded_file, kMbIconError, kSoundError, kLevelEvery),
-        false);
-    s.record(305);
-    s.set_input_ready(false);
-    s.mark_repair_point();
+    report_checksum_mismatch(s,
+        { texts::error_0305_file_data_crcs_do_not_match, "CRC listed in file: " + std::to_string(m_decoder.listed_data_crc()),
+            "CRC calculated by Velmora: " + std::to_string(m_decoder.computed_data_crc()),
+            texts::error_0305_file_data_crcs_check_encoded_file, 305 });
 }
 
 } // namespace

@@ -282,16 +282,11 @@ void BtoaPass::examine_end_line()
         s.report("File CRC ok.");
         return;
     }
-    if (s.host().report_open()) {
-        s.report(texts::error_1806_file_data_crcs_do_not_match);
-        s.report("CRC listed in file: E = " + check.listed_e + " S = " + check.listed_s + " R = " + check.listed_r);
-        s.report("CRC calculated by Velmora: E = " + check.computed_e + " S = " + check.computed_s + " R = " + check.computed_r);
-    }
-    s.tell(message_box(texts::error_1806_file_data_crcs_check_encoded_file, kMbIconError, kSoundError, kLevelEvery),
-        false);
-    s.record(1806);
-    s.set_input_ready(false);
-    s.mark_repair_point();
+    report_checksum_mismatch(s,
+        { texts::error_1806_file_data_crcs_do_not_match,
+            "CRC listed in file: E = " + check.listed_e + " S = " + check.listed_s + " R = " + check.listed_r,
+            "CRC calculated by Velmora: E = " + check.computed_e + " S = " + check.computed_s + " R = " + check.computed_r,
+            texts::error_1806_file_data_crcs_check_encoded_file, 1806 });
 }
 
 } // namespace
