@@ -44,8 +44,9 @@ SenderSettings read_sender_settings(const std::string& ini_path)
     return s;
 }
 
-bool create_job_headers(std::uint16_t action, const std::string& data_file, const std::string& ini_path)
+bool create_job_headers(std::uint16_t action, const std::string& given_data_file, const std::string& ini_path)
 {
+    const std::string data_file = job_spelling(given_data_file);
     const SenderSettings sender = read_sender_settings(ini_path);
     EMailPostData post {};
     VMEGETEMAILPOSTDATA(&post);

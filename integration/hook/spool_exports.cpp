@@ -27,7 +27,7 @@ extern "C" void SAVERCPDATA(uint16_t kind, const char* rcpFile, const char* list
 {
     if (!rcpFile || !*rcpFile)
         return;
-    spool::append_recipients(kind, rcpFile, text_of(list));
+    spool::append_recipients(kind, spool::job_spelling(rcpFile), text_of(list));
 }
 
 extern "C" char* LOADRCPDATA(uint16_t mask, const char* rcpFile, char* dest)

@@ -150,6 +150,18 @@ TEST_F(SpoolJobTest, SubjectWithLineBreakAndALongRecipient)
     EXPECT_FALSE(has("O0509121", "PHF"));
 }
 
+TEST_F(SpoolJobTest, AJobsFilesTakeTheSpellingOfItsDataFile)
+{
+    // The engine names the body in upper case; the caller passes the record's lower-case path.
+    put_data("O0509122");
+    SAVERCPDATA(1, "c:\\spool\\o0509122.rcp", "a@x.org");
+    ASSERT_EQ(CREATEEPHEADER(1, "c:\\spool\\o0509122.dat", kIni), 1);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_root.path() / "SPOOL"))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string> { "O0509122.DAT", "O0509122.EHF", "O0509122.MQD", "O0509122.RCP" }));
+}
+
 TEST_F(SpoolJobTest, AFailedCallLeavesNoJobBehind)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "spool/job_io.h"
 
+#include <text/ascii.h>
 #include <win/dos.h>
 
 namespace spool {
@@ -43,6 +44,16 @@ std::string with_extension(std::string_view path, std::string_view extension)
     if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
         base = std::string(path.substr(0, dot));
     return base + "." + std::string(extension);
+}
+
+std::string job_spelling(const std::string& path)
+{
+    const auto names = find_names(with_extension(path, "DAT"));
+    if (names.size() != 1)
+        return path;
+    const auto dot = path.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    return with_extension(directory_of(path) + names.front(), text::to_upper(extension));
 }
 
 std::string directory_of(std::string_view path)

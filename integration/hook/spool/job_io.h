@@ -16,6 +16,11 @@ namespace spool {
 
 // The path with its extension replaced (`extension` without the dot).
 std::string with_extension(std::string_view path, std::string_view extension);
+// A job file's path spelled as the job's .DAT is on disk, with its
+// extension in upper case (the engine names jobs in upper case, callers may
+// pass the lower-case record path), so all files of a job share one
+// spelling; the path unchanged without a .DAT.
+std::string job_spelling(const std::string& path);
 // The directory part of a path, with its final backslash.
 std::string directory_of(std::string_view path);
 
