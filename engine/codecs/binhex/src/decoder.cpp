@@ -48,6 +48,7 @@ struct Decoder::Output {
             flush();
     }
     std::uint8_t* at() { return m_bytes + m_fill; }
+    std::size_t room() const { return sizeof m_bytes - m_fill; }
     void added(std::size_t count) { m_fill += count; }
     void put(std::uint8_t byte) { m_bytes[m_fill++] = byte; }
     void flush()
@@ -165,38 +166,53 @@ bool Decoder::stream_byte(std::uint8_t byte, Output& out)
 // Whole groups of the data fork that hold neither a marker nor its count,
 // straight into the output: the bulk of every file. Stops before the first
 // group that needs the run-length state, a character that is no code (line
-// ends among them), the last three bytes of the fork, or the budget.
+// ends among them), the group that would complete the fork, or once the
+// budget is reached.
 std::size_t Decoder::plain_groups(const unsigned char* chars, std::size_t size, Output& out, std::size_t output_budget)
 {
-    std::size_t i = 0;
     if (m_phase != Phase::Data || m_marker_pending)
         return 0;
     const std::uint64_t length = m_header.data_length;
-    std::uint64_t written = m_data_written;
-    std::uint8_t last = m_last;
-    while (i + 4 <= size && written + 3 < length && out.produced() < output_budget) {
-        const unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
-                       d = kValues[chars[i + 3]];
-        if ((a | b | c | d) >= 64)
+    std::size_t i = 0;
+    for (;;) {
+        // Every bound as a count of groups, so the loop below tests only the characters.
+        const std::size_t produced = out.produced();
+        if (produced >= output_budget || m_data_written + 3 >= length)
             break;
-        const unsigned word = (a << 18) | (b << 12) | (c << 6) | d;
-        const auto b0 = static_cast<std::uint8_t>(word >> 16), b1 = static_cast<std::uint8_t>(word >> 8),
-                   b2 = static_cast<std::uint8_t>(word);
-        if (b0 == kRunMarker || b1 == kRunMarker || b2 == kRunMarker)
-            break;
-        out.make_room();
+        const std::size_t under_budget = (output_budget - produced) / 3 + ((output_budget - produced) % 3 != 0);
+        const auto before_end = static_cast<std::size_t>((length - m_data_written - 1) / 3);
+        std::size_t room = out.room() / 3;
+        if (room == 0) {
+            out.flush();
+            room = out.room() / 3;
+        }
+        const std::size_t most = std::min({ (size - i) / 4, under_budget, before_end, room });
+        const unsigned char* in = chars + i;
         std::uint8_t* to = out.at();
-        to[0] = b0;
-        to[1] = b1;
-        to[2] = b2;
-        out.added(3);
-        last = b2;
-        written += 3;
-        i += 4;
+        std::size_t g = 0;
+        for (; g < most; ++g, in += 4, to += 3) {
+            const unsigned a = kValues[in[0]], b = kValues[in[1]], c = kValues[in[2]], d = kValues[in[3]];
+            if ((a | b | c | d) >= 64)
+                break;
+            const unsigned word = (a << 18) | (b << 12) | (c << 6) | d;
+            const auto b0 = static_cast<std::uint8_t>(word >> 16), b1 = static_cast<std::uint8_t>(word >> 8),
+                       b2 = static_cast<std::uint8_t>(word);
+            if (b0 == kRunMarker || b1 == kRunMarker || b2 == kRunMarker)
+                break;
+            to[0] = b0;
+            to[1] = b1;
+            to[2] = b2;
+        }
+        if (g > 0) {
+            out.added(3 * g);
+            m_last = to[-1];
+            m_data_written += 3 * g;
+            m_line_output += 3 * g;
+            i += 4 * g;
+        }
+        if (g < most || g == 0)
+            break;
     }
-    m_line_output += written - m_data_written;
-    m_data_written = written;
-    m_last = last;
     return i;
 }
 
