@@ -151,6 +151,33 @@ TEST_F(DecodePass, BinHexIllegalCharacterDropsTheDamagedLine)
     EXPECT_EQ(written, std::string(data.begin(), data.begin() + static_cast<long>(written.size())));
 }
 
+TEST_F(DecodePass, BinHexLineAcrossAnInputBlockEdgeIsOneLine)
+{
+    // Plain data over more than two input blocks: some line runs across
+    // each 16384-byte edge. That line decodes whole, or, damaged before or
+    // after the edge, is dropped whole.
+    Bytes data;
+    for (int i = 0; i < 40000; ++i)
+        data.push_back(static_cast<std::uint8_t>('A' + i % 23));
+    const std::string text = hqx("edge.bin", data, data);
+    EXPECT_EQ(error_of(decode(4, text)), 0);
+    EXPECT_TRUE(out("edge.bin") == std::string(data.begin(), data.end()));
+    for (std::size_t edge : { 16384u, 32768u }) {
+        const std::size_t line = text.rfind("\r\n", edge) + 2;
+        ASSERT_LT(line, edge);
+        for (std::size_t damage : { edge - 1, edge, edge + 3 }) {
+            std::string bad = text;
+            bad[damage] = 'o';
+            disk.files.clear();
+            EXPECT_EQ(error_of(decode(4, bad)), 300) << damage;
+            const std::string before_damage = text.substr(0, line);
+            const auto expected = codecs::binhex::DecodeStream(before_damage.substr(before_damage.find(':') + 1)).data;
+            EXPECT_TRUE(out("edge.bin") == std::string(expected.begin(), expected.end()))
+                << "damaged at " << damage << ": " << out("edge.bin").size() << " bytes, " << expected.size() << " expected";
+        }
+    }
+}
+
 TEST_F(DecodePass, BinHexDamagedLineIsTakenBackWholeAfterTheBufferWasFlushed)
 {
     // Lines of runs, about 4000 bytes each: the output buffer is flushed

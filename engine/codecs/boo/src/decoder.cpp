@@ -37,10 +37,8 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
 {
     ++m_line_number;
     // A line ends at CR, LF or Ctrl-Z.
-    std::size_t stop = 0;
-    while (stop < line.size() && line[stop] != '\r' && line[stop] != '\n' && line[stop] != '\x1a')
-        ++stop;
-    line = line.substr(0, stop);
+    for (char end : { '\r', '\n', '\x1a' })
+        line = line.substr(0, line.find(end));
 
     const std::size_t start_size = out.size();
     const auto* chars = reinterpret_cast<const unsigned char*>(line.data());

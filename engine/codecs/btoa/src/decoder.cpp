@@ -7,6 +7,8 @@ namespace codecs::btoa {
 
 using detail::kBlanks;
 using detail::kClasses;
+using detail::kDigits;
+using detail::kNoDigit;
 using detail::kOther;
 using detail::kZeros;
 
@@ -61,12 +63,12 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
         if (m_digit_count == 0) {
             // Whole groups of five digits.
             while (i + 5 <= count) {
-                std::uint32_t d0 = kClasses[chars[i]], d1 = kClasses[chars[i + 1]], d2 = kClasses[chars[i + 2]],
-                              d3 = kClasses[chars[i + 3]], d4 = kClasses[chars[i + 4]];
-                if (std::max({ d0, d1, d2, d3, d4 }) >= 85)
+                const std::uint32_t d0 = kDigits[chars[i]], d1 = kDigits[chars[i + 1]], d2 = kDigits[chars[i + 2]],
+                                    d3 = kDigits[chars[i + 3]], d4 = kDigits[chars[i + 4]];
+                if ((d0 | d1 | d2 | d3 | d4) & kNoDigit)
                     break;
                 // Unsigned arithmetic keeps the value modulo 2^32, as the format has it.
-                put_word(((((d0 * 85 + d1) * 85 + d2) * 85 + d3) * 85) + d4);
+                put_word(d0 * (85u * 85 * 85 * 85) + d1 * (85u * 85 * 85) + d2 * (85u * 85) + d3 * 85u + d4);
                 if (v52)
                     for (int k = 0; k < 5; ++k)
                         fold(chars[i + k]);
@@ -104,14 +106,14 @@ LineStatus Decoder::decode_piece(std::string_view piece, std::vector<std::uint8_
     ++m_line_number;
     const auto* chars = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t limit = std::min(piece.size(), static_cast<std::size_t>(m_line_length));
+    // The line's characters up to the first one that is no digit or
+    // shorthand of its version; a "y" there in 4.0 is illegal.
+    const auto& in_line = m_version == Version::V40 ? detail::kLineCharacters40 : detail::kLineCharacters52;
     std::size_t n = 0;
-    for (; n < limit; ++n) {
-        std::uint8_t value = kClasses[chars[n]];
-        if (value == kOther)
-            break;
-        if (value == kBlanks && m_version == Version::V40)
-            return LineStatus::IllegalCharacter;
-    }
+    while (n < limit && in_line[chars[n]])
+        ++n;
+    if (n < limit && kClasses[chars[n]] == kBlanks)
+        return LineStatus::IllegalCharacter;
     if (n == 0)
         return LineStatus::NotData;
     if (n < piece.size()) {

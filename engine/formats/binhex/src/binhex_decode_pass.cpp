@@ -13,6 +13,9 @@
 
 #include <text/ascii.h>
 
+#include <algorithm>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace vme::binhex {
@@ -62,7 +65,6 @@ private:
     InputBlockStore& m_in;
     LineCursor m_lines;
     bh::Decoder m_decoder;
-    std::string m_chunk;
     std::vector<std::uint8_t> m_bytes;
     InputPosition m_line_start { 0 };
     bool m_at_line_start { false };
@@ -77,25 +79,30 @@ BinHexPass::Fed BinHexPass::feed(bh::Decoder& decoder, std::vector<std::uint8_t>
         fed.exhausted = true;
         return fed;
     }
+    // The characters up to and with the next CR or LF, at most kChunk,
+    // taken where they lie in the input block (a line that runs on into the
+    // next block is fed in two pieces).
     const InputPosition start = m_in.position();
-    m_chunk.clear();
-    while (m_chunk.size() < kChunk) {
-        const char c = static_cast<char>(m_in.current());
-        m_chunk.push_back(c);
-        if (!m_in.advance() || c == '\n' || c == '\r')
-            break;
-    }
-    fed.result = decoder.decode(m_chunk, out, kOutputBudget);
+    const std::span<const unsigned char> rest = m_in.rest_of_block();
+    const std::string_view text(reinterpret_cast<const char*>(rest.data()), std::min(rest.size(), kChunk));
+    const std::size_t lf = text.find('\n');
+    const std::size_t line_end = std::min(lf, text.substr(0, lf).find('\r')); // npos: none in the piece
+    const bool ends_in_break = line_end != std::string_view::npos;
+    const std::string_view chunk = ends_in_break ? text.substr(0, line_end + 1) : text;
+    fed.result = decoder.decode(chunk, out, kOutputBudget);
     const std::size_t used = fed.result.consumed;
-    const auto last_break = std::string_view(m_chunk).substr(0, used).find_last_of("\r\n");
-    if (last_break != std::string_view::npos)
-        m_line_start = start + last_break + 1;
-    if (used < m_chunk.size()) {
-        m_in.seek(start + used);
-        m_in.set_end_of_input(false);
+    if (ends_in_break && used == chunk.size())
+        m_line_start = start + used;
+    // The cursor goes past the characters used; past the block's last one
+    // it moves on into the next block (at the input's end it stays there).
+    if (used < rest.size())
+        m_in.skip_in_block(used);
+    else {
+        m_in.skip_in_block(used - 1);
+        m_in.advance();
     }
-    m_at_line_start = used > 0 && (m_chunk[used - 1] == '\n' || m_chunk[used - 1] == '\r');
-    fed.exhausted = used == m_chunk.size() && m_in.end_of_input();
+    m_at_line_start = used > 0 && (chunk[used - 1] == '\n' || chunk[used - 1] == '\r');
+    fed.exhausted = used == chunk.size() && m_in.end_of_input();
     return fed;
 }
 
