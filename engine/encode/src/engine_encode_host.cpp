@@ -3,6 +3,7 @@
 #include "data_buffer_sink.h"
 #include "encode/encode_texts.h"
 #include "encode/engine_services.h"
+#include "engine_content_type.h"
 #include "engine_encode_state.h"
 #include "engine_message.h"
 #include "engine_report_io.h"
@@ -172,7 +173,7 @@ std::optional<std::string> EngineEncodeHost::choose_content_type(const std::stri
 {
     if (auto& choose = encode_services().choose_content_type)
         return choose(name, sample);
-    return std::string("application/octet-stream");
+    return choose_engine_content_type(m_engine, name, sample);
 }
 
 void EngineEncodeHost::post_engine_update()

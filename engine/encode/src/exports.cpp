@@ -6,6 +6,8 @@
 
 #include "frame/engine.h"
 
+#include <decode/decode_engine.h>
+#include <decode/decode_services.h>
 #include <formats/pass_table.h>
 
 #include <vmengine.h>
@@ -92,10 +94,8 @@ int32_t VMEENCODEFILE(int16_t toClipboard, const char* inputFile)
 uint16_t VMEGETPERCENTDATA(void)
 {
     Engine& e = engine();
-    if (e.job.flags.decoding) {
-        auto& decode = encode_services().decode_percent;
-        return decode ? decode() : 0;
-    }
+    if (e.job.flags.decoding)
+        return static_cast<std::uint16_t>(decode::library_decode_engine().file_percent());
     return vme::encode::VMEGETPERCENTDATA(engine_encode_state());
 }
 

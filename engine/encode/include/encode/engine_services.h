@@ -27,7 +27,7 @@ struct EncodeServices {
     std::function<std::optional<std::string>(const std::string& title, const std::string& start)> choose_directory;
     // The descriptive text form (fallback: cancelled, nothing is written).
     std::function<std::optional<std::vector<std::string>>()> ask_description;
-    // The MIME content type of a file, guessed or asked (fallback: application/octet-stream).
+    // The MIME content type of a file, guessed or asked (fallback: the engine's type table and form).
     std::function<std::optional<std::string>(const std::string& name, std::span<const std::uint8_t> sample)> choose_content_type;
     // The clipboard output (fallback: none, the job fails with ERROR VME2303).
     std::function<std::unique_ptr<OutputSink>(std::uint32_t size)> open_clipboard_output;
@@ -39,8 +39,6 @@ struct EncodeServices {
     std::function<void(const std::string& name, std::uint16_t percent, std::uint16_t total)> update_hook_percent;
     // The report viewer window (fallback: Notepad).
     std::function<void(const std::string& path)> show_viewer_window;
-    // The percent of a running decode job for VMEGETPERCENTDATA.
-    std::function<std::uint16_t()> decode_percent;
 };
 
 // The engine's one set, kept by the engine.

@@ -1,6 +1,6 @@
 // The Base64/MIME passes inside the engine library: VMEENCODEFILE and
 // VMEDECODEFILE with code type 3 on the real DOS file layer.
-#include "../../repair/tests/repair_fixture.h"
+#include "../../../repair/tests/repair_fixture.h"
 
 namespace {
 
