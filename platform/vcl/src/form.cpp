@@ -29,9 +29,9 @@ void for_each_component(const TComponent& root, Visit&& visit)
 } // namespace
 
 TForm::TForm(TComponent* owner, std::string formClass)
-    : TWinControl(owner, 0, [] {
+    : TWinControl(owner, 0, [&formClass] {
         TCreateParams p;
-        p.class_name = detail::kFormClass;
+        p.class_name = detail::form_window_class(formClass);
         p.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
         p.left = CW_USEDEFAULT;
         p.top = CW_USEDEFAULT;

@@ -16,7 +16,7 @@ void register_classes()
     auto& reg = registry();
     if (reg.classes_registered)
         return;
-    for (const char* name : { kFormClass, kContainerClass, kGaugeClass }) {
+    for (const char* name : { kContainerClass, kGaugeClass }) {
         WNDCLASS wc;
         wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
         wc.lpfnWndProc = DefWindowProc;
@@ -29,6 +29,21 @@ void register_classes()
     wc.lpszClassName = kUtilityClass;
     RegisterClass(&wc);
     reg.classes_registered = true;
+}
+
+std::string form_window_class(const std::string& formClass)
+{
+    const std::string name = formClass.empty() ? std::string("TForm") : formClass;
+    WNDCLASS existing;
+    if (GetClassInfo(0, name.c_str(), &existing))
+        // A form never takes a class of another kind (a control's, a program's own).
+        return existing.lpfnWndProc == DefWindowProc || name == "TForm" ? name : form_window_class("TForm");
+    WNDCLASS wc;
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = name.c_str();
+    RegisterClass(&wc);
+    return name;
 }
 
 LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

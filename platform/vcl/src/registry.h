@@ -11,7 +11,6 @@
 
 namespace vcl::detail {
 
-inline constexpr const char* kFormClass = "VclForm";
 inline constexpr const char* kContainerClass = "VclContainer";
 inline constexpr const char* kGaugeClass = "VclGauge";
 inline constexpr const char* kUtilityClass = "VclUtility";
@@ -36,6 +35,9 @@ struct Registry {
 
 Registry& registry();
 void register_classes();
+// Each kind of form has a window class of its own name ("TVelmoraWin"),
+// registered on first use, so that FindWindow finds a form by its class.
+std::string form_window_class(const std::string& formClass);
 
 // The procedure of every window this library makes or takes over.
 LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

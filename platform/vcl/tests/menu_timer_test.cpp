@@ -189,6 +189,31 @@ TEST_F(VclRuntime, ApplicationRunsUntilTheMainFormCloses)
     EXPECT_FALSE(main_form.Visible());
 }
 
+TEST_F(VclRuntime, EachKindOfFormHasAWindowClassOfItsName)
+{
+    auto& app = Application();
+    auto& main_form = app.CreateForm<TForm>("TVelmoraWin");
+    auto& part = Make<TForm>(app, "", "TNAME_PART");
+    auto& second = Make<TForm>(app, "", "TNAME_PART");
+    auto& plain = Make<TForm>(app, "");
+    auto& odd = Make<TForm>(app, "", "button");
+    main_form.SetText("Velmora");
+    part.SetText("Part");
+    const auto class_of = [](const TForm& form) {
+        char name[64] = {};
+        GetClassName(form.Handle(), name, sizeof name);
+        return std::string(name);
+    };
+    EXPECT_EQ(class_of(main_form), "TVelmoraWin");
+    EXPECT_EQ(class_of(part), "TNAME_PART");
+    EXPECT_EQ(class_of(second), "TNAME_PART") << "forms of one kind share their class";
+    EXPECT_EQ(class_of(plain), "TForm");
+    EXPECT_EQ(class_of(odd), "TForm") << "a control's class is never a form's";
+    EXPECT_EQ(FindWindow("TVelmoraWin", nullptr), main_form.Handle());
+    EXPECT_EQ(FindWindow("tname_part", "Part"), part.Handle());
+    EXPECT_EQ(FindWindow("TVelmoraWin", "Part"), 0);
+}
+
 TEST_F(VclRuntime, ReleasedFormIsDeletedAfterItsMessages)
 {
     auto& app = Application();

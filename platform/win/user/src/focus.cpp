@@ -58,3 +58,30 @@ HWND SetActiveWindow(HWND hwnd)
 
 HWND GetActiveWindow() { return service().active; }
 
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
+{
+    auto& user = service();
+    auto* d = user.window(dialog);
+    if (!d)
+        return 0;
+    std::vector<HWND> stops;
+    for (HWND child : d->children)
+        if (auto* c = user.window(child); c && (c->style & WS_TABSTOP) && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED))
+            stops.push_back(child);
+    if (stops.empty())
+        return 0;
+    auto at = std::find(d->children.begin(), d->children.end(), control);
+    if (!control || at == d->children.end())
+        return previous ? stops.back() : stops.front();
+    // The stops after (or before) the control in Z order, wrapping around.
+    const auto count = d->children.size();
+    const auto start = static_cast<std::size_t>(at - d->children.begin());
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t i = previous ? (start + count - step) % count : (start + step) % count;
+        const HWND candidate = d->children[i];
+        if (std::find(stops.begin(), stops.end(), candidate) != stops.end())
+            return candidate;
+    }
+    return control;
+}

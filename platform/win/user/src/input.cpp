@@ -1,6 +1,9 @@
 // Driver and test entries for mouse and keyboard input on controls.
 #include "controls.h"
 
+#include <chrono>
+#include <thread>
+
 namespace win {
 
 BOOL click_button(HWND hwnd)
@@ -52,6 +55,23 @@ BOOL type_text(HWND hwnd, const std::string& text)
         SendMessage(hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
     }
     return TRUE_;
+}
+
+bool pump_messages_until(const std::function<bool()>& done, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    MSG msg;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
 }
 
 } // namespace win

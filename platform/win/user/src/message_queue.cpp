@@ -70,14 +70,18 @@ bool next_message(Task& task, MSG* out, HWND filter, UINT low, UINT high, Take m
     return false;
 }
 
-// The message as the caller gets it: WH_GETMESSAGE hooks see it first and may change it.
-void hand_out(Task& task, MSG* msg)
+// The message as the caller gets it: WH_GETMESSAGE hooks see it first and
+// may change it. wParam tells them whether it leaves the queue (PM_REMOVE)
+// or is only looked at (PM_NOREMOVE) and will be seen again.
+void hand_out(Task& task, MSG* msg, UINT removal)
 {
     if (has_hooks(WH_GETMESSAGE)) {
         MSG copy = *msg;
-        call_hooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, win::lparam_from(&copy));
+        call_hooks(WH_GETMESSAGE, HC_ACTION, removal, win::lparam_from(&copy));
         *msg = copy;
     }
+    if (removal != PM_REMOVE)
+        return;
     auto& q = own_queue(task);
     q.last_time = msg->time;
     q.last_pos = msg->pt;
@@ -289,7 +293,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
     for (;;) {
         process_incoming_sends(*task);
         if (next_message(*task, msg, hwnd, filterMin, filterMax, Take::Remove)) {
-            hand_out(*task, msg);
+            hand_out(*task, msg, PM_REMOVE);
             return msg->message == WM_QUIT ? FALSE_ : TRUE_;
         }
         message_wait(*task, [&] { return has_incoming(*task) || next_message(*task, nullptr, hwnd, filterMin, filterMax, Take::Check); });
@@ -312,8 +316,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
         if (!next_message(*task, msg, hwnd, filterMin, filterMax, mode))
             return FALSE_;
     }
-    if (mode == Take::Remove)
-        hand_out(*task, msg);
+    hand_out(*task, msg, mode == Take::Remove ? PM_REMOVE : PM_NOREMOVE);
     return TRUE_;
 }
 

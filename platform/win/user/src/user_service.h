@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace win::detail {
@@ -108,6 +109,27 @@ struct Drop {
     HTASK task { 0 };
 };
 
+// An icon or cursor loaded from a module's resources.
+struct LoadedResource {
+    HINSTANCE instance { 0 };
+    std::string name; // a text, or "#<number>"
+    bool cursor { false };
+};
+
+struct ResourceTables {
+    std::map<std::pair<HINSTANCE, UINT>, std::string> strings;
+    std::map<std::tuple<HINSTANCE, std::string, bool>, HANDLE> registered; // handle 0 until first loaded
+    HandleTable<LoadedResource> loaded;
+    HCURSOR shown_cursor { 0 };
+};
+
+// Keyboard and mouse state as the driver reports the input.
+struct InputState {
+    std::map<WPARAM, BYTE> keys; // 0x80 down, 0x01 toggled
+    POINT cursor;
+    HWND capture { 0 };
+};
+
 struct ClipboardState {
     HWND open_window { 0 };
     HTASK open_task { 0 };
@@ -154,6 +176,8 @@ public:
 
     HandleTable<Drop> drops;
     ClipboardState clipboard;
+    ResourceTables resources;
+    InputState input;
 
     std::optional<UINT> free_resources; // set by tests
 

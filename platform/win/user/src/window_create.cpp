@@ -155,6 +155,8 @@ void release_window(HWND hwnd)
         if (w->owner && IsWindow(w->owner) && IsWindowVisible(w->owner))
             user.active = w->owner;
     }
+    if (user.input.capture == hwnd)
+        user.input.capture = 0;
     user.events().kill_timers_of_window(hwnd);
     clipboard_window_gone(hwnd);
     destroy_window_menus(*w);
@@ -283,7 +285,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
         return 1; // HTCLIENT
     case WM_MOUSEACTIVATE:
-        return 1; // MA_ACTIVATE
+        // A child lets its parent decide first, as far up as one answers.
+        if ((w->style & WS_CHILD) && w->parent)
+            if (const LRESULT parent_answer = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam))
+                return parent_answer;
+        return MA_ACTIVATE;
     default:
         return 0;
     }

@@ -408,6 +408,31 @@ TEST_F(Messages, SystemHooksSeeEveryTasksMessages)
     DestroyWindow(b);
 }
 
+std::vector<std::pair<WPARAM, UINT>>* g_removals = nullptr;
+LRESULT removal_hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (auto* msg = win::pointer_from<MSG>(lParam); msg && msg->message >= WM_USER && g_removals)
+        g_removals->emplace_back(wParam, msg->message);
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+TEST_F(Messages, MessageHooksHearWhetherAMessageLeavesTheQueue)
+{
+    AdoptedTask host(desk, "HOST");
+    std::vector<std::pair<WPARAM, UINT>> removals;
+    g_removals = &removals;
+    const HHOOK hook = SetWindowsHookEx(WH_GETMESSAGE, removal_hook, 0, 0);
+    PostAppMessage(host.task().handle(), WM_USER + 30, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD));
+    ASSERT_TRUE(GetMessage(&msg, 0, 0, 0));
+    const std::vector<std::pair<WPARAM, UINT>> want { { PM_NOREMOVE, WM_USER + 30 }, { PM_NOREMOVE, WM_USER + 30 }, { PM_REMOVE, WM_USER + 30 } };
+    EXPECT_EQ(removals, want);
+    UnhookWindowsHookEx(hook);
+    g_removals = nullptr;
+}
+
 std::vector<HTASK>* g_counted = nullptr;
 LRESULT counting_hook(int code, WPARAM wParam, LPARAM lParam)
 {

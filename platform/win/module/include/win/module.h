@@ -45,12 +45,6 @@ inline constexpr UINT EXEC_ACCESS_DENIED = 5;
 inline constexpr UINT EXEC_INSUFFICIENT_MEMORY = 8;
 inline constexpr UINT EXEC_BAD_FORMAT = 11;
 
-// An ordinal where a name is expected: high word 0, low word the ordinal.
-#ifndef MAKEINTRESOURCE
-#define MAKEINTRESOURCE(i) (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
-#endif
-inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
-
 // Starts the program of the command line. A first word that names a module
 // (with or without directory and ".EXE", any case) starts a task of it,
 // whose WinMain gets the rest of the line; WinExec returns once the new

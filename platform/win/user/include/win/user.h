@@ -175,10 +175,76 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName);
 
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// The next (or, with previous, the preceding) visible, enabled child of
+// the dialog with WS_TABSTOP after `control` in Z order, wrapping around;
+// from 0 the first (or last). 0 when the dialog has none.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 
 UINT RegisterWindowMessage(LPCSTR name);
+
+// ---- Keyboard and mouse state ----
+// High bit (0x8000) while the key is down, low bit toggled at each press
+// (Caps Lock on). The state changes as the driver reports the input.
+INT16 GetKeyState(int virtualKey);
+BOOL GetCursorPos(POINT* point); // screen coordinates
+BOOL SetCursorPos(int x, int y);
+// While a window has the capture, the mouse input goes to it wherever it is.
+HWND SetCapture(HWND hwnd); // returns the window that had it
+void ReleaseCapture();
+HWND GetCapture();
+
+// ---- Resources: strings, icons and cursors of a module ----
+// A module's resources are registered by the module (win::register_*);
+// instance 0 holds the system's own icons (IDI_*) and cursors (IDC_*).
+// The same resource loads as the same handle each time; LoadIcon and
+// LoadCursor answer 0 for one that does not exist.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int maxCount); // length copied, 0 when none
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor); // the one shown before
+// Class words: the class's icon (GCW_HICON) and cursor (GCW_HCURSOR).
+WORD GetClassWord(HWND hwnd, int index);
+WORD SetClassWord(HWND hwnd, int index, WORD value);
+
+inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDI_HAND = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDI_QUESTION = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDI_EXCLAMATION = MAKEINTRESOURCE(32515);
+inline const LPCSTR IDI_ASTERISK = MAKEINTRESOURCE(32516);
+inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDC_CROSS = MAKEINTRESOURCE(32515);
+
+namespace win {
+
+// Makes a string, icon or cursor a resource of a module (a library
+// registers its own under its module handle). A name is a text or
+// MAKEINTRESOURCE(number).
+void register_string_resource(HINSTANCE instance, UINT id, std::string text);
+void register_icon_resource(HINSTANCE instance, LPCSTR name);
+void register_cursor_resource(HINSTANCE instance, LPCSTR name);
+// The name an icon or cursor was loaded by ("HOOK_25", "#32512"), empty for none.
+std::string resource_name(HANDLE iconOrCursor);
+// The cursor shown now (SetCursor).
+HCURSOR current_cursor();
+
+// Driver and test entries for the keyboard and the mouse.
+// A key pressed in or released over a window: posts WM_KEYDOWN or WM_KEYUP
+// to it and updates GetKeyState.
+BOOL press_key(HWND hwnd, WPARAM virtualKey);
+BOOL release_key(HWND hwnd, WPARAM virtualKey);
+// A left click at a point of the window's client area: the cursor moves
+// there; a window of an inactive top-level window first hears
+// WM_MOUSEACTIVATE, and the top-level window is activated unless the answer
+// is MA_NOACTIVATE or MA_NOACTIVATEANDEAT; unless it is one of the ...EAT
+// answers, WM_LBUTTONDOWN and WM_LBUTTONUP follow (sent to the window with
+// the capture, in its client coordinates, while one has it).
+BOOL click_window(HWND hwnd, POINT client_point);
+
+} // namespace win
 
 // ---- Messages ----
 // SendMessage to a window of another task hands the call to that task, which
@@ -187,7 +253,8 @@ UINT RegisterWindowMessage(LPCSTR name);
 // window procedure is called directly. PeekMessage without PM_NOYIELD lets
 // every other task that has messages waiting run once before it answers
 // that there is none. WH_GETMESSAGE hooks see each message GetMessage or
-// PeekMessage(PM_REMOVE) hands out, and may change it.
+// PeekMessage hands out, and may change it; their wParam is PM_REMOVE when
+// the message leaves the queue, PM_NOREMOVE when it was only peeked at.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -279,6 +346,10 @@ BOOL type_text(HWND hwnd, const std::string& text);
 // Drops files on a window (or its nearest ancestor that accepts files):
 // posts WM_DROPFILES with an HDROP. FALSE when no window accepts them.
 BOOL drop_files(HWND hwnd, const std::vector<std::string>& files, POINT point = {});
+
+// Handles the calling task's messages (letting the other tasks run)
+// until `done` answers true or `ms` milliseconds have passed; answers done().
+bool pump_messages_until(const std::function<bool()>& done, int ms = 3000);
 
 // Makes GetFreeSystemResources answer `percent` (tests of low-resource
 // warnings); std::nullopt returns to the real figure.
