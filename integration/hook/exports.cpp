@@ -8,6 +8,14 @@
 #include <cstdio>
 
 VELMORA_EXPORT_TABLE = {
+    { 4, "UPDATEHOOKMENUMARKS" },
+    { 5, "WORKHOOKMENU" },
+    { 7, "HOOKEDINTOWND" },
+    { 8, "INSTALLHOOK" },
+    { 9, "REMOVEHOOK" },
+    { 10, "INSTALLEXTENSION" },
+    { 11, "REMOVEEXTENSION" },
+    { 12, "INSTALLFLOATMENU" },
     { 13, "USEDOUBLEHOOKS" },
     { 14, "INITHOOKDLL" },
     { 15, "VMEHOOKCOMPILEINFO" },
@@ -26,18 +34,12 @@ VELMORA_EXPORT_TABLE = {
     { 32, "CREATEEPHEADER" },
     { 33, "CLEANUPSPOOLDIR" },
     { 34, "EPDSPOOLCOUNT" },
+    { 36, "VMMENUPOS" },
+    { 37, "MHOOKPROC1" },
+    { 38, "MHOOKPROC2" },
+    { 39, "CHOOSEMENURANGE" },
     { 0, nullptr },
 };
-
-namespace vmehook {
-
-HookState& hook_state()
-{
-    static HookState state;
-    return state;
-}
-
-} // namespace vmehook
 
 namespace {
 

@@ -1,5 +1,10 @@
 /* VMEHOOK: the menu hook library of Velmora, the registry of the mail and
- * news daemon's windows and the writer of its spool jobs.
+ * news daemon's windows and the writer of its spool jobs. It grafts the
+ * suite's menu into another program's menu bar and turns the choices made
+ * there into WM_SUITECOMMAND messages to the main program, shows the
+ * suite's work state in that menu (or in File Manager's, or through the
+ * floating menu) and opens the engine's hook progress window while a
+ * coding job runs.
  *
  * A shared library loaded once into the desktop; its state is one record
  * that every task shares. Exports keep their ordinals (in brackets),
@@ -21,6 +26,36 @@ int16_t INITHOOKDLL(uint16_t mainWindow, uint16_t minor, uint16_t major);
 const char* VMEHOOKCOMPILEINFO(void);
 /* [13] whether the next menu hook installs the window-procedure hook too. */
 void USEDOUBLEHOOKS(int16_t on);
+
+/* ---- The menu hook (mode 0) ---- */
+/* [8] hooks the target window's program: its menu bar gets the suite's
+ * popup (identifiers from range 0, 1 or 2). A hook already in place is
+ * removed first. False when the target has no menu or a hook fails. */
+int16_t INSTALLHOOK(uint16_t mainWindow, uint16_t targetWindow, uint16_t range);
+/* [9] takes the popup out of the target's menu bar (when the target still
+ * exists) and removes the hooks. */
+void REMOVEHOOK(void);
+/* [7] whether a mode is installed; *window := the hooked window, else 0. */
+int16_t HOOKEDINTOWND(uint16_t* window);
+/* [39] the menu resource, identifiers, the target's Edit commands and the title. */
+void CHOOSEMENURANGE(uint16_t range);
+/* [36] the position of the suite's entry in the target's menu bar,
+ * grafting it when missing, or taking it out (remove); -1 when none. */
+int16_t VMMENUPOS(int16_t remove);
+/* [37] WH_GETMESSAGE hook; [38] WH_CALLWNDPROC hook. */
+int32_t MHOOKPROC1(int code, uint16_t wParam, int32_t lParam);
+int32_t MHOOKPROC2(int code, uint16_t wParam, int32_t lParam);
+
+/* ---- Work states and menu marks ---- */
+/* [5] 0 coding, 1 idle, 2 file sort, 3 ZIP program, 4 command script. */
+void WORKHOOKMENU(uint16_t state);
+/* [4] the check marks of Auto E-Mail/Post and Tandrel First, and which
+ * of Insert, Selected Text and All Text the target can serve. */
+void UPDATEHOOKMENUMARKS(int16_t autoMailPost, int16_t sorterFirst);
+/* [10] File Manager mode (1); [11] back to mode 0; [12] floating menu mode (2). */
+int16_t INSTALLEXTENSION(uint16_t mainWindow, uint16_t fileManager);
+void REMOVEEXTENSION(void);
+int16_t INSTALLFLOATMENU(uint16_t mainWindow);
 
 /* ---- The daemon's windows (slots 0 queue daemon, 1 address-book editor,
  * 2 address selection, 3 server test; a slot above 3 is ignored by the
