@@ -14,7 +14,7 @@ std::string resource_key(LPCSTR name)
         return {};
     if (IS_INTRESOURCE(name))
         return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
-    return upper(name);
+    return text::to_upper(name);
 }
 
 // The system's own icons and cursors, loadable with instance 0.
