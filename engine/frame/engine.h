@@ -10,6 +10,7 @@
 #include "platform/platform_port.h"
 #include "settings/engine_settings.h"
 
+#include <desktop/typed_store.h>
 #include <vmengine.h>
 
 #include <array>
@@ -19,8 +20,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace vme {
@@ -127,10 +126,7 @@ public:
     template <class Unit>
     Unit& unit()
     {
-        auto& slot = m_units[std::type_index(typeid(Unit))];
-        if (!slot)
-            slot = std::make_shared<Unit>();
-        return *std::static_pointer_cast<Unit>(slot);
+        return m_units.get<Unit>();
     }
 
 private:
@@ -138,7 +134,7 @@ private:
     std::set<int> m_failed_writes;
     std::string m_returned_text;
     std::array<char, 256> m_sound_file {};
-    std::unordered_map<std::type_index, std::shared_ptr<void>> m_units;
+    desktop::TypedStore m_units;
 };
 
 inline Engine& engine() { return Engine::instance(); }

@@ -8,13 +8,12 @@
 
 #include <desktop/scheduler.h>
 #include <desktop/task.h>
+#include <desktop/typed_store.h>
 #include <win/handle_table.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace desktop {
@@ -36,10 +35,7 @@ public:
     template <class T>
     T& service()
     {
-        auto& slot = m_services[std::type_index(typeid(T))];
-        if (!slot)
-            slot = std::make_shared<T>();
-        return *std::static_pointer_cast<T>(slot);
+        return m_services.get<T>();
     }
 
     // Starts a task whose body runs on its own thread once it gets the
@@ -69,7 +65,7 @@ private:
 
     Scheduler m_scheduler;
     HandleTable<Task> m_tasks;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
+    TypedStore m_services;
     std::vector<std::function<void(Task&)>> m_task_end_listeners;
     std::vector<std::function<void()>> m_shutdown_listeners;
     std::mutex m_join_mutex;

@@ -1,6 +1,7 @@
 // A task: one running instance of a module inside the desktop.
 #pragma once
 
+#include <desktop/typed_store.h>
 #include <win/types.h>
 
 #include <any>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace desktop {
@@ -44,10 +43,7 @@ public:
     template <class T>
     T& local()
     {
-        auto& slot = m_locals[std::type_index(typeid(T))];
-        if (!slot)
-            slot = std::make_shared<T>();
-        return *std::static_pointer_cast<T>(slot);
+        return m_locals.get<T>();
     }
 
     // The task that runs on the calling thread, or nullptr.
@@ -69,7 +65,7 @@ private:
     bool m_sleeping { false };
     std::uint64_t m_ticket { 0 };
     std::thread m_thread;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> m_locals;
+    TypedStore m_locals;
 };
 
 } // namespace desktop
