@@ -1,5 +1,7 @@
 #include "engine_encode_host.h"
 
+#include <hook/hook_script.h>
+
 #include "data_buffer_sink.h"
 #include "encode/encode_texts.h"
 #include "encode/engine_services.h"
@@ -243,7 +245,12 @@ void EngineEncodeHost::delete_hook_script_data()
     if (ini.empty())
         return;
     const std::string file = m_engine.platform().profile_string("Hook App", "HookScriptData", "", ini);
-    if (!file.empty())
+    // The setting may name any file: only the engine's own temporary file goes.
+    char temp[MAX_DOS_PATH + 1] = {};
+    GetTempFileName(0, "hks", 1, temp);
+    std::string temp_dir = temp;
+    temp_dir.erase(temp_dir.find_last_of('\\') == std::string::npos ? 0 : temp_dir.find_last_of('\\') + 1);
+    if (!file.empty() && hook::is_script_data_file(file, temp_dir))
         m_engine.platform().file_port().remove(file);
     WritePrivateProfileString("Hook App", "HookScriptData", nullptr, ini.c_str());
 }
