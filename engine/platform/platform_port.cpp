@@ -4,6 +4,7 @@
 #include <desktop/task.h>
 #include <win/dos.h>
 #include <win/profile.h>
+#include <win/display.h>
 #include <win/user.h>
 
 #include <array>
@@ -52,6 +53,11 @@ public:
     int message_box(HWND owner, const std::string& text, const std::string& caption, UINT style) override
     {
         return MessageBox(owner, text.c_str(), caption.c_str(), style);
+    }
+
+    void unshown_message(HWND owner, const std::string& text, const std::string& caption, UINT style) override
+    {
+        win::note_unshown_box(owner, text, caption, style);
     }
 
     void message_beep(UINT type) override

@@ -29,6 +29,9 @@ public:
 
     // Message boxes and sounds.
     virtual int message_box(HWND owner, const std::string& text, const std::string& caption, UINT style) = 0;
+    // A message the interaction level keeps from the person (a terminal
+    // without a screen still hears of it).
+    virtual void unshown_message(HWND, const std::string&, const std::string&, UINT) { }
     virtual void message_beep(UINT type) = 0;
     virtual void play_sound_async(const std::string& wave_file) = 0;
 

@@ -30,8 +30,11 @@ int tell_user(Engine& e, HWND owner, const std::string& text, const std::string&
     default:
         break;
     }
-    if (level < e.settings.general.interact_level)
+    if (level < e.settings.general.interact_level) {
+        if (!text.empty())
+            e.platform().unshown_message(owner, text, caption, style);
         return default_answer;
+    }
     if (text.empty())
         return 0;
     return e.platform().message_box(owner, text, caption, style);

@@ -1,13 +1,20 @@
 // The velmora command: the first start becomes the desktop, a later one
-// hands its command line to the running VELMORA.
+// hands its command line to the running VELMORA and waits for its batch.
+#include "usage.h"
 #include "velmora_form.h"
 
 #include <apps/notepad.h>
 #include <desktop/host.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
-    desktop::register_module("VELMORA", &velmora::VelmoraWinMain);
+    if (velmora::asks_for_usage(argc, argv)) {
+        std::fputs(velmora::usage_text(), stdout);
+        return 0;
+    }
+    desktop::register_module("VELMORA", &velmora::VelmoraWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     // The stand-in programs the suite starts (the report viewer).
     apps::notepad::register_module();
     return desktop::desktop_main(argc, argv, "VELMORA");

@@ -3,11 +3,15 @@
 // end.
 #include "velmora_form.h"
 
+#include "desktop_services.h"
+#include "forwarded_batches.h"
+
 #include <velmora/engine_services.h>
 #include <velmora/settings.h>
 
 #include <common/utility.h>
 #include <desktop/desktop.h>
+#include <desktop/task.h>
 #include <text/ascii.h>
 #include <win/kernel.h>
 #include <win/module.h>
@@ -43,8 +47,43 @@ std::string directory_part(const std::string& path)
     return with_trailing_backslash(dir);
 }
 
+// The settings file a start names itself (a directory word, VelmoraINI),
+// as an absolute path; empty when it names none.
+std::string named_settings_file(const std::string& absolute_text)
+{
+    SettingsLocationInput where;
+    where.parameters = win::split_command_line(absolute_text);
+    where.command_text = absolute_text;
+    where.environment_value = kernel::environment_value("VelmoraINI");
+    where.home_file_value = [] { return std::string(); };
+    const SettingsLocation location = LocateSettingsFile(where);
+    if (!location.from_command_line && !where.environment_value)
+        return {};
+    return location.settings_path;
+}
+
+// Waits, passing the baton on, until the running instance has run the
+// batch of the text posted under `ticket`.
+ExitStatus wait_for_forwarded_batch(HWND owner, std::uint32_t ticket)
+{
+    auto& batches = ForwardedBatches::of_desktop();
+    desktop::Task& self = *desktop::Task::current();
+    for (;;) {
+        if (const auto status = batches.result(ticket)) {
+            batches.forget(ticket);
+            return *status;
+        }
+        // The running instance has ended without running it.
+        if (!IsWindow(owner)) {
+            batches.forget(ticket);
+            return ExitStatus::Unknown;
+        }
+        self.desktop().scheduler().wait_for(self, [&] { return batches.result(ticket).has_value() || !IsWindow(owner); }, 200);
+    }
+}
+
 // A second start: hands its command line (or a reset request) to the
-// running instance and ends.
+// running instance, waits for the batch of its files and ends with its status.
 int run_second_instance(HWND owner, const std::vector<std::string>& parameters, const std::string& command_text)
 {
     if (!IsWindow(owner)) {
@@ -53,7 +92,7 @@ int run_second_instance(HWND owner, const std::vector<std::string>& parameters, 
             "application failure in a previous Velmora session. Velmora initialization aborted. Restarting Windows is STRONGLY "
             "recommended.",
             "Velmora", MB_ICONSTOP, MB_ICONHAND, 7, 0, 2);
-        return 0;
+        return exit_code(ExitStatus::JobFailed);
     }
     if (is_reset_request(parameters)) {
         PostMessage(owner, WM_SUITECOMMAND, static_cast<WPARAM>(SuiteCommand::Reset), kTrustedSender);
@@ -71,8 +110,16 @@ int run_second_instance(HWND owner, const std::vector<std::string>& parameters, 
         BringWindowToTop(owner);
     }
     // Names travel absolute: the running instance has a directory of its own.
-    const std::string text = absolute_command_text(command_text, absolute_dos_name);
-    if (text.empty()) {
+    const std::string forwarded = absolute_command_text(command_text, absolute_dos_name);
+    std::string note;
+    // The running instance keeps its settings file: say so when this start names another.
+    const std::string running_settings = running_instance().settings_path;
+    if (const std::string named = named_settings_file(forwarded); !named.empty() && !text::same_text(named, running_settings)) {
+        note = "Velmora is already running with the settings file \"" + running_settings + "\": the settings file \"" + named
+            + "\" named by this start is not used.";
+        VMETELLUSER(owner, note.c_str(), "Velmora", MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 8, 0, 2);
+    }
+    if (forwarded.empty()) {
         if (IsIconic(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner))
             ShowWindow(owner, SW_RESTORE);
         return 0;
@@ -82,21 +129,36 @@ int run_second_instance(HWND owner, const std::vector<std::string>& parameters, 
     const auto refuse = [owner](const char* why) {
         const std::string message = std::string("Velmora could not hand its files to the running Velmora: ") + why;
         VMETELLUSER(owner, message.c_str(), "Velmora", MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 7, 0, 2);
-        return 0;
+        desktop::Task::current()->set_outcome_note(message);
+        return exit_code(ExitStatus::JobFailed);
     };
-    if (text.size() + 1 > kCommandLineBlockSize)
+    if (forwarded.size() + 1 > kCommandLineBlockSize)
         return refuse("the command line is too long.");
     const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kCommandLineBlockSize);
     if (block == 0)
         return refuse("no memory for the command line.");
-    if (char* bytes = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(bytes, text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-        if (PostMessage(owner, WM_SECONDINSTANCE, block, 0))
-            return 0;
+    char* bytes = static_cast<char*>(GlobalLock(block));
+    if (!bytes) {
+        GlobalFree(block);
+        return refuse("no memory for the command line.");
     }
-    GlobalFree(block);
-    return refuse("its window takes no messages.");
+    std::memcpy(bytes, forwarded.c_str(), forwarded.size() + 1);
+    GlobalUnlock(block);
+    auto& batches = ForwardedBatches::of_desktop();
+    const std::uint32_t ticket = batches.expect(block, *desktop::Task::current());
+    if (!PostMessage(owner, WM_SECONDINSTANCE, block, 0)) {
+        batches.forget(ticket);
+        GlobalFree(block);
+        return refuse("its window takes no messages.");
+    }
+    const ExitStatus status = wait_for_forwarded_batch(owner, ticket);
+    if (status != ExitStatus::Success) {
+        const std::string ended = "Velmora: the running Velmora's batch of these files ended: " + std::string(describe(status)) + " (status "
+            + std::to_string(exit_code(status)) + "); its messages are in the running Velmora's output and reports.";
+        note = note.empty() ? ended : note + "\n" + ended;
+    }
+    desktop::Task::current()->set_outcome_note(note);
+    return exit_code(status);
 }
 
 // The settings every start writes.
@@ -144,8 +206,7 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         return run_second_instance(owner, win::split_command_line(raw_text), raw_text);
 
     auto engine = make_vmengine();
-    (void)instance;
-    TVelmoraWin window(*engine);
+    TVelmoraWin window;
     window.AfterConstruction();
     if (!window.window())
         return 0;
@@ -188,6 +249,7 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         const std::string text = "Velmora cannot use the settings file \"" + location.settings_path + "\": its directory does not exist.";
         MessageBeep(MB_ICONSTOP);
         MessageBox(main, text.c_str(), "Velmora", MB_ICONSTOP);
+        return exit_code(ExitStatus::UnusableCommandLine);
     }
     if (init_code != 0)
         return 0;
@@ -203,8 +265,9 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
             running_instance() = {};
         }
     } release { main };
-    running_instance() = { main, 0 };
-    window.attach(std::make_unique<MainCore>(*engine, window, SettingsFile(location.settings_path, home)));
+    running_instance() = { main, 0, location.settings_path };
+    DesktopServices services(*engine, [main] { return main; });
+    window.attach(std::make_unique<MainCore>(*engine, window, services, SettingsFile(location.settings_path, home)));
     MainCore& core = *window.core();
     core.set_use_double_hooks([](bool on) { USEDOUBLEHOOKS(on ? 1 : 0); });
     const SettingsFile& settings = core.settings();
@@ -226,13 +289,14 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         PostMessage(main, WM_AUTOHOOK, 0, 0);
     else if (!location.command_text.empty())
         core.process_command_text(location.command_text);
+    core.close_if_nobody_can_use();
 
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    return static_cast<int>(msg.wParam);
+    return exit_code(core.run_status());
 }
 
 } // namespace velmora

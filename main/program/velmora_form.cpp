@@ -1,6 +1,8 @@
 #include "velmora_form.h"
 
-#include <common/joblist.h>
+#include "desktop_services.h"
+#include "forwarded_batches.h"
+
 #include <common/utility.h>
 #include <desktop/desktop.h>
 #include <win/display.h>
@@ -12,7 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <tuple>
 #include <utility>
 
@@ -110,23 +111,6 @@ std::string read_block_text(HGLOBAL block)
     return text;
 }
 
-// The entries of a received list (nullopt when it is no list).
-std::optional<JobEntries> read_list(HGLOBAL handle, bool free_it)
-{
-    common::JobListNode* head = nullptr;
-    common::JobListNode* cursor = nullptr;
-    if (handle == 0 || !common::JobListOpen(head, cursor, handle))
-        return std::nullopt;
-    JobEntries entries;
-    char name[256];
-    DWORD value = 0;
-    while (common::JobListReadNext(cursor, name, value))
-        entries.push_back({ name, LOWORD(value), HIWORD(value) });
-    if (free_it)
-        common::JobListFree(head);
-    return entries;
-}
-
 } // namespace
 
 RunningInstance& running_instance()
@@ -142,9 +126,8 @@ vcl::TMenuItem& TVelmoraWin::item(vcl::TMenuItem& parent, const char* caption, c
     return added;
 }
 
-TVelmoraWin::TVelmoraWin(Engine& engine)
+TVelmoraWin::TVelmoraWin()
     : vcl::TForm(nullptr, "TVelmoraWin")
-    , m_engine(engine)
 {
     SetCaption("Velmora");
     SetBorderStyle(vcl::TFormBorderStyle::Single);
@@ -286,7 +269,7 @@ LRESULT TVelmoraWin::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SORTERDONE:
         // The companion frees its own list once this copy is made.
-        core.sorter_done(read_list(static_cast<HGLOBAL>(wParam), false));
+        core.sorter_done(read_shared_list(static_cast<HGLOBAL>(wParam), false));
         return 0;
     case WM_RUNBATCH: {
         WPARAM batch_wparam = wParam;
@@ -444,8 +427,18 @@ std::string TVelmoraWin::first_menu_caption()
 
 void TVelmoraWin::close_request()
 {
-    if (!m_core->close_query(first_menu_caption()))
+    if (m_closed)
         return;
+    // Asked by a signal: Quit at once, no question, and close once the
+    // running batch has ended.
+    const auto* desk = desktop::Desktop::current();
+    if (desk && desk->shutdown_requested()) {
+        if (!m_core->stop_for_signal())
+            return;
+    } else if (!m_core->close_query(first_menu_caption())) {
+        return;
+    }
+    m_closed = true;
     m_core->close_accepted();
     common::ShowHelp(common::HELP_QUIT, 0);
     if (!IsIconic(Handle()) && VMEICONWINDOW(-1) != 1) {
@@ -454,20 +447,22 @@ void TVelmoraWin::close_request()
         m_core->settings().write_int("Velmora", "WhereX", rect.left);
         m_core->settings().write_int("Velmora", "WhereY", rect.top);
     }
-    // The program ends; the form goes with it.
+    // The program ends with what its batches came to; the form goes with it.
     Hide();
-    PostQuitMessage(0);
+    PostQuitMessage(exit_code(m_core->run_status()));
 }
 
 void TVelmoraWin::receive_second_instance(HGLOBAL block)
 {
     std::string text;
+    std::uint32_t ticket = 0;
     if (block != 0) {
         text = read_block_text(block);
+        ticket = ForwardedBatches::of_desktop().take(block);
         // The block is this program's now, whatever becomes of its text.
         GlobalFree(block);
     }
-    m_core->second_instance(text);
+    m_core->second_instance(text, ticket);
 }
 
 void TVelmoraWin::suite_command(WPARAM code, LPARAM lParam)
@@ -476,7 +471,7 @@ void TVelmoraWin::suite_command(WPARAM code, LPARAM lParam)
     std::optional<JobEntries> list;
     const auto handle = static_cast<HGLOBAL>(LOWORD(static_cast<DWORD>(lParam)));
     if (code >= 42 && code <= 44)
-        list = read_list(handle, true);
+        list = read_shared_list(handle, true);
     if (code == 41 && handle != 0 && judge_command(code, lParam, m_core->state().hooked) != CommandVerdict::Carry)
         GlobalFree(handle);
     m_core->suite_command(code, lParam, std::move(list));
@@ -667,74 +662,14 @@ void TVelmoraWin::copy_from_hooked_program(WPARAM code, LPARAM lParam)
     }
 }
 
-UINT TVelmoraWin::start_program(const std::string& command_line, int show)
+bool TVelmoraWin::person_reachable()
 {
-    return WinExec(command_line.c_str(), static_cast<UINT>(show));
+    return win::person_reachable();
 }
 
-void TVelmoraWin::shell_open(const std::string& path)
+void TVelmoraWin::tell_terminal(const std::string& line)
 {
-    // The desktop has no file associations yet: say so instead of guessing a program.
-    TellUser message;
-    message.owner = Handle();
-    message.text = "Velmora cannot open \"" + path + "\": no program is associated with it.";
-    message.style = MB_ICONEXCLAMATION;
-    message.beep = MB_ICONEXCLAMATION;
-    message.sound = 7;
-    message.level = 2;
-    m_engine.tell_user(message);
-}
-
-bool TVelmoraWin::file_exists(const std::string& path)
-{
-    return VMEFILEEXISTS(path.c_str()) != 0;
-}
-
-void TVelmoraWin::delete_file(const std::string& path)
-{
-    DeleteFile(path.c_str());
-}
-
-std::optional<std::vector<std::string>> TVelmoraWin::read_lines(const std::string& path)
-{
-    auto linux_path = kernel::dos_to_linux(path);
-    if (!linux_path)
-        return std::nullopt;
-    std::ifstream in(*linux_path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line.substr(0, 255));
-    }
-    return lines;
-}
-
-HGLOBAL TVelmoraWin::make_shared_list(const JobEntries& entries)
-{
-    common::JobListNode* head = nullptr;
-    common::JobListNode* tail = nullptr;
-    if (!common::JobListInit(head, tail))
-        return 0;
-    for (const auto& entry : entries)
-        if (!common::JobListAdd(head, tail, entry.name.c_str(), common::JobValue(entry.code_type, entry.kind)))
-            return 0; // the list is freed by the failed addition
-    HGLOBAL handle = 0;
-    if (!common::JobListHandle(head, handle)) {
-        common::JobListFree(head);
-        return 0;
-    }
-    return handle;
-}
-
-void TVelmoraWin::free_shared_list(HGLOBAL handle)
-{
-    common::JobListNode* head = nullptr;
-    common::JobListNode* cursor = nullptr;
-    if (common::JobListOpen(head, cursor, handle))
-        common::JobListFree(head);
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)

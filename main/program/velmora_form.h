@@ -17,12 +17,13 @@ namespace velmora {
 struct RunningInstance {
     HWND main_window { 0 };
     HWND hooked_window { 0 };
+    std::string settings_path; // the velmora.ini it uses
 };
 
 class TVelmoraWin final : public vcl::TForm, public MainWindowPort {
 public:
     // Creates the (hidden) main form with its toolbar, panel and menus.
-    explicit TVelmoraWin(Engine& engine);
+    TVelmoraWin();
     TVelmoraWin(const TVelmoraWin&) = delete;
     TVelmoraWin& operator=(const TVelmoraWin&) = delete;
 
@@ -50,13 +51,8 @@ public:
     bool ask_all_one_name() override;
     bool ask_drag_drop_options() override;
     void copy_from_hooked_program(WPARAM code, LPARAM lParam) override;
-    UINT start_program(const std::string& command_line, int show) override;
-    void shell_open(const std::string& path) override;
-    bool file_exists(const std::string& path) override;
-    void delete_file(const std::string& path) override;
-    std::optional<std::vector<std::string>> read_lines(const std::string& path) override;
-    HGLOBAL make_shared_list(const JobEntries& entries) override;
-    void free_shared_list(HGLOBAL handle) override;
+    bool person_reachable() override;
+    void tell_terminal(const std::string& line) override;
     void run_feature(SuiteCommand command, LPARAM lParam) override;
     void close_window() override;
     void quit() override;
@@ -98,8 +94,8 @@ private:
     TogglePair m_drag_drop_on {};
     vcl::TButton* m_stop_button { nullptr };
     vcl::TButton* m_quit_button { nullptr };
-    Engine& m_engine;
     std::unique_ptr<MainCore> m_core;
+    bool m_closed { false };
 };
 
 // The running instance as recorded in this desktop (0 windows when none).

@@ -66,6 +66,17 @@ std::vector<std::string> decode_extensions(const SettingsFile& settings)
     return extensions;
 }
 
+// The directory the engine kept differs from the one asked for: refused.
+bool refused(const std::string& asked, const std::string& kept)
+{
+    const auto bare = [](std::string dir) {
+        while (dir.size() > 3 && dir.back() == '\\')
+            dir.pop_back();
+        return dir;
+    };
+    return !asked.empty() && !text::same_text(bare(asked), bare(kept));
+}
+
 } // namespace
 
 void DecodeExtensionTable::assign(const std::vector<std::string>& extensions)
@@ -91,7 +102,8 @@ void ApplyConfiguration(const SettingsFile& settings, ConfigurationTargets targe
 
     // 1. [Encode]
     engine.set(EngineText::EncExtension, settings.read_text("Encode", "Extension"));
-    engine.set(EngineText::EncDirectory, settings.read_dir("Encode", "Directory"));
+    const std::string encode_directory = settings.read_dir("Encode", "Directory");
+    mirrors.refused_encode_directory = refused(encode_directory, engine.set(EngineText::EncDirectory, encode_directory)) ? encode_directory : "";
     push_flags(settings, engine, "Encode", std::begin(kEncodeKeysBeforeBytes), std::end(kEncodeKeysBeforeBytes));
     engine.set_bytes_per_file(settings.read_int("Encode", "BytesPerFile"));
     push_flags(settings, engine, "Encode", std::begin(kEncodeKeysBeforeMode), std::end(kEncodeKeysBeforeMode));
@@ -100,7 +112,8 @@ void ApplyConfiguration(const SettingsFile& settings, ConfigurationTargets targe
 
     // 2. [Decode]
     engine.set(EngineFlag::DecDumpOption, as16(settings.read_int("Decode", "TempDirOn")));
-    engine.set(EngineText::DecDirectory, settings.read_dir("Decode", "Directory"));
+    const std::string decode_directory = settings.read_dir("Decode", "Directory");
+    mirrors.refused_decode_directory = refused(decode_directory, engine.set(EngineText::DecDirectory, decode_directory)) ? decode_directory : "";
     engine.set(EngineFlag::DecNameFirst, as16(settings.read_int("Decode", "SetNameFirst")));
     engine.set(EngineFlag::DecCodeType, as16(settings.read_int("Decode", "CodeType")));
     engine.set(EngineFlag::DecBase64Mode, as16(settings.read_int("Decode", "BASE64Method")));

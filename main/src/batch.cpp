@@ -102,7 +102,7 @@ void MainCore::batch_failed()
 }
 
 // The Arcvane ZIP link is a program of its own; without it nothing is packed.
-static bool arcvane_missing_message(const std::string& home, MainWindowPort& port, std::string& message)
+static bool arcvane_missing_message(const std::string& home, ProgramServices& port, std::string& message)
 {
     if (!port.file_exists(home + "arcvane.pif"))
         message = "ERROR VMD1600: Arcvane cannot execute...missing file \"arcvane.pif\"...";
@@ -144,7 +144,7 @@ bool MainCore::build_job_list(JobKind kind)
     }
     if (zip_needed) {
         std::string message;
-        if (!arcvane_missing_message(m_settings.home_directory(), m_port, message))
+        if (!arcvane_missing_message(m_settings.home_directory(), m_services, message))
             message = "ERROR VMD1621: Problem executing ZIP...see the HELP file.";
         tell(message, MB_ICONEXCLAMATION, 7, 0, message.find("VMD1621") != std::string::npos ? 0 : 2);
         m_engine.write_report(1, true, message);
@@ -206,26 +206,27 @@ void MainCore::run_sorter()
     show_sub_task_ui("Tandrel is processing the files...");
     const std::string program = m_settings.home_directory() + "tandrel.exe";
     const auto give_up = [this] {
+        m_batch_status.note(ExitStatus::JobFailed);
         idle_ui();
         m_state.current_list.clear();
         m_state.clipboard_mode = false;
         busy_guard_leave();
         finish_batch();
     };
-    if (!m_port.file_exists(program)) {
+    if (!m_services.file_exists(program)) {
         tell("ERROR VMD1623: \"tandrel.exe\" not found!", MB_ICONEXCLAMATION, 7, 0, 2);
         give_up();
         return;
     }
-    const HGLOBAL list = m_port.make_shared_list(m_state.current_list);
+    const HGLOBAL list = m_services.make_shared_list(m_state.current_list);
     UINT started = 0;
     if (list != 0) {
         // The companion reads the settings file this program uses.
-        started = m_port.start_program(win::join_command_line({ program, std::to_string(list), m_settings.path() }), SW_SHOWNORMAL);
+        started = m_services.start_program(win::join_command_line({ program, std::to_string(list), m_settings.path() }), SW_SHOWNORMAL);
     }
     if (started < 32) {
         if (list != 0)
-            m_port.free_shared_list(list);
+            m_services.free_shared_list(list);
         tell("ERROR VMD1624: Problem executing Tandrel...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 0);
         give_up();
         return;
@@ -237,6 +238,7 @@ void MainCore::run_sorter()
 void MainCore::sorter_done(std::optional<JobEntries> entries)
 {
     if (!entries) {
+        m_batch_status.note(ExitStatus::JobFailed);
         m_state.current_list.clear();
         idle_ui();
         m_state.clipboard_mode = false;
@@ -257,6 +259,7 @@ void MainCore::run_batch(WPARAM& wParam)
     show_job_ui();
     m_state.total_job_percent = 0;
     m_state.last_file = false;
+    m_ran_batch = true;
     const JobEntries list = m_state.current_list;
     const std::size_t n = list.size();
     const bool reports = m_settings.read_flag("Velmora", "CreateReportFile");
@@ -265,23 +268,35 @@ void MainCore::run_batch(WPARAM& wParam)
     if (n > 1)
         m_state.multi_encode = m_state.multi_decode = true;
     for (std::size_t i = 1; i <= n && !quit; ++i) {
+        if (m_stopping) {
+            // Stopped before this file: nothing more is started.
+            quit_batch(wParam, processed, reports);
+            quit = true;
+            break;
+        }
         if (n == 1)
             m_state.total_job_percent = 0;
         m_state.last_file = i == n;
         const JobEntry& entry = list[i - 1];
         m_state.current_file = entry.name;
         if (!is_no_file_found(entry.name)) {
-            if (is_decode_entry(entry)) {
+            processed = true;
+            const bool decode = is_decode_entry(entry);
+            if (auto why = m_services.not_a_file(entry.name)) {
+                // Never opened: a FIFO would wait for a writer, a device may never end.
+                tell("Velmora cannot read \"" + entry.name + "\": " + *why, MB_ICONEXCLAMATION, 7, 0, 2);
+                m_batch_status.note(ExitStatus::JobFailed);
+            } else if (output_directory_refused(decode)) {
+                m_batch_status.note(ExitStatus::JobFailed);
+            } else if (decode) {
                 m_state.decode_input = entry.name;
                 if (reports && !m_state.decode_report_open)
                     open_decode_report();
-                processed = true;
                 decode_one(wParam);
             } else {
                 m_state.encode_input = entry.name;
                 if (reports && !m_state.encode_report_open)
                     open_encode_report();
-                processed = true;
                 encode_one(wParam);
             }
         }
@@ -289,24 +304,23 @@ void MainCore::run_batch(WPARAM& wParam)
         m_engine.set_total_job_percent(true, m_state.total_job_percent);
         engine_update();
         if (m_state.quit_encode || m_state.quit_decode) {
-            m_state.quit_encode = m_state.quit_decode = false;
-            if (reports && (m_state.multi_encode || m_state.multi_decode))
-                write_report_lines({ "---------------------------------", "<<<Velmora Batch Process QUIT>>>",
-                    std::to_string(m_state.total_job_percent) + "% of Job processed...", "---------------------------------" });
-            end_of_batch(wParam, processed);
-            idle_ui();
-            if (m_mirrors.scan_option != 0)
-                scan_decoded_files();
+            quit_batch(wParam, processed, reports);
             quit = true;
         }
     }
     if (!quit && n > 0) {
         end_of_batch(wParam, processed);
-        if (!processed)
+        if (!processed) {
             tell("WARNING VMD1602: No Files Processed!", MB_ICONEXCLAMATION, 6, 0, 0);
-        else if (m_mirrors.scan_option != 0)
+            m_batch_status.note(ExitStatus::NothingProcessed);
+        } else if (m_mirrors.scan_option != 0) {
             scan_decoded_files();
+        }
     }
+    if (n == 0)
+        m_batch_status.note(ExitStatus::NothingProcessed);
+    if (const ExitStatus status = m_batch_status.status(); status != ExitStatus::Success && !quit)
+        m_port.tell_terminal(std::string("Velmora: the batch ended: ") + describe(status) + " (status " + std::to_string(exit_code(status)) + ").");
     m_state.clipboard_mode = false;
     idle_ui();
     busy_guard_leave(wParam);
@@ -317,14 +331,50 @@ void MainCore::run_batch(WPARAM& wParam)
     finish_batch();
 }
 
+bool MainCore::output_directory_refused(bool decode)
+{
+    const std::string& refused = decode ? m_mirrors.refused_decode_directory : m_mirrors.refused_encode_directory;
+    if (refused.empty() || m_engine.set(decode ? EngineFlag::DecDirOption : EngineFlag::EncDirOption, -1) != 2)
+        return false;
+    // The engine would fall back to another directory: nothing is written
+    // anywhere but where the settings say.
+    const std::string message = decode ? "ERROR VME0409: Decoded file SET directory is invalid." : "ERROR VME0906: Encoded file SET directory is invalid.";
+    tell(message, MB_ICONEXCLAMATION, 7, 0, 2);
+    if (decode ? m_state.decode_report_open : m_state.encode_report_open)
+        m_engine.write_report(decode ? 0 : 1, true, message);
+    m_port.tell_terminal(std::string("Velmora: [") + (decode ? "Decode" : "Encode") + "] Directory \"" + refused
+        + "\" cannot be used; the file is not done.");
+    return true;
+}
+
+void MainCore::quit_batch(WPARAM& wParam, bool processed, bool reports)
+{
+    m_state.quit_encode = m_state.quit_decode = false;
+    const std::string done = std::to_string(m_state.total_job_percent) + "% of Job processed...";
+    if (reports && (m_state.multi_encode || m_state.multi_decode))
+        write_report_lines({ "---------------------------------", "<<<Velmora Batch Process QUIT>>>", done, "---------------------------------" });
+    end_of_batch(wParam, processed);
+    idle_ui();
+    if (m_mirrors.scan_option != 0)
+        scan_decoded_files();
+    m_batch_status.note(ExitStatus::Stopped);
+    const std::string job = m_engine.done_text();
+    m_port.tell_terminal("Velmora: " + (job.empty() ? std::string() : job + " ") + "<<<Velmora Batch Process QUIT>>> " + done + " (status "
+        + std::to_string(exit_code(ExitStatus::Stopped)) + ").");
+}
+
 void MainCore::finish_batch()
 {
     m_state.batch_pending = false;
+    deliver(m_batch_ticket, m_batch_status.status());
+    m_batch_ticket = 0;
+    m_batch_status = {};
     run_waiting_text();
     if (m_close_after_batches && !m_state.batch_pending) {
         m_close_after_batches = false;
         m_port.post_message(WM_SYSCOMMAND, SC_CLOSE, 0);
     }
+    close_if_nobody_can_use();
 }
 
 void MainCore::done_sound()
@@ -388,6 +438,7 @@ void MainCore::encode_one(WPARAM& wParam)
     m_engine.set_total_job_percent(m_state.multi_encode, m_state.total_job_percent);
     const std::int32_t result = m_engine.encode_file(m_state.clipboard_mode, m_state.encode_input);
     wParam = low_word(result);
+    m_batch_status.note(encode_status(result));
     if (m_mirrors.auto_email && (!all_in_one || m_state.last_file || low_word(result) != 0)) {
         m_port.pump_messages();
         m_state.last_file = false;
@@ -410,6 +461,13 @@ void MainCore::decode_one(WPARAM& wParam)
     const std::int32_t result = m_engine.decode_file(m_state.clipboard_mode, m_state.decode_input, output);
     wParam = low_word(result);
     m_state.decoding = false;
+    const ExitStatus status = decode_status(result, output);
+    m_batch_status.note(status);
+    if (m_stopping && status == ExitStatus::Stopped && !output.empty()) {
+        // Stopped by a signal: the file decoded so far is not whole.
+        m_services.delete_file(output);
+        output.clear();
+    }
 
     // Only archives are unzipped: output named with the ZIP extension.
     const std::string zip_extension = m_settings.read_text("ZIP/UNZIP", "ZipExt").substr(0, 4);
@@ -417,7 +475,7 @@ void MainCore::decode_one(WPARAM& wParam)
         && text::same_text(m_engine.file_extension(output), zip_extension)) {
         // The Arcvane link cannot run here: the unzip is not done.
         std::string message;
-        if (!arcvane_missing_message(m_settings.home_directory(), m_port, message))
+        if (!arcvane_missing_message(m_settings.home_directory(), m_services, message))
             message = "ERROR VMD1626: Problem executing UNZIP...see the HELP file.";
         tell(message, MB_ICONEXCLAMATION, 7, 0, message.find("VMD1626") != std::string::npos ? 0 : 2);
         m_engine.write_report(0, true, message);
@@ -433,7 +491,7 @@ void MainCore::decode_one(WPARAM& wParam)
             : tell(question, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, 9, IDNO, 0, "Running Decoded Files...");
         m_state.asking_run_decoded = false;
         if (answer == IDYES)
-            m_port.shell_open(output);
+            m_services.shell_open(output);
     }
     if (!m_state.clipboard_mode)
         return;
@@ -464,7 +522,7 @@ void MainCore::decode_one(WPARAM& wParam)
 
 void MainCore::enable_mail_spooling()
 {
-    if (m_port.file_exists(m_settings.home_directory() + "vmesock.exe")) {
+    if (m_services.file_exists(m_settings.home_directory() + "vmesock.exe")) {
         m_engine.enable_email_mode(spool_directory());
         return;
     }
@@ -493,15 +551,15 @@ void MainCore::scan_decoded_files()
     m_engine.set(EngineFlag::DecLogDecodes, 3);
     m_engine.set(EngineFlag::DecLogDecodes, 2);
     const std::string log = m_settings.home_directory() + "vmedcode.dat";
-    const auto lines = m_port.read_lines(log);
+    const auto lines = m_services.read_lines(log);
     if (!lines || lines->empty()) {
-        m_port.delete_file(log);
+        m_services.delete_file(log);
         return;
     }
-    const UINT started = m_port.start_program(win::join_command_line({ m_settings.home_directory() + "scwlink.exe", m_settings.path() }), SW_SHOWNORMAL);
+    const UINT started = m_services.start_program(win::join_command_line({ m_settings.home_directory() + "scwlink.exe", m_settings.path() }), SW_SHOWNORMAL);
     if (started < 32) {
         tell("ERROR VMD1636: Problem executing Virus Scanner Module...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 2);
-        m_port.delete_file(log);
+        m_services.delete_file(log);
     }
 }
 

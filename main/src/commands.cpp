@@ -33,30 +33,34 @@ bool MainCore::job_under_way() const
         || s.asking_run_decoded || !m_port.window_enabled();
 }
 
-void MainCore::process_command_text(const std::string& text)
+void MainCore::process_command_text(const std::string& text, std::uint32_t ticket)
 {
-    if (job_under_way()) {
+    if (m_stopping) {
+        deliver(ticket, ExitStatus::Stopped);
+        return;
+    }
+    if (job_under_way() || busy_guard_enter()) {
         // A running job is never replaced: this text waits for its end.
-        m_waiting_texts.push_back(text);
+        m_waiting_texts.push_back({ text, ticket });
         return;
     }
-    if (busy_guard_enter()) {
-        m_waiting_texts.push_back(text);
-        return;
-    }
+    begin_text(ticket);
     const CommandText parsed = parse_command_text(text);
     switch (parsed.kind) {
     case CommandTextKind::Empty:
         busy_guard_leave();
+        end_text_without_batch(ExitStatus::Success);
         return;
     case CommandTextKind::FileManagerStart:
         m_port.minimize();
         m_state.hooked = true;
         busy_guard_leave();
+        end_text_without_batch(ExitStatus::Success);
         return;
     case CommandTextKind::HelpKeyStart:
         m_port.minimize();
         busy_guard_leave();
+        end_text_without_batch(ExitStatus::Success);
         return;
     case CommandTextKind::ListFile:
         if (!read_list_file(parsed.list_file))
@@ -68,21 +72,35 @@ void MainCore::process_command_text(const std::string& text)
     const auto code_type = static_cast<std::uint16_t>(m_engine.set(EngineFlag::EncCodeType, -1));
     JobEntries entries;
     for (const auto& name : parsed.names) {
+        // A name that does not fit is reported and left out; the others
+        // are still done.
         if (name.size() > 255) {
-            busy_guard_leave();
-            return;
+            tell_name_too_long(name);
+            continue;
         }
         entries.push_back({ name, code_type, static_cast<std::uint16_t>(JobKind::ByExtension) });
+    }
+    if (entries.empty()) {
+        busy_guard_leave();
+        end_text_without_batch(ExitStatus::JobFailed);
+        return;
     }
     m_state.current_list = std::move(entries);
     post_batch(true);
 }
 
+void MainCore::tell_name_too_long(const std::string& name)
+{
+    tell("Velmora cannot take the name \"" + name.substr(0, 60) + "...\": it is longer than 255 characters.", MB_ICONEXCLAMATION, 7, 0, 2);
+    m_batch_status.note(ExitStatus::JobFailed);
+}
+
 bool MainCore::read_list_file(const std::string& list_file)
 {
-    const auto lines = m_port.read_lines(list_file);
+    const auto lines = m_services.not_a_file(list_file) ? std::nullopt : m_services.read_lines(list_file);
     if (!lines) {
         tell("ERROR VMD1617: Unable to open List File...", MB_ICONEXCLAMATION, 7, 0, 2);
+        end_text_without_batch(ExitStatus::UnusableCommandLine);
         return false;
     }
     const auto code_type = static_cast<std::uint16_t>(m_engine.set(EngineFlag::EncCodeType, -1));
@@ -96,18 +114,23 @@ bool MainCore::read_list_file(const std::string& list_file)
         std::string name = win::dos_argument(line.substr(first, line.find_first_of(" \t\r", first) - first));
         if (!is_absolute_dos_path(name))
             name = base + name;
-        if (name.size() > 255)
-            return false;
+        if (name.size() > 255) {
+            tell_name_too_long(name);
+            continue;
+        }
         entries.push_back({ name, code_type, static_cast<std::uint16_t>(JobKind::ByExtension) });
     }
-    if (entries.empty())
+    if (entries.empty()) {
+        m_port.tell_terminal("Velmora: the list file \"" + list_file + "\" names no file that can be processed.");
+        end_text_without_batch(m_batch_status.status() == ExitStatus::Success ? ExitStatus::NothingProcessed : ExitStatus::JobFailed);
         return false;
+    }
     m_state.current_list = std::move(entries);
     post_batch(true);
     return true;
 }
 
-void MainCore::second_instance(const std::string& text)
+void MainCore::second_instance(const std::string& text, std::uint32_t ticket)
 {
     m_state.total_job_percent = 0;
     // The running instance keeps its settings file: a leading directory
@@ -119,16 +142,89 @@ void MainCore::second_instance(const std::string& text)
         rest = win::join_command_line(parsed.names);
     }
     if (!rest.empty())
-        process_command_text(rest);
+        process_command_text(rest, ticket);
+    else
+        deliver(ticket, ExitStatus::Success);
 }
 
 void MainCore::run_waiting_text()
 {
     while (!m_waiting_texts.empty() && !job_under_way() && !(m_state.hooked && m_state.hook_command_active)) {
-        const std::string text = m_waiting_texts.front();
+        const WaitingText waiting = m_waiting_texts.front();
         m_waiting_texts.pop_front();
-        process_command_text(text);
+        process_command_text(waiting.text, waiting.ticket);
     }
+}
+
+// ---- Exit status ----
+
+void MainCore::begin_text(std::uint32_t ticket)
+{
+    m_took_text = true;
+    m_batch_ticket = ticket;
+    m_batch_status = {};
+}
+
+void MainCore::end_text_without_batch(ExitStatus status)
+{
+    m_batch_status.note(status);
+    deliver(m_batch_ticket, m_batch_status.status());
+    m_batch_ticket = 0;
+    m_batch_status = {};
+}
+
+void MainCore::deliver(std::uint32_t ticket, ExitStatus status)
+{
+    if (ticket == 0)
+        m_run_status.note(status);
+    else
+        m_services.forwarded_batch_ended(ticket, status);
+}
+
+void MainCore::close_if_nobody_can_use()
+{
+    if (m_port.person_reachable() || m_state.batch_pending || job_under_way() || !m_waiting_texts.empty() || m_state.hooked)
+        return;
+    if (!m_said_closing && !(m_mirrors.close_when_done && m_ran_batch)) {
+        m_said_closing = true;
+        if (!m_ran_batch) {
+            m_port.tell_terminal("Velmora: no files to process, and no display and no answer script (VELMORA_ANSWERS) for a "
+                                 "person to use the window: ending (see velmora --help).");
+            // Nothing named at all; a text that came to nothing has its status.
+            if (!m_took_text)
+                m_run_status.note(ExitStatus::UnusableCommandLine);
+        } else {
+            m_port.tell_terminal("Velmora: no display and no answer script (VELMORA_ANSWERS) for a person to use the window: "
+                                 "closing after the batch, as CloseWhenDone does.");
+        }
+    }
+    m_port.post_message(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+bool MainCore::stop_for_signal()
+{
+    if (!m_stopping) {
+        m_stopping = true;
+        // Texts that have not begun never run; their starts hear so.
+        for (const auto& waiting : m_waiting_texts)
+            deliver(waiting.ticket, ExitStatus::Stopped);
+        m_waiting_texts.clear();
+    }
+    if (m_state.encoding) {
+        m_state.all_in_one_started = false;
+        m_engine.set_ao_flag();
+        m_state.quit_encode = true;
+        m_engine.stop_encode();
+    }
+    if (m_state.decoding) {
+        m_state.quit_decode = true;
+        m_engine.quit_decode();
+    }
+    if (m_state.batch_pending || m_state.encoding || m_state.decoding || m_state.sub_task_active) {
+        m_close_after_batches = true;
+        return false;
+    }
+    return true;
 }
 
 // ---- WM_SUITECOMMAND ----

@@ -4,9 +4,10 @@
 
 namespace velmora {
 
-MainCore::MainCore(Engine& engine, MainWindowPort& port, SettingsFile settings)
+MainCore::MainCore(Engine& engine, MainWindowPort& port, ProgramServices& services, SettingsFile settings)
     : m_engine(engine)
     , m_port(port)
+    , m_services(services)
     , m_settings(std::move(settings))
 {
 }

@@ -157,6 +157,7 @@ public:
     std::uint16_t percent_data() override { return VMEGETPERCENTDATA(); }
     std::string input_file_data() override { return text_of(VMEGETINPUTFILEDATA()); }
     std::string output_file_data() override { return text_of(VMEGETOUTPUTFILEDATA()); }
+    std::string done_text() override { return text_of(VMEGETDONETEXT()); }
     void update_hook_percent(const std::string& name, std::uint16_t file_percent, std::uint16_t job_percent) override
     {
         static const auto update = optional_export<void (*)(const char*, uint16_t, uint16_t)>("VMEUPDATEHOOKPERCENT");

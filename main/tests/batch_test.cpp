@@ -17,7 +17,7 @@ protected:
     {
         if (!m_core) {
             temp.write(ini);
-            m_core = std::make_unique<MainCore>(engine, port, temp.file());
+            m_core = std::make_unique<MainCore>(engine, port, port, temp.file());
             m_core->apply_configuration();
             engine.calls.clear();
         }
@@ -398,7 +398,7 @@ TEST(CloseRules, Table)
         TempSettings temp;
         RecordingEngine engine;
         RecordingPort port;
-        MainCore core(engine, port, temp.file());
+        MainCore core(engine, port, port, temp.file());
         core.state().encoding = c.encoding;
         if (c.answer)
             engine.answers[c.told] = *c.answer;
@@ -420,7 +420,7 @@ TEST(SuiteCommands, ResetErasesTheSettingsOnYesAndEnds)
     temp.write("[Velmora]\r\nDDAction=1\r\n[Join/Split]\r\nSplitBackup=1\r\n[HelpFile]\r\nDirectory=c:\\help\\\r\n");
     RecordingEngine engine;
     RecordingPort port;
-    MainCore core(engine, port, temp.file());
+    MainCore core(engine, port, port, temp.file());
     core.state().encoding = true;
     engine.answers["RESET Velmora"] = IDYES;
     core.suite_command(90, 0); // untrusted and not hooked: ignored
@@ -441,7 +441,7 @@ TEST(SuiteCommands, UnknownAcceptedCodeOnlyBeeps)
     TempSettings temp;
     RecordingEngine engine;
     RecordingPort port;
-    MainCore core(engine, port, temp.file());
+    MainCore core(engine, port, port, temp.file());
     core.suite_command(33, 3);
     EXPECT_EQ(port.beeps, std::vector<UINT> { MB_ICONEXCLAMATION });
     EXPECT_TRUE(port.features.empty());
@@ -456,7 +456,7 @@ TEST(SuiteCommands, HostGoneWhileIdleQuits)
     TempSettings temp;
     RecordingEngine engine;
     RecordingPort port;
-    MainCore core(engine, port, temp.file());
+    MainCore core(engine, port, port, temp.file());
     core.suite_command(50, 3);
     EXPECT_TRUE(port.quit_called);
 }

@@ -11,7 +11,7 @@ struct Core {
     TempSettings temp;
     RecordingEngine engine;
     RecordingPort port;
-    MainCore core { engine, port, temp.file() };
+    MainCore core { engine, port, port, temp.file() };
 };
 
 TEST(Looks, IdleBusyAndHooked)
@@ -151,7 +151,7 @@ TEST(HandOffs, SettingsPathWithABlankStaysOneArgument)
     TempSettings temp;
     RecordingEngine engine;
     RecordingPort port;
-    MainCore core(engine, port, SettingsFile("C:\\MY SETTINGS\\velmora.ini", "c:\\velmora\\"));
+    MainCore core(engine, port, port, SettingsFile("C:\\MY SETTINGS\\velmora.ini", "c:\\velmora\\"));
     port.files["c:\\velmora\\vmedcode.dat"] = { "C:\\OUT\\A.EXE" };
     core.scan_decoded_files();
     ASSERT_EQ(port.started.size(), 1u);

@@ -67,6 +67,7 @@ public:
     std::uint16_t percent_data() override { return file_percent; }
     std::string input_file_data() override { return {}; }
     std::string output_file_data() override { return {}; }
+    std::string done_text() override { return {}; }
     void update_hook_percent(const std::string&, std::uint16_t, std::uint16_t) override { }
     void update_hook_title(const std::string&) override { }
     int tell_user(const TellUser& message) override;
@@ -78,7 +79,7 @@ public:
     std::uint16_t file_percent { 0 };
 };
 
-class RecordingPort : public MainWindowPort {
+class RecordingPort : public MainWindowPort, public ProgramServices {
 public:
     std::vector<std::pair<UINT, WPARAM>> posted;
     std::vector<WindowLook> looks;
@@ -97,6 +98,10 @@ public:
     bool closed { false };
     bool drops_accepted { true };
     UINT start_result { 33 };
+    bool reachable { true };
+    std::vector<std::string> terminal;           // lines for the terminal
+    std::map<std::string, std::string> not_files; // path -> why it is no file
+    std::vector<std::pair<std::uint32_t, ExitStatus>> forwarded;
     std::function<void()> on_pump;
     HWND hooked_top { 0 };
 
@@ -142,6 +147,14 @@ public:
             return std::nullopt;
         return found->second;
     }
+    std::optional<std::string> not_a_file(const std::string& path) override
+    {
+        auto found = not_files.find(path);
+        return found == not_files.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    bool person_reachable() override { return reachable; }
+    void tell_terminal(const std::string& line) override { terminal.push_back(line); }
+    void forwarded_batch_ended(std::uint32_t ticket, ExitStatus status) override { forwarded.emplace_back(ticket, status); }
     HGLOBAL make_shared_list(const JobEntries&) override { return 77; }
     void free_shared_list(HGLOBAL) override { }
     void run_feature(SuiteCommand command, LPARAM) override { features.push_back(command); }

@@ -233,7 +233,7 @@ TEST_F(VelmoraCommand, DecodedFileIsNotRunWithoutAPersonsYes)
 TEST_F(VelmoraCommand, MissingSettingsDirectoryIsReported)
 {
     write_file(dir("in") / "a.bin", random_bytes(100, 1));
-    ASSERT_EQ(velmora({ (m_root / "no-such-dir").string() + "/", (dir("in") / "a.bin").string() }), 0);
+    ASSERT_EQ(velmora({ (m_root / "no-such-dir").string() + "/", (dir("in") / "a.bin").string() }), 2);
     EXPECT_NE(read_file(log()).find("cannot use the settings file"), std::string::npos) << read_file(log());
     EXPECT_TRUE(files_in("encoded").empty());
 }

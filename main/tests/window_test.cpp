@@ -1,6 +1,7 @@
 // The main form: blocks that arrive with messages are
 // freed whatever becomes of them, and the looks reach the menu bar.
 #include "recording_engine.h"
+#include "desktop_services.h"
 #include "velmora_form.h"
 
 #include <desktop/desktop.h>
@@ -19,10 +20,10 @@ class WindowTest : public ::testing::Test {
 protected:
     WindowTest()
         : m_task(m_desk, "VELMORA")
-        , m_window(m_engine)
+        , m_services(m_engine, [this] { return m_window.window(); })
     {
         m_window.AfterConstruction();
-        m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_temp.file()));
+        m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_services, m_temp.file()));
     }
 
     HWND hwnd() { return m_window.window(); }
@@ -42,6 +43,7 @@ protected:
     desktop::AdoptedTask m_task;
     RecordingEngine m_engine;
     TVelmoraWin m_window;
+    DesktopServices m_services;
 };
 
 TEST_F(WindowTest, FileManagerListsAreFreedWhetherCarriedOutOrNot)
@@ -57,7 +59,7 @@ TEST_F(WindowTest, FileManagerListsAreFreedWhetherCarriedOutOrNot)
         SCOPED_TRACE(c.name);
         core().state().hooked = c.hooked;
         core().state().batch_pending = false;
-        const HGLOBAL list = m_window.make_shared_list({ { "C:\\IN\\A.BIN", 0, 0 }, { "C:\\IN\\B.UUE", 0, 0 } });
+        const HGLOBAL list = m_services.make_shared_list({ { "C:\\IN\\A.BIN", 0, 0 }, { "C:\\IN\\B.UUE", 0, 0 } });
         ASSERT_TRUE(is_live_block(list));
         SendMessage(hwnd(), WM_SUITECOMMAND, 42, list);
         EXPECT_FALSE(is_live_block(list));

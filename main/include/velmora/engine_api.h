@@ -105,6 +105,8 @@ public:
     virtual std::uint16_t percent_data() = 0;
     virtual std::string input_file_data() = 0;
     virtual std::string output_file_data() = 0;
+    // The summary of the last job ("... encoded into 3 file(s)...").
+    virtual std::string done_text() = 0;
     virtual void update_hook_percent(const std::string& name, std::uint16_t file_percent, std::uint16_t job_percent) = 0;
     virtual void update_hook_title(const std::string& text) = 0;
 

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <velmora/engine_api.h>
+#include <velmora/exit_status.h>
+#include <velmora/job_entry.h>
 #include <velmora/messages.h>
+#include <velmora/program_services.h>
 #include <velmora/settings.h>
 
 #include <win/types.h>
@@ -19,21 +22,6 @@
 #include <vector>
 
 namespace velmora {
-
-enum class JobKind : std::uint16_t {
-    Encode = 0,
-    Decode = 1,
-    ByExtension = 2,
-    Script = 3,
-};
-
-struct JobEntry {
-    std::string name;
-    std::uint16_t code_type { 0 };
-    std::uint16_t kind { 0 };
-    bool operator==(const JobEntry&) const = default;
-};
-using JobEntries = std::vector<JobEntry>;
 
 // The three looks of the window.
 enum class MenuBar {
@@ -70,7 +58,7 @@ struct ToggleMarks {
     bool operator==(const ToggleMarks&) const = default;
 };
 
-// What the window and the platform do for the logic.
+// What the window does for the logic.
 class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
@@ -102,18 +90,11 @@ public:
     // its text) to the clipboard.
     virtual void copy_from_hooked_program(WPARAM code, LPARAM lParam) = 0;
 
-    // Starts a program; the WinExec result (below 32: failure).
-    virtual UINT start_program(const std::string& command_line, int show) = 0;
-    // Opens a file with the shell's open action in its own directory.
-    virtual void shell_open(const std::string& path) = 0;
-    virtual bool file_exists(const std::string& path) = 0;
-    virtual void delete_file(const std::string& path) = 0;
-    // Lines of a text file (a list file); nullopt when it cannot be opened.
-    virtual std::optional<std::vector<std::string>> read_lines(const std::string& path) = 0;
-
-    // Hands a job list to the file-sort companion: its JobList handle, 0 on failure.
-    virtual HGLOBAL make_shared_list(const JobEntries& entries) = 0;
-    virtual void free_shared_list(HGLOBAL handle) = 0;
+    // False when nobody can answer the window: no display that draws and
+    // no answer script.
+    virtual bool person_reachable() = 0;
+    // A line for the terminal the program was started from (standard error).
+    virtual void tell_terminal(const std::string& line) = 0;
 
     // The parts of the suite that live elsewhere (script, tools, forms, help,
     // hooking); the window carries out what it can.
@@ -124,7 +105,7 @@ public:
 
 class MainCore {
 public:
-    MainCore(Engine& engine, MainWindowPort& port, SettingsFile settings);
+    MainCore(Engine& engine, MainWindowPort& port, ProgramServices& services, SettingsFile settings);
 
     // ---- state ----
     struct State {
@@ -197,11 +178,12 @@ public:
     void suite_command(WPARAM code, LPARAM lParam, std::optional<JobEntries> received_list = std::nullopt);
 
     // ---- command text ----
-    // Acts on a command text of this start or a forwarded one. A text that
-    // arrives while a batch is queued or runs waits until it has ended.
-    void process_command_text(const std::string& text);
+    // Acts on a command text of this start (ticket 0) or a forwarded one
+    // (the ticket its batch's status goes back under). A text that arrives
+    // while a batch is queued or runs waits until it has ended.
+    void process_command_text(const std::string& text, std::uint32_t ticket = 0);
     // WM_SECONDINSTANCE with the block's text.
-    void second_instance(const std::string& text);
+    void second_instance(const std::string& text, std::uint32_t ticket = 0);
     std::size_t waiting_command_texts() const { return m_waiting_texts.size(); }
     // A batch, a job, a script, a companion wait, a command of the hooked
     // program, the run-decoded question or a modal dialog is under way: a
@@ -224,6 +206,19 @@ public:
     void enable_mail_spooling();
     void queue_to_daemon(WPARAM wParam);
 
+    // ---- exit status and the end without a person ----
+    // What the batches of this start (not the forwarded ones) came to.
+    ExitStatus run_status() const { return m_run_status.status(); }
+    // With nobody to use the window (no display, no answer script), an idle
+    // window would wait for ever: it closes as CloseWhenDone would, after
+    // saying why. Called whenever the program may have become idle.
+    void close_if_nobody_can_use();
+    // SIGINT or SIGTERM: Quit at once without asking; the texts that wait
+    // are dropped. True when the window may close now, else it closes when
+    // the running batch has ended.
+    bool stop_for_signal();
+    bool stopping() const { return m_stopping; }
+
     // ---- close rules ----
     // FormCloseQuery: true when the window may close. The caption of the
     // first item of the current menu bar tells which sub-task runs.
@@ -245,19 +240,39 @@ private:
     void finish_batch();
     void run_waiting_text();
     bool read_list_file(const std::string& text);
+    void tell_name_too_long(const std::string& name);
+    // The status of a text or batch goes back to whoever started it.
+    void deliver(std::uint32_t ticket, ExitStatus status);
+    void begin_text(std::uint32_t ticket);
+    void end_text_without_batch(ExitStatus status);
+    void quit_batch(WPARAM& wParam, bool processed, bool reports);
+    bool output_directory_refused(bool decode);
     void reset();
     void decode_from_hooked_program(WPARAM code, LPARAM lParam);
 
     Engine& m_engine;
     MainWindowPort& m_port;
+    ProgramServices& m_services;
     SettingsFile m_settings;
     State m_state;
     OptionMirrors m_mirrors;
     DecodeExtensionTable m_extensions;
     std::function<void(bool)> m_use_double_hooks;
-    std::deque<std::string> m_waiting_texts;
+    struct WaitingText {
+        std::string text;
+        std::uint32_t ticket { 0 };
+    };
+    std::deque<WaitingText> m_waiting_texts;
     bool m_script_abort { false };
     bool m_close_after_batches { false };
+    bool m_stopping { false };
+    bool m_ran_batch { false };
+    bool m_took_text { false };
+    bool m_said_closing { false };
+    // The text whose batch is being built or runs, and what it has come to.
+    std::uint32_t m_batch_ticket { 0 };
+    RunStatus m_batch_status;
+    RunStatus m_run_status;
 };
 
 // ---- The command channel ----

@@ -89,6 +89,11 @@ struct OptionMirrors {
     std::int16_t interaction_level { 0 }; // 0 High, 1 Medium, 2 Low
     std::int16_t scan_option { 0 };       // [Virus Scanner] VScanOption
     std::string working_directory;
+    // [Encode] and [Decode] Directory as written when the engine's setter
+    // refused them (empty when taken): a job that would write there is
+    // refused at its start instead of writing elsewhere.
+    std::string refused_encode_directory;
+    std::string refused_decode_directory;
 };
 
 // Up to 50 extensions of at most 4 characters each.

@@ -44,6 +44,7 @@ HTASK Desktop::start_task(std::string module, std::vector<std::string> args, std
     {
         std::lock_guard lock(m_join_mutex);
         ++m_running;
+        m_outcomes.erase(handle); // a handle given out again names a new task
     }
     const auto ticket = m_scheduler.reserve_turn();
     task->m_thread = std::thread([this, task, ticket, body = std::move(body)] {
@@ -71,6 +72,11 @@ void Desktop::finish_task(Task& task, int code)
 {
     task.m_exit_code = code;
     task.m_ended = true;
+    {
+        std::lock_guard lock(m_join_mutex);
+        m_outcomes[task.handle()] = { code, task.m_outcome_note };
+        m_join_changed.notify_all();
+    }
     // Over a copy: a listener may create a layer's state, which registers a
     // listener of its own while this loop runs (and may move the list).
     // Listeners added now run from the next end on.
@@ -80,8 +86,22 @@ void Desktop::finish_task(Task& task, int code)
     m_scheduler.wake_all();
 }
 
+void Desktop::on_abrupt_end(std::function<void()> listener)
+{
+    std::lock_guard lock(m_abrupt_mutex);
+    m_abrupt_end_listeners.push_back(std::move(listener));
+}
+
+void Desktop::run_abrupt_end_listeners()
+{
+    std::lock_guard lock(m_abrupt_mutex);
+    for (auto& listener : m_abrupt_end_listeners)
+        listener();
+}
+
 void Desktop::request_shutdown()
 {
+    m_shutdown_requested = true;
     const auto listeners = m_shutdown_listeners;
     for (auto& listener : listeners)
         listener();
@@ -106,6 +126,19 @@ int Desktop::live_task_count(const std::string& module) const
             ++count;
     });
     return count;
+}
+
+std::optional<Desktop::Outcome> Desktop::wait_for_outcome(HTASK task)
+{
+    std::unique_lock lock(m_join_mutex);
+    for (;;) {
+        if (auto found = m_outcomes.find(task); found != m_outcomes.end())
+            return found->second;
+        // A handle the table never gave out, or one whose task has gone.
+        if (m_running == 0)
+            return std::nullopt;
+        m_join_changed.wait(lock);
+    }
 }
 
 void Desktop::join_all()

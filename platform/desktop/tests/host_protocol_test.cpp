@@ -68,7 +68,7 @@ TEST_P(BadHeaders, AreRefused)
 INSTANTIATE_TEST_SUITE_P(Cases, BadHeaders,
     testing::Values(
         HeaderCase { "Magic", [](std::string& h) { h[0] = 'X'; } },
-        HeaderCase { "Version", [](std::string& h) { h[4] = 2; } },
+        HeaderCase { "Version", [](std::string& h) { h[4] = 99; } },
         HeaderCase { "BodyOverTheBound", [](std::string& h) { h.replace(8, 4, "\x01\x00\x10\x00", 4); } },
         HeaderCase { "Short", [](std::string& h) { h.pop_back(); } }),
     [](const auto& p) { return std::string(p.param.name); });

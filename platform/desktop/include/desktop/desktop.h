@@ -11,8 +11,12 @@
 #include <desktop/typed_store.h>
 #include <win/handle_table.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,16 @@ public:
     // Waits, without holding the baton, until every task has ended.
     void join_all();
 
+    // What an ended task left for whoever started it: its exit code and the
+    // note it set (Task::set_outcome_note).
+    struct Outcome {
+        int code { 0 };
+        std::string note;
+    };
+    // Waits, without holding the baton, until the task has ended; nullopt
+    // for a handle that names no task of this desktop.
+    std::optional<Outcome> wait_for_outcome(HTASK task);
+
     // Called with the baton held whenever a task ends (layers free what the task owned).
     void on_task_end(std::function<void(Task&)> listener) { m_task_end_listeners.push_back(std::move(listener)); }
 
@@ -58,6 +72,16 @@ public:
     // top-level window its close request.
     void on_shutdown_request(std::function<void()> listener) { m_shutdown_listeners.push_back(std::move(listener)); }
     void request_shutdown();
+    // True once an orderly close was asked for (a program stops its work
+    // instead of asking a person).
+    bool shutdown_requested() const { return m_shutdown_requested; }
+
+    // The process is about to end at once (a second signal): the listeners
+    // run on the calling thread without the baton, while a task may be
+    // anywhere, so they touch only state guarded for that (a layer removes
+    // the files it had begun and not finished).
+    void on_abrupt_end(std::function<void()> listener);
+    void run_abrupt_end_listeners();
 
 private:
     friend class AdoptedTask;
@@ -68,9 +92,13 @@ private:
     TypedStore m_services;
     std::vector<std::function<void(Task&)>> m_task_end_listeners;
     std::vector<std::function<void()>> m_shutdown_listeners;
+    std::atomic<bool> m_shutdown_requested { false };
+    std::mutex m_abrupt_mutex;
+    std::vector<std::function<void()>> m_abrupt_end_listeners; // guarded by m_abrupt_mutex
     std::mutex m_join_mutex;
     std::condition_variable m_join_changed;
     int m_running { 0 };
+    std::map<HTASK, Outcome> m_outcomes; // guarded by m_join_mutex
 };
 
 // Makes the calling thread a task of the desktop that holds the baton for

@@ -37,6 +37,9 @@ public:
     Desktop& desktop() { return m_desktop; }
     bool ended() const { return m_ended; }
     int exit_code() const { return m_exit_code; }
+    // A line for whoever started the task (a start handed over from a
+    // shell prints it), kept with the exit code when the task ends.
+    void set_outcome_note(std::string note) { m_outcome_note = std::move(note); }
 
     // State a layer keeps for each task (its message queue, its current
     // directory), created on first use and destroyed with the task.
@@ -60,6 +63,7 @@ private:
     HTASK m_handle { 0 };
     bool m_ended { false };
     int m_exit_code { 0 };
+    std::string m_outcome_note;
     // Guarded by the scheduler's mutex: the task sleeps inside a wait, and
     // the ticket its wake gave it in the baton queue.
     bool m_sleeping { false };

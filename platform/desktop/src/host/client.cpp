@@ -30,6 +30,21 @@ private:
     int m_fd;
 };
 
+std::optional<Reply> receive_reply(int fd, std::string& why)
+{
+    std::string header;
+    std::string body;
+    std::optional<std::size_t> body_length;
+    if (!receive_exact(fd, kHeaderSize, header) || !(body_length = reply_body_length(header)) || !receive_exact(fd, *body_length, body)) {
+        why = "the desktop did not answer";
+        return std::nullopt;
+    }
+    auto reply = decode_reply(body);
+    if (!reply)
+        why = "the desktop's answer is not well formed";
+    return reply;
+}
+
 } // namespace
 
 std::optional<Reply> send_hand_over(const std::string& path, const HandOver& request, std::string& why)
@@ -56,17 +71,20 @@ std::optional<Reply> send_hand_over(const std::string& path, const HandOver& req
     const timeval timeout { kReplyTimeoutSeconds, 0 };
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::string header;
-    std::string body;
-    std::optional<std::size_t> body_length;
-    if (!send_all(socket.fd(), encode_request(request)) || !receive_exact(socket.fd(), kHeaderSize, header)
-        || !(body_length = reply_body_length(header)) || !receive_exact(socket.fd(), *body_length, body)) {
+    if (!send_all(socket.fd(), encode_request(request))) {
         why = "the desktop did not answer";
         return std::nullopt;
     }
-    auto reply = decode_reply(body);
-    if (!reply)
-        why = "the desktop's answer is not well formed";
+    auto reply = receive_reply(socket.fd(), why);
+    if (!reply || reply->status != ReplyStatus::StartedUntilEnd)
+        return reply;
+    // The task runs as long as it needs: no timeout for its end.
+    const timeval forever { 0, 0 };
+    ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &forever, sizeof forever);
+    std::string lost;
+    if (auto ended = receive_reply(socket.fd(), lost); ended && ended->status == ReplyStatus::Ended)
+        return ended;
+    reply->message = lost.empty() ? "the desktop's answer is not well formed" : lost;
     return reply;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -153,6 +154,8 @@ private:
                 continue;
             }
             ::unlink(m_socket_path.c_str());
+            // Only whole files stay behind: what was being written goes.
+            m_desk.run_abrupt_end_listeners();
             std::signal(signal, SIG_DFL);
             sigset_t one;
             sigemptyset(&one);
@@ -175,6 +178,25 @@ private:
 struct HostState {
     bool closing { false };
 };
+
+// The modules whose shell starts wait for their task's end (names in capitals).
+std::set<std::string>& modules_replying_when_ended()
+{
+    static std::set<std::string> modules;
+    return modules;
+}
+
+std::string upper_name(std::string name)
+{
+    for (auto& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+int exit_status_of(int code)
+{
+    return code >= 0 && code <= 255 ? code : 1;
+}
 
 win::StartContext own_context(const HandOver& request)
 {
@@ -203,6 +225,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
     }
     Desktop desk;
     HostState state;
+    HTASK first_task = 0;
     {
         BatonScope baton(desk.scheduler());
         const UINT started = win::start_module(first.module, command_tail(first), kShowNormal, own_context(first));
@@ -210,9 +233,10 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
             complain(program, "cannot start " + first.module + " (error " + std::to_string(started) + ")");
             return 1;
         }
+        first_task = win::task_of_instance(static_cast<HINSTANCE>(started));
     }
     SignalWatcher signals(desk, socket_path);
-    listener->start([&](const HandOver& request) -> Reply {
+    listener->start([&](const HandOver& request, Listener::FollowUp& follow_up) -> Reply {
         BatonScope baton(desk.scheduler());
         if (state.closing)
             return { ReplyStatus::Closing, "the desktop is closing" };
@@ -221,7 +245,16 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
         const UINT started = win::start_module(request.module, command_tail(request), kShowNormal, own_context(request));
         if (started < HINSTANCE_ERROR)
             return { ReplyStatus::StartFailed, "cannot start " + request.module + " (error " + std::to_string(started) + ")" };
-        return { ReplyStatus::Started, {} };
+        const HTASK task = win::task_of_instance(static_cast<HINSTANCE>(started));
+        if (task == 0 || !modules_replying_when_ended().contains(upper_name(request.module)))
+            return { ReplyStatus::Started, {} };
+        follow_up = [&desk, task]() -> Reply {
+            const auto outcome = desk.wait_for_outcome(task);
+            if (!outcome)
+                return { ReplyStatus::StartedUntilEnd, "the task's end was not recorded" };
+            return { ReplyStatus::Ended, outcome->note, outcome->code };
+        };
+        return { ReplyStatus::StartedUntilEnd, {} };
     });
     // The desktop ends with its last task; a start handed over meanwhile
     // keeps it going.
@@ -234,7 +267,8 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
         }
     }
     listener->stop();
-    return 0;
+    const auto outcome = first_task != 0 ? desk.wait_for_outcome(first_task) : std::nullopt;
+    return outcome ? exit_status_of(outcome->code) : 0;
 }
 
 HandOver this_start(int argc, char** argv, const char* module)
@@ -253,6 +287,15 @@ HandOver this_start(int argc, char** argv, const char* module)
 }
 
 } // namespace
+
+void set_start_reply(const char* module, StartReply reply)
+{
+    const std::string name = upper_name(module ? module : "");
+    if (reply == StartReply::WhenEnded)
+        modules_replying_when_ended().insert(name);
+    else
+        modules_replying_when_ended().erase(name);
+}
 
 int desktop_main(int argc, char** argv, const char* module)
 {
@@ -289,6 +332,15 @@ int desktop_main(int argc, char** argv, const char* module)
         auto reply = send_hand_over(socket_path, request, why);
         if (reply && reply->status == ReplyStatus::Started)
             return 0;
+        if (reply && reply->status == ReplyStatus::Ended) {
+            if (!reply->message.empty())
+                complain(program, reply->message);
+            return exit_status_of(reply->exit_code);
+        }
+        if (reply && reply->status == ReplyStatus::StartedUntilEnd) {
+            complain(program, "the running desktop took the start but could not tell how it ended: " + reply->message);
+            return kExitOutcomeUnknown;
+        }
         if (reply && reply->status != ReplyStatus::Closing) {
             complain(program, "the running desktop refused the start: " + reply->message);
             return 1;

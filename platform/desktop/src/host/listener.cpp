@@ -56,6 +56,11 @@ Listener::~Listener() { stop(); }
 
 void Listener::start(Handler handler)
 {
+    start(FollowingHandler([handler = std::move(handler)](const HandOver& request, FollowUp&) { return handler(request); }));
+}
+
+void Listener::start(FollowingHandler handler)
+{
     m_handler = std::move(handler);
     m_thread = std::thread([this] { run(); });
 }
@@ -68,6 +73,9 @@ void Listener::stop()
     [[maybe_unused]] auto written = ::write(m_wake_write, &byte, 1);
     if (m_thread.joinable())
         m_thread.join();
+    for (auto& follow_up : m_follow_ups)
+        follow_up.thread.join();
+    m_follow_ups.clear();
     ::close(m_fd);
     ::close(m_wake_read);
     ::close(m_wake_write);
@@ -96,18 +104,18 @@ void Listener::run()
                 ::poll(nullptr, 0, 100);
             continue;
         }
-        serve(connection);
-        ::close(connection);
+        if (!serve(connection))
+            ::close(connection);
     }
 }
 
-void Listener::serve(int connection)
+bool Listener::serve(int connection)
 {
     ucred peer {};
     socklen_t length = sizeof peer;
     if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
         send_all(connection, encode_reply({ ReplyStatus::Refused, "this desktop belongs to another user" }));
-        return;
+        return false;
     }
     const timeval timeout { kRequestTimeoutSeconds, 0 };
     ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -118,21 +126,46 @@ void Listener::serve(int connection)
     if (!receive_exact(connection, kHeaderSize, header) || !(body_length = request_body_length(header))
         || !receive_exact(connection, *body_length, body)) {
         send_all(connection, encode_reply({ ReplyStatus::Malformed, "the request is not well formed" }));
-        return;
+        return false;
     }
     std::string why;
     auto request = decode_request(body, why);
     if (!request) {
         send_all(connection, encode_reply({ ReplyStatus::Malformed, why }));
-        return;
+        return false;
     }
     Reply reply;
+    FollowUp follow_up;
     try {
-        reply = m_handler(*request);
+        reply = m_handler(*request, follow_up);
     } catch (const std::exception& error) {
         reply = { ReplyStatus::StartFailed, error.what() };
+        follow_up = nullptr;
     }
-    send_all(connection, encode_reply(reply));
+    if (!send_all(connection, encode_reply(reply)) || !follow_up)
+        return false;
+    // The peer waits as long as the task runs: no send timeout for the
+    // second reply, and a peer that has gone only loses its answer.
+    std::erase_if(m_follow_ups, [](FollowUpThread& old) {
+        if (!*old.done)
+            return false;
+        old.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([connection, done, follow_up = std::move(follow_up)] {
+        Reply ended;
+        try {
+            ended = follow_up();
+        } catch (const std::exception& error) {
+            ended = { ReplyStatus::Ended, error.what(), -1 };
+        }
+        send_all(connection, encode_reply(ended));
+        ::close(connection);
+        *done = true;
+    });
+    m_follow_ups.push_back({ std::move(thread), std::move(done) });
+    return true;
 }
 
 } // namespace desktop::host

@@ -5,16 +5,23 @@
 
 #include "protocol.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace desktop::host {
 
 class Listener {
 public:
     using Handler = std::function<Reply(const HandOver&)>;
+    // A second reply, sent after the first on a thread of its own (the
+    // listener goes on taking starts meanwhile): Ended once the started
+    // task has ended. Set by the handler when the start asks for it.
+    using FollowUp = std::function<Reply()>;
+    using FollowingHandler = std::function<Reply(const HandOver&, FollowUp&)>;
 
     // Binds the socket at `path` (a file left there is replaced: the caller
     // holds the desktop's lock, so no live desktop owns it). nullptr and
@@ -26,20 +33,28 @@ public:
     Listener& operator=(const Listener&) = delete;
 
     void start(Handler handler);
-    // Stops accepting, waits for the thread and removes the socket file.
+    void start(FollowingHandler handler);
+    // Stops accepting, waits for the threads and removes the socket file.
     void stop();
 
 private:
     Listener(int fd, int wake_read, int wake_write, std::string path);
     void run();
-    void serve(int connection);
+    // Answers one connection; true when a follow-up thread took it over.
+    bool serve(int connection);
 
     int m_fd { -1 };
     int m_wake_read { -1 };
     int m_wake_write { -1 };
     std::string m_path;
-    Handler m_handler;
+    FollowingHandler m_handler;
     std::thread m_thread;
+    struct FollowUpThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<FollowUpThread> m_follow_ups; // finished ones are joined at the next start
+
 };
 
 // Seconds a peer may take to send its request.

@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kRequestMagic[4] = { 'V', 'M', 'D', 'H' };
 constexpr char kReplyMagic[4] = { 'V', 'M', 'D', 'R' };
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
 void put_u32(std::string& out, std::uint32_t value)
 {
@@ -129,6 +129,7 @@ std::string encode_reply(const Reply& reply)
     std::string body;
     put_u32(body, static_cast<std::uint32_t>(reply.status));
     put_text(body, reply.message);
+    put_u32(body, static_cast<std::uint32_t>(reply.exit_code));
     return frame(kReplyMagic, body);
 }
 
@@ -172,9 +173,10 @@ std::optional<Reply> decode_reply(std::string_view body)
     Reader reader(body);
     auto status = reader.u32();
     auto message = status ? reader.text() : std::nullopt;
-    if (!message || !reader.at_end() || *status > static_cast<std::uint32_t>(ReplyStatus::StartFailed))
+    auto code = message ? reader.u32() : std::nullopt;
+    if (!code || !reader.at_end() || *status > static_cast<std::uint32_t>(ReplyStatus::StartedUntilEnd))
         return std::nullopt;
-    return Reply { static_cast<ReplyStatus>(*status), std::move(*message) };
+    return Reply { static_cast<ReplyStatus>(*status), std::move(*message), static_cast<std::int32_t>(*code) };
 }
 
 bool send_all(int fd, std::string_view bytes)

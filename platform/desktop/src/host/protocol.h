@@ -25,11 +25,16 @@ enum class ReplyStatus : std::uint32_t {
     UnknownModule = 3, // the desktop cannot run that module
     Closing = 4,       // the desktop is ending; start again
     StartFailed = 5,
+    Ended = 6,         // the started task has ended: exit_code and its note
+    StartedUntilEnd = 7, // started; an Ended reply follows when the task ends
 };
 
+// A desktop answers a hand-over with one reply; after Started a second
+// reply, Ended, follows once the started task has ended.
 struct Reply {
     ReplyStatus status { ReplyStatus::Started };
     std::string message;
+    std::int32_t exit_code { 0 };
 };
 
 inline constexpr std::size_t kHeaderSize = 12;      // magic, version, body length

@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kernel {
@@ -21,13 +23,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Files this desktop created and has not closed yet: an abrupt end of the
+// process removes them, so that only whole files stay behind. Guarded by a
+// mutex of its own: the abrupt end runs without the baton.
+class UnfinishedFiles {
+public:
+    void add(int fd, std::string path)
+    {
+        std::lock_guard lock(m_mutex);
+        m_paths[fd] = std::move(path);
+    }
+    void finished(int fd)
+    {
+        std::lock_guard lock(m_mutex);
+        m_paths.erase(fd);
+    }
+    void remove_all()
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [fd, path] : m_paths)
+            ::unlink(path.c_str());
+        m_paths.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<int, std::string> m_paths;
+};
+
 struct OpenFile {
     int fd { -1 };
     HTASK owner { 0 };
+    UnfinishedFiles* unfinished { nullptr }; // set for a file this desktop created
     ~OpenFile()
     {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd < 0)
+            return;
+        if (unfinished)
+            unfinished->finished(fd);
+        ::close(fd);
     }
 };
 
@@ -70,6 +104,9 @@ public:
         return entry != nullptr;
     }
 
+    // Declared before the table: its files leave it as they close.
+    UnfinishedFiles unfinished;
+
 private:
     void close_owned_by(HTASK task)
     {
@@ -96,8 +133,10 @@ OpenFiles::OpenFiles(bool for_desktop)
 {
     if (!for_desktop)
         return;
-    if (auto* desk = desktop::Desktop::current())
+    if (auto* desk = desktop::Desktop::current()) {
         desk->on_task_end([this](desktop::Task& task) { close_owned_by(task.handle()); });
+        desk->on_abrupt_end([this] { unfinished.remove_all(); });
+    }
     g_desktop_files.store(this, std::memory_order_release);
 }
 
@@ -152,7 +191,9 @@ Result<HFILE> open_existing(std::string_view path, int mode)
     struct stat st {};
     if (::stat(resolved->linux.c_str(), &st) != 0)
         return detail::dos_error_from_errno(errno);
-    if (S_ISDIR(st.st_mode))
+    // A directory is no DOS file, and a FIFO or socket would wait for a
+    // writer when opened (devices stay reachable: NUL, a full disk).
+    if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
         return DosError::AccessDenied;
     // A read-only file is never opened for writing, whoever we are.
     if (access != 0 && is_read_only(st))
@@ -171,13 +212,22 @@ Result<HFILE> create_file(std::string_view path, int attributes)
         return resolved.error();
     struct stat st {};
     if (::stat(resolved->linux.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || is_read_only(st))
+        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || is_read_only(st))
             return DosError::AccessDenied;
     }
     const int fd = ::open(resolved->linux.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == ENOENT ? DosError::PathNotFound : detail::dos_error_from_errno(errno);
+    struct stat made {};
+    const bool regular = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode);
     auto handle = register_fd(fd);
+    // Only a regular file goes at an abrupt end, never a device.
+    if (handle && regular) {
+        auto& files = open_files();
+        files.unfinished.add(fd, resolved->linux.string());
+        if (auto file = files.find(static_cast<std::uint16_t>(*handle)))
+            file->unfinished = &files.unfinished;
+    }
     if (handle)
         set_linux_file_attributes(resolved->linux, (attributes & (faReadOnly | faHidden | faSysFile)) | faArchive);
     return handle;

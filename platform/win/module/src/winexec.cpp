@@ -171,6 +171,13 @@ UINT start_module(const std::string& name, const std::string& command_tail, int 
     return instance;
 }
 
+HTASK task_of_instance(HINSTANCE instance)
+{
+    auto* table = detail::InstanceTable::current();
+    auto* record = table ? table->find(instance) : nullptr;
+    return record && record->kind == detail::InstanceKind::Task ? record->task : 0;
+}
+
 HINSTANCE current_instance()
 {
     auto* task = desktop::Task::current();

@@ -97,6 +97,11 @@ UINT HeadlessDriver::track_popup_menu(const PopupMenuRequest& request)
     return 0;
 }
 
+void HeadlessDriver::unshown_box(const MessageBoxRequest& request)
+{
+    std::fprintf(stderr, "[%s] %s (not shown)\n", request.caption.c_str(), request.text.c_str());
+}
+
 void HeadlessDriver::message_beep(UINT) { }
 
 BOOL HeadlessDriver::play_sound(const std::string&, UINT) { return TRUE_; }

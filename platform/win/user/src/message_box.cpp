@@ -65,6 +65,18 @@ void set_answer_script(std::optional<AnswerScript> script)
     user.script = std::move(script);
 }
 
+bool person_reachable() { return display_driver().reaches_a_person() || answer_script() != nullptr; }
+
+void note_unshown_box(HWND owner, const std::string& text, const std::string& caption, UINT style)
+{
+    MessageBoxRequest request;
+    request.owner = IsWindow(owner) ? owner : 0;
+    request.text = text;
+    request.caption = caption;
+    request.style = style;
+    display_driver().unshown_box(request);
+}
+
 const std::vector<ShownEvent>& shown_events() { return service().shown; }
 
 void clear_shown_events() { service().shown.clear(); }

@@ -150,6 +150,9 @@ UINT start_module(const std::string& name, const std::string& command_tail, int 
 // The instance handle of the calling task (0 outside a task).
 HINSTANCE current_instance();
 
+// The task of an instance that start_module made (0 for any other handle).
+HTASK task_of_instance(HINSTANCE instance);
+
 // A program's argument as a DOS program reads it: an absolute Linux path
 // becomes the DOS path that names it (on the drive whose root holds it,
 // else Z:), a trailing separator kept; anything else is left as it is.

@@ -131,6 +131,12 @@ public:
     virtual BOOL play_sound(const std::string& name, UINT flags) = 0;
     // A window was created, changed, shown, hidden or destroyed.
     virtual void window_changed(HWND) { }
+    // True when what it shows reaches a person (a driver that draws).
+    virtual bool reaches_a_person() const { return true; }
+    // A box the program's interaction level keeps from the person: a driver
+    // without a screen still tells the terminal (the program's message as
+    // it stands, marked as not shown).
+    virtual void unshown_box(const MessageBoxRequest&) { }
 };
 
 // Draws nothing; answers from the desktop's answer script, else by default.
@@ -141,6 +147,8 @@ public:
     UINT track_popup_menu(const PopupMenuRequest& request) override;
     void message_beep(UINT type) override;
     BOOL play_sound(const std::string& name, UINT flags) override;
+    bool reaches_a_person() const override { return false; }
+    void unshown_box(const MessageBoxRequest& request) override;
 };
 
 // The desktop's driver (a HeadlessDriver unless replaced).
@@ -152,6 +160,14 @@ void set_display_driver(std::unique_ptr<DisplayDriver> driver);
 // unreadable or malformed file is reported on standard error).
 AnswerScript* answer_script();
 void set_answer_script(std::optional<AnswerScript> script);
+
+// Whether a person can answer what the programs ask: false when the driver
+// draws nothing and no answer script is set, so that a program about to
+// wait for a person (an idle main window) ends instead.
+bool person_reachable();
+
+// Tells the driver of a box the interaction level does not show.
+void note_unshown_box(HWND owner, const std::string& text, const std::string& caption, UINT style);
 
 // Everything shown so far, oldest first.
 const std::vector<ShownEvent>& shown_events();

@@ -1,0 +1,43 @@
+// The file and process services the main program's logic uses, apart from
+// its window: the program binds them to the platform, tests record them.
+#pragma once
+
+#include <velmora/exit_status.h>
+#include <velmora/job_entry.h>
+
+#include <win/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class ProgramServices {
+public:
+    virtual ~ProgramServices() = default;
+
+    // Starts a program; the WinExec result (below 32: failure).
+    virtual UINT start_program(const std::string& command_line, int show) = 0;
+    // Opens a file with the shell's open action in its own directory.
+    virtual void shell_open(const std::string& path) = 0;
+    virtual bool file_exists(const std::string& path) = 0;
+    virtual void delete_file(const std::string& path) = 0;
+    // Lines of a text file (a list file); nullopt when it cannot be opened.
+    virtual std::optional<std::vector<std::string>> read_lines(const std::string& path) = 0;
+    // Why a path cannot be read as an input file without opening it ("it is
+    // a directory"); nullopt for a regular file or for none at all (the
+    // engine reports a missing file).
+    virtual std::optional<std::string> not_a_file(const std::string& path) = 0;
+
+    // Hands a job list to the file-sort companion: its JobList handle, 0 on failure.
+    virtual HGLOBAL make_shared_list(const JobEntries& entries) = 0;
+    virtual void free_shared_list(HGLOBAL handle) = 0;
+
+    // The batch of a command text that a second start handed over has
+    // ended (or will never run): tells the start waiting for it.
+    virtual void forwarded_batch_ended(std::uint32_t ticket, ExitStatus status) = 0;
+};
+
+} // namespace velmora

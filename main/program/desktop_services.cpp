@@ -1,0 +1,130 @@
+#include "desktop_services.h"
+
+#include "forwarded_batches.h"
+
+#include <common/joblist.h>
+#include <win/user.h>
+#include <win/kernel.h>
+#include <win/module.h>
+
+#include <vmengine.h>
+
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace velmora {
+
+DesktopServices::DesktopServices(Engine& engine, std::function<HWND()> owner)
+    : m_engine(engine)
+    , m_owner(std::move(owner))
+{
+}
+
+UINT DesktopServices::start_program(const std::string& command_line, int show)
+{
+    return WinExec(command_line.c_str(), static_cast<UINT>(show));
+}
+
+void DesktopServices::shell_open(const std::string& path)
+{
+    // The desktop has no file associations yet: say so instead of guessing a program.
+    TellUser message;
+    message.owner = m_owner();
+    message.text = "Velmora cannot open \"" + path + "\": no program is associated with it.";
+    message.style = MB_ICONEXCLAMATION;
+    message.beep = MB_ICONEXCLAMATION;
+    message.sound = 7;
+    message.level = 2;
+    m_engine.tell_user(message);
+}
+
+bool DesktopServices::file_exists(const std::string& path)
+{
+    return VMEFILEEXISTS(path.c_str()) != 0;
+}
+
+void DesktopServices::delete_file(const std::string& path)
+{
+    DeleteFile(path.c_str());
+}
+
+std::optional<std::vector<std::string>> DesktopServices::read_lines(const std::string& path)
+{
+    auto linux_path = kernel::dos_to_linux(path);
+    if (!linux_path)
+        return std::nullopt;
+    std::ifstream in(*linux_path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line.substr(0, 255));
+    }
+    return lines;
+}
+
+std::optional<std::string> DesktopServices::not_a_file(const std::string& path)
+{
+    const auto linux_path = kernel::dos_to_linux(path);
+    struct stat st {};
+    if (!linux_path || ::stat(linux_path->c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (S_ISDIR(st.st_mode))
+        return std::string("it is a directory, not a file (a directory that holds velmora.ini is named with a trailing slash).");
+    if (S_ISFIFO(st.st_mode))
+        return std::string("it is a FIFO, not a file.");
+    if (S_ISSOCK(st.st_mode))
+        return std::string("it is a socket, not a file.");
+    return std::string("it is a device, not a file.");
+}
+
+HGLOBAL DesktopServices::make_shared_list(const JobEntries& entries)
+{
+    common::JobListNode* head = nullptr;
+    common::JobListNode* tail = nullptr;
+    if (!common::JobListInit(head, tail))
+        return 0;
+    for (const auto& entry : entries)
+        if (!common::JobListAdd(head, tail, entry.name.c_str(), common::JobValue(entry.code_type, entry.kind)))
+            return 0; // the list is freed by the failed addition
+    HGLOBAL handle = 0;
+    if (!common::JobListHandle(head, handle)) {
+        common::JobListFree(head);
+        return 0;
+    }
+    return handle;
+}
+
+void DesktopServices::free_shared_list(HGLOBAL handle)
+{
+    common::JobListNode* head = nullptr;
+    common::JobListNode* cursor = nullptr;
+    if (common::JobListOpen(head, cursor, handle))
+        common::JobListFree(head);
+}
+
+void DesktopServices::forwarded_batch_ended(std::uint32_t ticket, ExitStatus status)
+{
+    ForwardedBatches::of_desktop().ended(ticket, status);
+}
+
+std::optional<JobEntries> read_shared_list(HGLOBAL handle, bool free_it)
+{
+    common::JobListNode* head = nullptr;
+    common::JobListNode* cursor = nullptr;
+    if (handle == 0 || !common::JobListOpen(head, cursor, handle))
+        return std::nullopt;
+    JobEntries entries;
+    char name[256];
+    DWORD value = 0;
+    while (common::JobListReadNext(cursor, name, value))
+        entries.push_back({ name, LOWORD(value), HIWORD(value) });
+    if (free_it)
+        common::JobListFree(head);
+    return entries;
+}
+
+} // namespace velmora

@@ -1,0 +1,36 @@
+// The main program's file and process services over the desktop's
+// platform layers: files, programs, shared job lists, and the second
+// starts waiting for their batches.
+#pragma once
+
+#include <velmora/velmora.h>
+
+#include <functional>
+
+namespace velmora {
+
+class DesktopServices final : public ProgramServices {
+public:
+    // `owner` names the window the services' own messages belong to.
+    DesktopServices(Engine& engine, std::function<HWND()> owner);
+
+    UINT start_program(const std::string& command_line, int show) override;
+    void shell_open(const std::string& path) override;
+    bool file_exists(const std::string& path) override;
+    void delete_file(const std::string& path) override;
+    std::optional<std::vector<std::string>> read_lines(const std::string& path) override;
+    std::optional<std::string> not_a_file(const std::string& path) override;
+    HGLOBAL make_shared_list(const JobEntries& entries) override;
+    void free_shared_list(HGLOBAL handle) override;
+    void forwarded_batch_ended(std::uint32_t ticket, ExitStatus status) override;
+
+private:
+    Engine& m_engine;
+    std::function<HWND()> m_owner;
+};
+
+// The entries of a received JobList (nullopt when the handle is no list);
+// `free_it` frees the list once read.
+std::optional<JobEntries> read_shared_list(HGLOBAL handle, bool free_it);
+
+} // namespace velmora
