@@ -31,6 +31,7 @@ public:
     std::set<HWND> windows;
     std::vector<PostedMessage> posted;
     std::vector<ShownBox> boxes;
+    std::vector<ShownBox> unshown; // boxes the interaction level kept back
     std::vector<UINT> beeps;
     std::vector<std::string> sounds;
     std::map<std::string, std::string> profile; // "file|section|key" -> value
@@ -69,6 +70,10 @@ public:
     {
         boxes.push_back({ owner, text, caption, style });
         return box_answer;
+    }
+    void unshown_message(HWND owner, const std::string& text, const std::string& caption, UINT style) override
+    {
+        unshown.push_back({ owner, text, caption, style });
     }
     void message_beep(UINT type) override { beeps.push_back(type); }
     void play_sound_async(const std::string& wave_file) override { sounds.push_back(wave_file); }

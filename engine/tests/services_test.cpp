@@ -21,6 +21,10 @@ TEST_F(VmengineServices, TellUserByLevelAndInteractionLevel)
             const bool shown = level >= interaction;
             EXPECT_EQ(answer, shown ? 6 : 2) << "level " << level << " interaction " << interaction;
             EXPECT_EQ(port().boxes.size(), shown ? 1u : 0u);
+            // Kept back, the message still reaches the port as not shown.
+            ASSERT_EQ(port().unshown.size(), shown ? 0u : 1u);
+            if (!shown)
+                EXPECT_EQ(port().unshown[0].text, "text");
             // The sound comes first in every case.
             ASSERT_EQ(port().beeps.size(), 1u);
             EXPECT_EQ(port().beeps[0], 0x30);

@@ -438,7 +438,7 @@ void MainCore::encode_one(WPARAM& wParam)
     m_engine.set_total_job_percent(m_state.multi_encode, m_state.total_job_percent);
     const std::int32_t result = m_engine.encode_file(m_state.clipboard_mode, m_state.encode_input);
     wParam = low_word(result);
-    m_batch_status.note(encode_status(result));
+    m_batch_status.note(encode_status(result, m_engine.done_text()));
     if (m_mirrors.auto_email && (!all_in_one || m_state.last_file || low_word(result) != 0)) {
         m_port.pump_messages();
         m_state.last_file = false;
@@ -461,7 +461,7 @@ void MainCore::decode_one(WPARAM& wParam)
     const std::int32_t result = m_engine.decode_file(m_state.clipboard_mode, m_state.decode_input, output);
     wParam = low_word(result);
     m_state.decoding = false;
-    const ExitStatus status = decode_status(result, output);
+    const ExitStatus status = decode_status(result, output, m_engine.done_text());
     m_batch_status.note(status);
     if (m_stopping && status == ExitStatus::Stopped && !output.empty()) {
         // Stopped by a signal: the file decoded so far is not whole.

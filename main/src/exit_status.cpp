@@ -31,15 +31,15 @@ std::uint16_t warning_of(std::int32_t result) { return static_cast<std::uint16_t
 
 ExitStatus more_serious(ExitStatus a, ExitStatus b) { return rank(b) > rank(a) ? b : a; }
 
-ExitStatus encode_status(std::int32_t result)
+ExitStatus encode_status(std::int32_t result, const std::string& done_text)
 {
     const auto error = error_of(result);
     if (error == kEncodeStopped)
         return ExitStatus::Stopped;
-    return error != 0 ? ExitStatus::JobFailed : ExitStatus::Success;
+    return error != 0 || done_text == "File encode unsuccessful..." ? ExitStatus::JobFailed : ExitStatus::Success;
 }
 
-ExitStatus decode_status(std::int32_t result, const std::string& output_name)
+ExitStatus decode_status(std::int32_t result, const std::string& output_name, const std::string& done_text)
 {
     const auto error = error_of(result);
     if (error == kDecodeFileStopped || error == kDecodeJobQuit)
@@ -48,8 +48,11 @@ ExitStatus decode_status(std::int32_t result, const std::string& output_name)
         return ExitStatus::JobFailed;
     if (output_name.empty())
         return ExitStatus::NoEncodedData;
-    // A decode warning says the bytes may not be the original ones.
-    return warning_of(result) != 0 ? ExitStatus::JobFailed : ExitStatus::Success;
+    // A decode warning, or the engine's own summary, says the bytes may not
+    // be the original ones.
+    if (warning_of(result) != 0 || done_text == "File(s) may not have decoded correctly!")
+        return ExitStatus::JobFailed;
+    return ExitStatus::Success;
 }
 
 const char* describe(ExitStatus status)

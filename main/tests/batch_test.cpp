@@ -470,3 +470,164 @@ TEST(ProgressDisplay, StatusTexts)
 
 } // namespace
 } // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// ---- Exit statuses ----
+
+TEST(ExitStatus, EachJobResultGivesItsStatus)
+{
+    struct Case {
+        const char* name;
+        bool decode;
+        std::int32_t result;
+        const char* output;
+        const char* done;
+        ExitStatus status;
+    };
+    const Case cases[] = {
+        { "clean encode", false, 0, "", "a.bin encoded into 1 file(s)...", ExitStatus::Success },
+        { "encode error", false, 1000, "", "File encode unsuccessful...", ExitStatus::JobFailed },
+        { "encode stopped", false, 909, "", "Velmora Interrupt: 20% of a.bin processed...", ExitStatus::Stopped },
+        { "output not overwritten: no number, but unsuccessful", false, 0, "", "File encode unsuccessful...", ExitStatus::JobFailed },
+        { "encode warning only", false, static_cast<std::int32_t>(906u << 16), "", "a.bin encoded into 1 file(s)...", ExitStatus::Success },
+        { "clean decode", true, 0, "C:\\OUT\\A.BIN", "File(s) decoded ok...", ExitStatus::Success },
+        { "decode without data", true, static_cast<std::int32_t>(1800u << 16), "", "File(s) may not have decoded correctly!", ExitStatus::NoEncodedData },
+        { "decode with a checksum warning", true, static_cast<std::int32_t>(507u << 16), "C:\\OUT\\A.BIN", "", ExitStatus::JobFailed },
+        { "decode the engine doubts", true, 0, "C:\\OUT\\A.BIN", "File(s) may not have decoded correctly!", ExitStatus::JobFailed },
+        { "decode error", true, 421, "", "", ExitStatus::JobFailed },
+        { "decode file stopped", true, 426, "C:\\OUT\\A.BIN", "", ExitStatus::Stopped },
+        { "decode job quit", true, 427, "C:\\OUT\\A.BIN", "", ExitStatus::Stopped },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.decode ? decode_status(c.result, c.output, c.done) : encode_status(c.result, c.done), c.status);
+    }
+}
+
+TEST(ExitStatus, ARunEndsWithItsMostSeriousStatus)
+{
+    const std::vector<ExitStatus> order = { ExitStatus::Success, ExitStatus::NothingProcessed, ExitStatus::NoEncodedData,
+        ExitStatus::UnusableCommandLine, ExitStatus::JobFailed, ExitStatus::Unknown, ExitStatus::Stopped };
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t j = 0; j < order.size(); ++j) {
+            RunStatus run;
+            run.note(order[i]);
+            run.note(order[j]);
+            EXPECT_EQ(run.status(), order[std::max(i, j)]) << i << " " << j;
+        }
+    // The numbers the command documents.
+    EXPECT_EQ(exit_code(ExitStatus::JobFailed), 1);
+    EXPECT_EQ(exit_code(ExitStatus::UnusableCommandLine), 2);
+    EXPECT_EQ(exit_code(ExitStatus::NothingProcessed), 3);
+    EXPECT_EQ(exit_code(ExitStatus::NoEncodedData), 4);
+    EXPECT_EQ(exit_code(ExitStatus::Stopped), 5);
+    EXPECT_EQ(exit_code(ExitStatus::Unknown), 6);
+}
+
+TEST_F(BatchTest, TheRunStatusIsTheMostSeriousOfItsJobs)
+{
+    set_list({ "C:\\GOOD.BIN", "C:\\TEXT.UUE", "C:\\BAD.BIN" }, 2);
+    engine.on_encode = [&](const std::string& input) { return input == "C:\\BAD.BIN" ? 1000 : 0; };
+    WPARAM wParam = 0;
+    core().run_batch(wParam);
+    EXPECT_EQ(core().run_status(), ExitStatus::JobFailed);
+    ASSERT_FALSE(port.terminal.empty());
+    EXPECT_NE(port.terminal.back().find("a job failed (status 1)"), std::string::npos) << port.terminal.back();
+}
+
+TEST_F(BatchTest, AnInputThatIsNoFileIsReportedAndNeverHandedToTheEngine)
+{
+    port.not_files["C:\\PIPE"] = "it is a FIFO, not a file.";
+    set_list({ "C:\\A.BIN", "C:\\PIPE", "C:\\B.BIN" }, 0);
+    WPARAM wParam = 0;
+    core().run_batch(wParam);
+    EXPECT_EQ(engine.calls_named("VMEENCODEFILE"), (std::vector<std::string> { "VMEENCODEFILE(0,C:\\A.BIN)", "VMEENCODEFILE(0,C:\\B.BIN)" }));
+    EXPECT_TRUE(told("Velmora cannot read \"C:\\PIPE\": it is a FIFO, not a file."));
+    EXPECT_EQ(core().run_status(), ExitStatus::JobFailed);
+}
+
+TEST_F(BatchTest, AnOutputDirectoryTheEngineRefusedRefusesTheJobAtItsStart)
+{
+    struct Case {
+        const char* name;
+        std::int16_t dir_option;
+        bool runs;
+    };
+    for (const Case& c : { Case { "into the SET directory: refused", 2, false }, Case { "beside the input: runs", 0, true } }) {
+        SCOPED_TRACE(c.name);
+        engine.calls.clear();
+        engine.told.clear();
+        core().mirrors().refused_encode_directory = "c:\\no-such\\";
+        engine.flags[EngineFlag::EncDirOption] = c.dir_option;
+        set_list({ "C:\\A.BIN" }, 0);
+        WPARAM wParam = 0;
+        core().run_batch(wParam);
+        EXPECT_EQ(engine.calls_named("VMEENCODEFILE").size(), c.runs ? 1u : 0u);
+        EXPECT_EQ(told("ERROR VME0906: Encoded file SET directory is invalid."), !c.runs);
+    }
+}
+
+TEST_F(BatchTest, ANameTooLongIsReportedAndTheOthersAreDone)
+{
+    core().process_command_text("C:\\A.BIN C:\\" + std::string(300, 'X') + " C:\\B.BIN");
+    run_posted_batches();
+    EXPECT_EQ(engine.calls_named("VMEENCODEFILE"), (std::vector<std::string> { "VMEENCODEFILE(0,C:\\A.BIN)", "VMEENCODEFILE(0,C:\\B.BIN)" }));
+    EXPECT_TRUE(told("it is longer than 255 characters."));
+    EXPECT_EQ(core().run_status(), ExitStatus::JobFailed);
+}
+
+TEST_F(BatchTest, AForwardedTextReportsUnderItsTicketAndNotInTheRunStatus)
+{
+    engine.on_encode = [](const std::string&) { return 1000; };
+    core().second_instance("C:\\A.BIN", 7);
+    // Only a settings directory: nothing to do, and the start hears so.
+    core().second_instance("C:\\TOOLS\\", 8);
+    run_posted_batches();
+    EXPECT_EQ(port.forwarded, (std::vector<std::pair<std::uint32_t, ExitStatus>> { { 8, ExitStatus::Success }, { 7, ExitStatus::JobFailed } }));
+    EXPECT_EQ(core().run_status(), ExitStatus::Success);
+}
+
+TEST_F(BatchTest, ASignalQuitsTheRunningJobStartsNoOtherAndDropsTheWaitingTexts)
+{
+    set_list({ "C:\\A.BIN", "C:\\B.BIN" }, 0);
+    core().process_command_text("C:\\LATER.BIN", 9); // waits for the batch
+    bool may_close = true;
+    engine.on_encode = [&](const std::string&) {
+        may_close = core().stop_for_signal(); // no question is asked
+        return 909;
+    };
+    WPARAM wParam = 0;
+    core().run_batch(wParam);
+    EXPECT_FALSE(may_close);
+    EXPECT_TRUE(engine.told.empty() || !told("Are you sure"));
+    EXPECT_EQ(engine.calls_named("VMEENCODEFILE").size(), 1u);
+    EXPECT_EQ(engine.calls_named("VMESTOPENCODE").size(), 1u);
+    EXPECT_EQ(core().run_status(), ExitStatus::Stopped);
+    EXPECT_EQ(port.forwarded, (std::vector<std::pair<std::uint32_t, ExitStatus>> { { 9, ExitStatus::Stopped } }));
+    EXPECT_TRUE(port.was_posted(WM_SYSCOMMAND, SC_CLOSE));
+    EXPECT_TRUE(core().stop_for_signal()); // idle now: closes at once
+}
+
+TEST_F(BatchTest, NobodyToUseTheWindowClosesItAfterSayingWhy)
+{
+    struct Case {
+        const char* name;
+        bool reachable;
+        bool closes;
+    };
+    for (const Case& c : { Case { "a person can use it", true, false }, Case { "no display, no answer script", false, true } }) {
+        SCOPED_TRACE(c.name);
+        m_core.reset();
+        port = RecordingPort {};
+        port.reachable = c.reachable;
+        core().close_if_nobody_can_use();
+        EXPECT_EQ(port.was_posted(WM_SYSCOMMAND, SC_CLOSE), c.closes);
+        EXPECT_EQ(port.terminal.size(), c.closes ? 1u : 0u);
+        EXPECT_EQ(core().run_status(), c.closes ? ExitStatus::UnusableCommandLine : ExitStatus::Success);
+    }
+}
+
+} // namespace
+} // namespace velmora::testing

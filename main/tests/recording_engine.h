@@ -29,6 +29,7 @@ public:
     std::function<std::int32_t(const std::string& input)> on_encode;
     std::function<std::int32_t(const std::string& input, std::string& output)> on_decode;
     bool report_opens { true };
+    std::string done; // the summary of the last job
     // Runs when a box is shown, before it is answered.
     std::function<void(const TellUser&)> on_tell;
 
@@ -67,7 +68,7 @@ public:
     std::uint16_t percent_data() override { return file_percent; }
     std::string input_file_data() override { return {}; }
     std::string output_file_data() override { return {}; }
-    std::string done_text() override { return {}; }
+    std::string done_text() override { return done; }
     void update_hook_percent(const std::string&, std::uint16_t, std::uint16_t) override { }
     void update_hook_title(const std::string&) override { }
     int tell_user(const TellUser& message) override;

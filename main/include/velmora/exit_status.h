@@ -25,10 +25,12 @@ inline int exit_code(ExitStatus status) { return static_cast<int>(status); }
 // The more serious of two statuses.
 ExitStatus more_serious(ExitStatus a, ExitStatus b);
 
-// What one engine job came to, from its JobResult (and, for a decode, the
-// name of the file it wrote: none means the input held no encoded data).
-ExitStatus encode_status(std::int32_t job_result);
-ExitStatus decode_status(std::int32_t job_result, const std::string& output_name);
+// What one engine job came to, from its JobResult and the engine's summary
+// of it (and, for a decode, the name of the file it wrote: none means the
+// input held no encoded data). A job can end unsuccessful without an error
+// number (an output that exists is not overwritten): its summary says so.
+ExitStatus encode_status(std::int32_t job_result, const std::string& done_text);
+ExitStatus decode_status(std::int32_t job_result, const std::string& output_name, const std::string& done_text);
 
 // A few words for the terminal ("a job failed").
 const char* describe(ExitStatus status);

@@ -3,7 +3,8 @@
 // directory, $VELMORA_PROBE of its environment, previous instance), then
 // runs until $VELMORA_TEST_OUT/stop exists or the desktop is asked to close
 // (unless VELMORA_TEST_IGNORE_SHUTDOWN is set). The program starts the
-// module named by $VELMORA_TEST_MODULE, else HOSTPROBE.
+// module named by $VELMORA_TEST_MODULE, else HOSTPROBE; EXITPROBE's starts
+// wait for its end.
 #include <desktop/desktop.h>
 #include <desktop/host.h>
 
@@ -48,11 +49,22 @@ int ProbeWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int
     return 0;
 }
 
+// EXITPROBE: after a moment, ends with the number its command line names
+// and a note for its starter.
+int ExitProbeWinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
+{
+    auto& self = *desktop::Task::current();
+    self.desktop().scheduler().wait_for(self, [] { return false; }, 200);
+    self.set_outcome_note("exit probe ends");
+    return std::atoi(command_line);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     desktop::register_module("HOSTPROBE", &ProbeWinMain);
+    desktop::register_module("EXITPROBE", &ExitProbeWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     const char* module = std::getenv("VELMORA_TEST_MODULE");
     return desktop::desktop_main(argc, argv, module ? module : "HOSTPROBE");
 }

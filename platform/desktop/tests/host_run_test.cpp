@@ -161,6 +161,20 @@ TEST_F(HostRun, StartsAtTheSameTimeMakeOneDesktop)
     EXPECT_EQ(without_previous, 1);
 }
 
+TEST_F(HostRun, AStartThatWaitsForItsTaskEndsWithTheTasksExitCode)
+{
+    // As the desktop: the process ends with its first task's code.
+    EXPECT_EQ(finish(start({ "3" }, m_work.path(), { "VELMORA_TEST_MODULE=EXITPROBE" })), 3);
+    // Handed over: the start waits for the task and ends with its code,
+    // while the desktop goes on.
+    const pid_t host = start({}, m_work.path());
+    ASSERT_TRUE(wait_for_records(1));
+    for (int code : { 7, 0, 42 })
+        EXPECT_EQ(finish(start({ std::to_string(code) }, m_work.path(), { "VELMORA_TEST_MODULE=EXITPROBE" })), code);
+    std::ofstream(m_out / "stop");
+    EXPECT_EQ(finish(host), 0);
+}
+
 TEST_F(HostRun, ASocketLeftByADeadDesktopIsReplaced)
 {
     fs::create_directory(socket_path().parent_path());

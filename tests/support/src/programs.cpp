@@ -123,6 +123,11 @@ bool Process::running()
     return false;
 }
 
+bool Process::send_signal(int signal)
+{
+    return running() && ::kill(m_pid, signal) == 0;
+}
+
 std::optional<int> Process::wait(std::chrono::milliseconds limit)
 {
     if (m_pid <= 0)

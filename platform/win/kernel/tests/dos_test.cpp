@@ -521,3 +521,34 @@ TEST_F(DosLayer, TemporaryFilesAreUniqueAndCreated)
     EXPECT_EQ(GetTempFileName(0, "a\\b", 0, named), 0u);
     EXPECT_EQ(GetTempFileName('Q' | TF_FORCEDRIVE, "x", 0, named), 0u);
 }
+
+namespace {
+
+TEST_F(DosLayer, AFifoOrADeviceIsNeverOpenedAsAFile)
+{
+    // Opening a FIFO for reading would wait for a writer: refused at once.
+    ASSERT_EQ(::mkfifo((root() / "PIPE").c_str(), 0600), 0);
+    for (int mode : { OF_READ, OF_WRITE, OF_READWRITE })
+        EXPECT_EQ(_lopen("C:\\PIPE", mode), HFILE_ERROR) << mode;
+    EXPECT_EQ(_lcreat("C:\\PIPE", 0), HFILE_ERROR);
+    EXPECT_EQ(_lopen("Z:\\dev\\null", OF_READ), HFILE_ERROR);
+}
+
+TEST_F(DosLayer, AnAbruptEndRemovesTheFilesBeingWrittenOnly)
+{
+    file("OLD.TXT", "kept");
+    const HFILE old = _lopen("C:\\OLD.TXT", OF_READWRITE);
+    const HFILE done = _lcreat("C:\\DONE.BIN", 0);
+    ASSERT_EQ(_lclose(done), 0);
+    const HFILE writing = _lcreat("C:\\HALF.BIN", 0);
+    ASSERT_NE(writing, HFILE_ERROR);
+    ASSERT_EQ(_lwrite(writing, "half", 4), 4u);
+    m_desk.run_abrupt_end_listeners();
+    EXPECT_FALSE(fs::exists(root() / "HALF.BIN"));
+    EXPECT_TRUE(fs::exists(root() / "DONE.BIN"));
+    EXPECT_TRUE(fs::exists(root() / "OLD.TXT")); // opened, not created: not ours to remove
+    _lclose(writing);
+    _lclose(old);
+}
+
+} // namespace

@@ -36,6 +36,8 @@ public:
 
     bool started() const { return m_pid > 0; }
     bool running();
+    // Sends a signal to the running process; false when it has ended.
+    bool send_signal(int signal);
     // Whether a signal (or the time limit) ended it.
     bool signalled() const { return m_signalled; }
     // The exit code (128 + the signal when one ended it), or nullopt when it
