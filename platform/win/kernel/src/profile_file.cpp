@@ -2,13 +2,20 @@
 #include <win/dos.h>
 #include <win/profile.h>
 
+#include "kernel_state.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -143,18 +150,80 @@ std::optional<fs::path> profile_file_path(std::string_view file)
     return *resolved;
 }
 
+namespace {
+
+// The last text read of each profile file, with what identifies that
+// version of the file. A read takes it only when the file is the same one
+// (device, inode, size, modification and change times): a rewrite renames
+// a new file into place, and any other change moves the times on. A file
+// changed less than kSettleNs before it was read is not kept: another
+// change within the same clock tick would leave its times as they were.
+class ProfileCache {
+public:
+    std::optional<ProfileText> find(const fs::path& file, const struct stat& st)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_entries.find(file.string());
+        if (found == m_entries.end() || !same_version(found->second.st, st))
+            return std::nullopt;
+        return found->second.text;
+    }
+
+    void keep(const fs::path& file, const struct stat& st, const ProfileText& text)
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::lock_guard lock(m_mutex);
+        if (ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) < kSettleNs) {
+            m_entries.erase(file.string());
+            return;
+        }
+        if (m_entries.size() >= kMaxEntries)
+            m_entries.clear();
+        m_entries[file.string()] = { st, text };
+    }
+
+private:
+    static constexpr std::int64_t kSettleNs = 100'000'000;
+    static constexpr std::size_t kMaxEntries = 64;
+
+    struct Entry {
+        struct stat st;
+        ProfileText text;
+    };
+
+    static std::int64_t ns(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+    static bool same_version(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && ns(a.st_mtim) == ns(b.st_mtim)
+            && ns(a.st_ctim) == ns(b.st_ctim);
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, Entry> m_entries;
+};
+
+ProfileCache& profile_cache() { return detail::desktop_state<ProfileCache>(); }
+
+} // namespace
+
 ProfileText read_profile(const fs::path& file)
 {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (auto kept = profile_cache().find(file, st))
+            return *kept;
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return {};
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     std::string text;
     if (!read_all(fd.get(), text))
         return {};
-    return ProfileText(text);
+    ProfileText profile(text);
+    profile_cache().keep(file, st, profile);
+    return profile;
 }
 
 bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)>& edit)

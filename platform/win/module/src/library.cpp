@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace win {
@@ -59,12 +60,30 @@ fs::path executable_directory()
 
 // A library already in the process (linked by the program, or loaded
 // before by another name) is taken as it is, so its data exists once.
+// The loaded objects are looked through by file name first: dlopen with
+// RTLD_NOLOAD alone would search every library directory for a name that
+// is not loaded.
 void* already_loaded(const std::string& module)
 {
-    for (const auto& name : likely_file_names(module))
-        if (void* dl = ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD))
-            return dl;
-    return nullptr;
+    struct Search {
+        std::vector<std::string> names;
+        std::string found;
+    } search { likely_file_names(module), {} };
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& wanted = *static_cast<Search*>(data);
+            if (!info->dlpi_name || !*info->dlpi_name)
+                return 0;
+            const std::string file = fs::path(info->dlpi_name).filename().string();
+            for (const auto& name : wanted.names)
+                if (file == name) {
+                    wanted.found = info->dlpi_name;
+                    return 1;
+                }
+            return 0;
+        },
+        &search);
+    return search.found.empty() ? nullptr : ::dlopen(search.found.c_str(), RTLD_NOW | RTLD_NOLOAD);
 }
 
 // A program run from the build tree finds the libraries built beside it,
