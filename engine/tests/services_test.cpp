@@ -23,8 +23,9 @@ TEST_F(VmengineServices, TellUserByLevelAndInteractionLevel)
             EXPECT_EQ(port().boxes.size(), shown ? 1u : 0u);
             // Kept back, the message still reaches the port as not shown.
             ASSERT_EQ(port().unshown.size(), shown ? 0u : 1u);
-            if (!shown)
+            if (!shown) {
                 EXPECT_EQ(port().unshown[0].text, "text");
+            }
             // The sound comes first in every case.
             ASSERT_EQ(port().beeps.size(), 1u);
             EXPECT_EQ(port().beeps[0], 0x30);

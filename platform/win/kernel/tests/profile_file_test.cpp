@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,3 +215,49 @@ TEST(ProfileWriters, ProcessesInterleavingKeyWritesLoseNoUpdate)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(kernel::read_profile(file).keys("Queue").size(), static_cast<std::size_t>(2 * kKeys));
 }
+
+namespace {
+
+// Sets a file's modification time a minute back, as a file nobody touched lately.
+void age(const fs::path& file)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const timespec times[2] = { st.st_atim, { st.st_mtim.tv_sec - 60, st.st_mtim.tv_nsec } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+TEST_F(ProfileFiles, EveryChangeOfAFileIsSeenByTheNextRead)
+{
+    fs::create_directories(root());
+    const fs::path file = root() / "SEEN.INI";
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        const char* value;
+    };
+    const Change changes[] = {
+        // The same size, written in place: only the file's times move on.
+        { "in place, same size", [&] { write_file(file, "[A]\nK=2\n"); }, "2" },
+        // A new file renamed into place, as the profile writer does.
+        { "renamed into place",
+            [&] {
+                write_file(root() / "NEW.INI", "[A]\nK=3\n");
+                fs::rename(root() / "NEW.INI", file);
+            },
+            "3" },
+        { "through the writer", [&] { WritePrivateProfileString("A", "K", "4", "C:\\SEEN.INI"); }, "4" },
+        { "removed", [&] { fs::remove(file); }, "gone" },
+    };
+    write_file(file, "[A]\nK=1\n");
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        if (fs::exists(file))
+            age(file); // old enough for its text to be kept
+        const std::string before = read("A", "K", "gone", "C:\\SEEN.INI");
+        change.make();
+        EXPECT_EQ(read("A", "K", "gone", "C:\\SEEN.INI"), change.value) << "before: " << before;
+    }
+}
+
+} // namespace
