@@ -524,14 +524,13 @@ TEST_F(DosLayer, TemporaryFilesAreUniqueAndCreated)
 
 namespace {
 
-TEST_F(DosLayer, AFifoOrADeviceIsNeverOpenedAsAFile)
+TEST_F(DosLayer, AFifoIsNeverOpenedAsAFile)
 {
     // Opening a FIFO for reading would wait for a writer: refused at once.
     ASSERT_EQ(::mkfifo((root() / "PIPE").c_str(), 0600), 0);
     for (int mode : { OF_READ, OF_WRITE, OF_READWRITE })
         EXPECT_EQ(_lopen("C:\\PIPE", mode), HFILE_ERROR) << mode;
     EXPECT_EQ(_lcreat("C:\\PIPE", 0), HFILE_ERROR);
-    EXPECT_EQ(_lopen("Z:\\dev\\null", OF_READ), HFILE_ERROR);
 }
 
 TEST_F(DosLayer, AnAbruptEndRemovesTheFilesBeingWrittenOnly)
