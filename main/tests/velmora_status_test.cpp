@@ -91,100 +91,101 @@ TEST_P(StatusTable, EndsWithItsStatusAndSaysWhy)
     ASSERT_TRUE(outcome.code) << "did not end within " << kEndsWithin << " ms:\n" << outcome.said;
     EXPECT_EQ(*outcome.code, c.status) << outcome.said;
     EXPECT_NE(outcome.said.find(c.said), std::string::npos) << outcome.said;
-    if (c.not_said)
+    if (c.not_said) {
         EXPECT_EQ(outcome.said.find(c.not_said), std::string::npos) << outcome.said;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, StatusTable,
     ::testing::Values(
-        StatusCase { "GoodEncode", [](StatusTable& t) { return t.with({ t.file("a.bin", random_bytes(3000, 1)) }); }, kSuccess, "",
+        StatusCase { "GoodEncode", [](StatusTable& fx) { return fx.with({ fx.file("a.bin", random_bytes(3000, 1)) }); }, kSuccess, "",
             "Velmora: the batch" },
         StatusCase { "GoodDecode",
-            [](StatusTable& t) -> std::optional<std::vector<std::string>> {
+            [](StatusTable& fx) -> std::optional<std::vector<std::string>> {
                 const std::string original = random_bytes(3000, 2);
-                t.file("b.bin", original);
-                t.run(t.with({ t.in("b.bin") }), kEndsWithin);
-                return t.with({ (t.dir("encoded") / "b.uue").string() });
+                fx.file("b.bin", original);
+                fx.run(fx.with({ fx.in("b.bin") }), kEndsWithin);
+                return fx.with({ (fx.dir("encoded") / "b.uue").string() });
             },
             kSuccess, "", "Velmora: the batch" },
-        StatusCase { "MissingInput", [](StatusTable& t) { return t.with({ t.in("missing.bin") }); }, kJobFailed,
+        StatusCase { "MissingInput", [](StatusTable& fx) { return fx.with({ fx.in("missing.bin") }); }, kJobFailed,
             "Can't access encode input file" },
-        StatusCase { "EmptyInput", [](StatusTable& t) { return t.with({ t.file("empty.bin", "") }); }, kJobFailed, "is empty!" },
-        StatusCase { "NoEncodedData", [](StatusTable& t) { return t.with({ t.file("letter.uue", "Dear reader,\r\nno data here.\r\n") }); },
+        StatusCase { "EmptyInput", [](StatusTable& fx) { return fx.with({ fx.file("empty.bin", "") }); }, kJobFailed, "is empty!" },
+        StatusCase { "NoEncodedData", [](StatusTable& fx) { return fx.with({ fx.file("letter.uue", "Dear reader,\r\nno data here.\r\n") }); },
             kNoEncodedData, "an input held no encoded data" },
         StatusCase { "UnreadableInput",
-            [](StatusTable& t) -> std::optional<std::vector<std::string>> {
+            [](StatusTable& fx) -> std::optional<std::vector<std::string>> {
                 if (::geteuid() == 0)
                     return std::nullopt; // root reads every file
-                const std::string name = t.file("locked.bin", random_bytes(100, 3));
+                const std::string name = fx.file("locked.bin", random_bytes(100, 3));
                 fs::permissions(name, fs::perms::none);
-                return t.with({ name });
+                return fx.with({ name });
             },
             kJobFailed, "Can't access encode input file" },
         StatusCase { "ReadOnlyOutputDirectory",
-            [](StatusTable& t) -> std::optional<std::vector<std::string>> {
+            [](StatusTable& fx) -> std::optional<std::vector<std::string>> {
                 if (::geteuid() == 0)
                     return std::nullopt; // root writes into every directory
-                fs::permissions(t.dir("encoded"), fs::perms::owner_read | fs::perms::owner_exec);
-                return t.with({ t.file("c.bin", random_bytes(3000, 4)) });
+                fs::permissions(fx.dir("encoded"), fs::perms::owner_read | fs::perms::owner_exec);
+                return fx.with({ fx.file("c.bin", random_bytes(3000, 4)) });
             },
             kJobFailed, "ERROR VME" },
         StatusCase { "FullDisk",
-            [](StatusTable& t) -> std::optional<std::vector<std::string>> {
+            [](StatusTable& fx) -> std::optional<std::vector<std::string>> {
                 // A 64 KB tmpfs as the output directory.
-                if (::geteuid() != 0 || ::mount("velmora-test", t.dir("encoded").c_str(), "tmpfs", 0, "size=64k") != 0)
+                if (::geteuid() != 0 || ::mount("velmora-test", fx.dir("encoded").c_str(), "tmpfs", 0, "size=64k") != 0)
                     return std::nullopt;
-                return t.with({ t.file("d.bin", random_bytes(400000, 5)) });
+                return fx.with({ fx.file("d.bin", random_bytes(400000, 5)) });
             },
             kJobFailed, "ERROR VME" },
         StatusCase { "ExistingOutputNotOverwritten",
-            [](StatusTable& t) {
-                write_file(t.dir("encoded") / "k.uue", "kept\r\n");
-                return t.with({ t.file("k.bin", random_bytes(3000, 12)) });
+            [](StatusTable& fx) {
+                write_file(fx.dir("encoded") / "k.uue", "kept\r\n");
+                return fx.with({ fx.file("k.bin", random_bytes(3000, 12)) });
             },
             kJobFailed, "a job failed" },
         StatusCase { "InvalidOutputDirectory",
-            [](StatusTable& t) {
-                t.change_settings("Directory=" + dos_path(t.dir("encoded"), true), "Directory=" + dos_path(t.dir("no-such"), true));
-                return t.with({ t.file("e.bin", random_bytes(3000, 6)) });
+            [](StatusTable& fx) {
+                fx.change_settings("Directory=" + dos_path(fx.dir("encoded"), true), "Directory=" + dos_path(fx.dir("no-such"), true));
+                return fx.with({ fx.file("e.bin", random_bytes(3000, 6)) });
             },
             kJobFailed, "ERROR VME0906: Encoded file SET directory is invalid." },
         StatusCase { "Help", [](StatusTable&) { return std::optional(std::vector<std::string> { "--help" }); }, kSuccess, "Exit status:" },
         StatusCase { "ShortHelp", [](StatusTable&) { return std::optional(std::vector<std::string> { "-h" }); }, kSuccess, "Usage: velmora" },
         StatusCase { "NoArgumentWithoutDisplay", [](StatusTable&) { return std::optional(std::vector<std::string> {}); }, kUnusable,
             "no files to process" },
-        StatusCase { "OnlyTheSettingsDirectory", [](StatusTable& t) { return t.with({}); }, kUnusable, "no files to process" },
+        StatusCase { "OnlyTheSettingsDirectory", [](StatusTable& fx) { return fx.with({}); }, kUnusable, "no files to process" },
         StatusCase { "Fifo",
-            [](StatusTable& t) {
-                ::mkfifo((t.dir("in") / "pipe").c_str(), 0600);
-                return t.with({ t.in("pipe") });
+            [](StatusTable& fx) {
+                ::mkfifo((fx.dir("in") / "pipe").c_str(), 0600);
+                return fx.with({ fx.in("pipe") });
             },
             kJobFailed, "it is a FIFO, not a file" },
-        StatusCase { "Device", [](StatusTable& t) { return t.with({ "/dev/null" }); }, kJobFailed, "it is a device, not a file" },
-        StatusCase { "Directory", [](StatusTable& t) { return t.with({ t.dir("in").string() }); }, kJobFailed,
+        StatusCase { "Device", [](StatusTable& fx) { return fx.with({ "/dev/null" }); }, kJobFailed, "it is a device, not a file" },
+        StatusCase { "Directory", [](StatusTable& fx) { return fx.with({ fx.dir("in").string() }); }, kJobFailed,
             "it is a directory, not a file" },
         StatusCase { "SettingsDirectoryWithoutSlash",
-            [](StatusTable& t) { return std::optional(std::vector<std::string> { t.dir("settings").string(), t.file("f.bin", random_bytes(100, 7)) }); },
+            [](StatusTable& fx) { return std::optional(std::vector<std::string> { fx.dir("settings").string(), fx.file("f.bin", random_bytes(100, 7)) }); },
             kJobFailed, "trailing slash" },
-        StatusCase { "MissingListFile", [](StatusTable& t) { return t.with({ "@" + t.in("none.lst") }); }, kUnusable,
+        StatusCase { "MissingListFile", [](StatusTable& fx) { return fx.with({ "@" + fx.in("none.lst") }); }, kUnusable,
             "ERROR VMD1617: Unable to open List File..." },
-        StatusCase { "EmptyListFile", [](StatusTable& t) { return t.with({ "@" + t.file("empty.lst", "") }); }, kNothingProcessed,
+        StatusCase { "EmptyListFile", [](StatusTable& fx) { return fx.with({ "@" + fx.file("empty.lst", "") }); }, kNothingProcessed,
             "names no file" },
         StatusCase { "ListFileIsAFifo",
-            [](StatusTable& t) {
-                ::mkfifo((t.dir("in") / "list").c_str(), 0600);
-                return t.with({ "@" + t.in("list") });
+            [](StatusTable& fx) {
+                ::mkfifo((fx.dir("in") / "list").c_str(), 0600);
+                return fx.with({ "@" + fx.in("list") });
             },
             kUnusable, "ERROR VMD1617" },
         StatusCase { "OneNameTooLongAmongGoodOnes",
-            [](StatusTable& t) {
-                return t.with({ t.file("g.bin", random_bytes(100, 8)), "/tmp/" + std::string(300, 'x'), t.file("h.bin", random_bytes(100, 9)) });
+            [](StatusTable& fx) {
+                return fx.with({ fx.file("g.bin", random_bytes(100, 8)), "/tmp/" + std::string(300, 'x'), fx.file("h.bin", random_bytes(100, 9)) });
             },
             kJobFailed, "longer than 255 characters" },
         StatusCase { "OneNameTooLongInAListFile",
-            [](StatusTable& t) {
-                t.file("i.bin", random_bytes(100, 10));
-                return t.with({ "@" + t.file("names.lst", std::string(300, 'y') + ".bin\r\ni.bin\r\n") });
+            [](StatusTable& fx) {
+                fx.file("i.bin", random_bytes(100, 10));
+                return fx.with({ "@" + fx.file("names.lst", std::string(300, 'y') + ".bin\r\ni.bin\r\n") });
             },
             kJobFailed, "longer than 255 characters" }),
     [](const ::testing::TestParamInfo<StatusCase>& param) { return std::string(param.param.name); });
@@ -370,6 +371,8 @@ TEST_P(StopRun, EndsAtOnceWithWholeFilesAndTheNextRunWorks)
         EXPECT_EQ(*code, kStopped);
         EXPECT_LT(seconds, 5.0);
         expect_whole_parts(full);
+        std::cout << "stopped at " << c.percent << " %: ended " << seconds << " s after the signal, " << files_in("encoded").size() << " of "
+                  << full.size() << " parts left, all whole\n";
         EXPECT_NE(read_file(log()).find("<<<Velmora Batch Process QUIT>>>"), std::string::npos);
 
         // The same job again runs to its end and decodes to the original.
@@ -384,6 +387,8 @@ TEST_P(StopRun, EndsAtOnceWithWholeFilesAndTheNextRunWorks)
         EXPECT_LT(seconds, 5.0);
         // Written in large blocks, a small input's last tenth may be decoded
         // before the signal is taken: then the file is whole and the run good.
+        std::cout << "stopped at " << c.percent << " %: status " << *code << ", ended " << seconds << " s after the signal, "
+                  << files_in("decoded").size() << " files left\n";
         if (!(c.percent >= 90 && *code == kSuccess)) {
             EXPECT_EQ(*code, kStopped);
             // The file decoded so far is not whole: it does not stay.

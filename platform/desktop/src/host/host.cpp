@@ -79,12 +79,7 @@ public:
     }
     ~SignalWatcher()
     {
-        // Wakes the watcher at once, so the desktop ends without waiting.
-        m_stop = true;
-        if (m_wake_fd >= 0) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(m_wake_fd, &one, sizeof one);
-        }
+        request_stop();
         m_thread.join();
         if (m_requester.joinable())
             m_requester.join();
@@ -95,6 +90,18 @@ public:
     }
     SignalWatcher(const SignalWatcher&) = delete;
     SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+    // Wakes the watcher at once, so the desktop ends without waiting; the
+    // caller may stop its other threads meanwhile.
+    void request_stop()
+    {
+        if (m_stop.exchange(true))
+            return;
+        if (m_wake_fd >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_wake_fd, &one, sizeof one);
+        }
+    }
 
     static void block_in_this_and_later_threads()
     {
@@ -266,6 +273,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
             break;
         }
     }
+    signals.request_stop(); // ends beside the listener, not after it
     listener->stop();
     const auto outcome = first_task != 0 ? desk.wait_for_outcome(first_task) : std::nullopt;
     return outcome ? exit_status_of(outcome->code) : 0;
