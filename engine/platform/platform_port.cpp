@@ -2,9 +2,9 @@
 #include "platform/platform_port.h"
 
 #include <desktop/task.h>
+#include <win/display.h>
 #include <win/dos.h>
 #include <win/profile.h>
-#include <win/display.h>
 #include <win/user.h>
 
 #include <array>
