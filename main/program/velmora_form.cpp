@@ -132,6 +132,7 @@ TVelmoraWin::TVelmoraWin()
     SetCaption("Velmora");
     SetBorderStyle(vcl::TFormBorderStyle::Single);
     SetBounds(0, 0, 504, 204);
+    SetClientSize(504, 204);
 
     m_main_menu = &vcl::Make<vcl::TMainMenu>(*this, "MAIN_MENU");
     auto& file = m_main_menu->Items().Add("&File", "mn_File");

@@ -1,6 +1,8 @@
 // Controls and their windows.
 #include "registry.h"
 
+#include <win/gdi.h>
+
 #include <vcl/forms.h>
 
 #include <algorithm>
@@ -131,6 +133,12 @@ void TControl::Click()
 
 LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_PAINT) {
+        if (auto* canvas = win::pointer_from<gdi::Canvas>(lParam)) {
+            Paint(*canvas);
+            return 0;
+        }
+    }
     if (message == WM_KEYDOWN) {
         WORD key = wParam;
         if (OnKeyDown) {

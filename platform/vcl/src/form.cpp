@@ -93,6 +93,43 @@ void TForm::SetVisible(bool visible)
     }
 }
 
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    m_border_style = style;
+    if (!HandleAllocated())
+        return;
+    DWORD bits = static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE));
+    DWORD ex = static_cast<DWORD>(GetWindowLong(Handle(), GWL_EXSTYLE));
+    bits &= ~(WS_THICKFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_BORDER);
+    ex &= ~WS_EX_DLGMODALFRAME;
+    switch (style) {
+    case TFormBorderStyle::None:
+        break;
+    case TFormBorderStyle::Single:
+        bits |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        break;
+    case TFormBorderStyle::Sizeable:
+        bits |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+        break;
+    case TFormBorderStyle::Dialog:
+        bits |= WS_CAPTION | WS_SYSMENU;
+        ex |= WS_EX_DLGMODALFRAME;
+        break;
+    }
+    SetWindowLong(Handle(), GWL_STYLE, static_cast<LONG>(bits));
+    SetWindowLong(Handle(), GWL_EXSTYLE, static_cast<LONG>(ex));
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    m_client_size = POINT { width, height };
+    if (!HandleAllocated())
+        return;
+    RECT client {};
+    GetClientRect(Handle(), &client);
+    SetBounds(Left(), Top(), Width() + (width - client.right), Height() + (height - client.bottom));
+}
+
 void TForm::SetModalResult(TModalResult result)
 {
     m_modal_result = result;
@@ -223,6 +260,9 @@ void TForm::SetMenu(TMainMenu* menu)
     ::SetMenu(Handle(), menu ? menu->Handle() : 0);
     if (menu)
         menu->m_window = Handle();
+    // A form whose client size was given keeps it with or without a menu bar.
+    if (m_client_size)
+        SetClientSize(m_client_size->x, m_client_size->y);
 }
 
 bool TForm::DialogKey(HWND target, WPARAM key)

@@ -1,4 +1,5 @@
 #include <desktop/desktop.h>
+#include <win/x11.h>
 #include <desktop/host.h>
 #include <text/ascii.h>
 
@@ -235,6 +236,12 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
     HTASK first_task = 0;
     {
         BatonScope baton(desk.scheduler());
+        // A display to draw on, unless the desktop is told to stay headless.
+        if (x11::display_wanted()) {
+            std::string why_not;
+            if (!x11::install_display_driver(&why_not))
+                complain(program, why_not + "; running without a display");
+        }
         const UINT started = win::start_module(first.module, command_tail(first), kShowNormal, own_context(first));
         if (started < HINSTANCE_ERROR) {
             complain(program, "cannot start " + first.module + " (error " + std::to_string(started) + ")");

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace gdi {
+class Canvas;
+}
+
 namespace vcl {
 
 class TWinControl;
@@ -85,6 +89,9 @@ public:
     // A notification (BN_CLICKED, EN_CHANGE, LBN_SELCHANGE, ...) the
     // control sent to its parent.
     virtual void Notify(WORD code) { (void)code; }
+    // Draws the control's client area (WM_PAINT from the drawing layer);
+    // controls of the user layer's own classes are drawn by that layer.
+    virtual void Paint(gdi::Canvas& canvas) { (void)canvas; }
 
 protected:
     // A child control of `parent`, owned by the parent's form.

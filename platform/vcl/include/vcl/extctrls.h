@@ -18,6 +18,7 @@ public:
     void SetBevelOuter(TPanelBevel bevel) { m_bevel_outer = bevel; }
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment alignment) { m_alignment = alignment; }
+    void Paint(gdi::Canvas& canvas) override;
 
 private:
     TPanelBevel m_bevel_inner { TPanelBevel::None };
@@ -42,6 +43,7 @@ public:
     // The window of item `index`'s radio button (0 when there is none).
     HWND ButtonHandle(int index) const;
 
+    void Paint(gdi::Canvas& canvas) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -17,6 +17,7 @@
 #include <vcl/menus.h>
 #include <vcl/stdctrls.h>
 
+#include <optional>
 #include <string>
 
 namespace vcl {
@@ -68,7 +69,11 @@ public:
     void SetMenu(TMainMenu* menu);
 
     TFormBorderStyle BorderStyle() const { return m_border_style; }
-    void SetBorderStyle(TFormBorderStyle style) { m_border_style = style; }
+    // The frame the style names: Sizeable a thick frame, Single a thin
+    // one, Dialog a dialog frame without minimise and maximise boxes.
+    void SetBorderStyle(TFormBorderStyle style);
+    // Sizes the form so that its client area is width by height.
+    void SetClientSize(int width, int height);
     TPosition Position() const { return m_position; }
     void SetPosition(TPosition position) { m_position = position; }
 
@@ -103,6 +108,7 @@ private:
     TControl* m_active_control { nullptr };
     TModalResult m_modal_result { mrNone };
     TFormBorderStyle m_border_style { TFormBorderStyle::Sizeable };
+    std::optional<POINT> m_client_size;
     TPosition m_position { TPosition::Designed };
     int m_unanswered { 0 };      // headless tries without a scripted answer
     bool m_forced_close { false };

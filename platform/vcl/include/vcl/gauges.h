@@ -25,6 +25,7 @@ public:
     void SetKind(TGaugeKind kind) { m_kind = kind; }
     bool ShowText() const { return m_show_text; }
     void SetShowText(bool on) { m_show_text = on; }
+    void Paint(gdi::Canvas& canvas) override;
 
 private:
     long m_min { 0 };

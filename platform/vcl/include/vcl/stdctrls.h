@@ -239,6 +239,7 @@ private:
 class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TWinControl& parent);
+    void Paint(gdi::Canvas& canvas) override;
 };
 
 } // namespace vcl

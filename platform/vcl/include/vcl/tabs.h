@@ -63,6 +63,7 @@ public:
 
     TTabChangeEvent OnChange;
 
+    void Paint(gdi::Canvas& canvas) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

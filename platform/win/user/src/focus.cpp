@@ -29,6 +29,11 @@ HWND SetFocus(HWND hwnd)
         SendMessage(losing, WM_KILLFOCUS, hwnd, 0);
     if (hwnd && user.focus == hwnd && IsWindow(hwnd))
         SendMessage(hwnd, WM_SETFOCUS, losing, 0);
+    // The caret and focus marks move: both windows are drawn again.
+    if (losing && IsWindow(losing))
+        window_changed(losing);
+    if (hwnd && IsWindow(hwnd))
+        window_changed(hwnd);
     return IsWindow(before) ? before : 0;
 }
 
@@ -53,6 +58,11 @@ HWND SetActiveWindow(HWND hwnd)
         now->last_active_popup = hwnd;
         SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(old, IsIconic(hwnd) ? 1 : 0));
     }
+    // Captions change colour with activation.
+    if (old && IsWindow(old))
+        window_changed(old);
+    if (IsWindow(hwnd))
+        window_changed(hwnd);
     return IsWindow(old) ? old : 0;
 }
 

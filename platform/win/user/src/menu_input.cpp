@@ -60,7 +60,7 @@ bool path_to(HMENU h, UINT id, std::vector<std::pair<HMENU, std::size_t>>& path,
 
 } // namespace
 
-BOOL TrackPopupMenu(HMENU menu, UINT, int, int, int, HWND owner, const RECT*)
+BOOL TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND owner, const RECT*)
 {
     if (!menu_of(menu) || !IsWindow(owner))
         return FALSE_;
@@ -70,6 +70,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT, int, int, int, HWND owner, const RECT*)
     win::PopupMenuRequest request;
     request.owner = owner;
     request.menu = menu;
+    request.point = { x, y };
     flatten(menu, request.items);
     const UINT chosen = win::display_driver().track_popup_menu(request);
     win::ShownEvent event;

@@ -358,13 +358,17 @@ BOOL TranslateMessage(const MSG* msg)
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE_;
     const WPARAM key = msg->wParam;
-    char c = 0;
-    if (key >= 'A' && key <= 'Z')
-        c = static_cast<char>(key - 'A' + 'a');
-    else if ((key >= '0' && key <= '9') || key == VK_SPACE)
-        c = static_cast<char>(key);
-    else if (key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
-        c = static_cast<char>(key);
+    // A display driver passes the character the key makes with the shift
+    // state of the moment in the scan-code byte of lParam.
+    char c = static_cast<char>((static_cast<DWORD>(msg->lParam) >> 16) & 0xFF);
+    if (c == 0) {
+        if (key >= 'A' && key <= 'Z')
+            c = static_cast<char>(key - 'A' + 'a');
+        else if ((key >= '0' && key <= '9') || key == VK_SPACE)
+            c = static_cast<char>(key);
+        else if (key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
+            c = static_cast<char>(key);
+    }
     if (!c)
         return FALSE_;
     PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam);

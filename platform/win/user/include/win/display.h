@@ -55,6 +55,7 @@ struct PopupMenuItem {
 struct PopupMenuRequest {
     HWND owner { 0 };
     HMENU menu { 0 };
+    POINT point; // screen position of the menu's top-left corner
     std::vector<PopupMenuItem> items; // the enabled command items, sub-menus flattened
 };
 

@@ -1,0 +1,153 @@
+// The drawing layer: a device context over cairo with pango for text, the
+// look of every window of the user layer (frames, captions, menu bars,
+// popup menus and the built-in controls) and the rendering of a whole
+// top-level window into an image, with or without a display.
+//
+// Windows of other classes draw themselves: the painter sends them
+// WM_PAINT with lParam a token of the Canvas (win::pointer_from<Canvas>),
+// the canvas's origin at the window's client area and clipped to it.
+#pragma once
+
+#include <win/user.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace gdi {
+
+struct Rgb {
+    std::uint8_t r { 0 };
+    std::uint8_t g { 0 };
+    std::uint8_t b { 0 };
+    bool operator==(const Rgb&) const = default;
+};
+
+// The colours of the system's default scheme.
+namespace colors {
+inline constexpr Rgb black { 0, 0, 0 };
+inline constexpr Rgb white { 255, 255, 255 };
+inline constexpr Rgb face { 192, 192, 192 };   // button face, dialog background
+inline constexpr Rgb shadow { 128, 128, 128 }; // button shadow, grayed text
+inline constexpr Rgb active_caption { 0, 0, 128 };
+inline constexpr Rgb highlight { 0, 0, 128 };  // selected items
+inline constexpr Rgb desktop { 0, 128, 128 };
+inline constexpr Rgb gauge_bar { 0, 0, 255 };
+} // namespace colors
+
+enum class Align { Left, Center, Right };
+
+struct TextStyle {
+    Align align { Align::Left };
+    bool middle { true };     // centred vertically in the rectangle (else from the top)
+    bool mnemonic { true };   // '&' underlines the next character ("&&" is one '&')
+    bool bold { true };       // the system font is bold
+    bool wrap { false };      // breaks lines at the rectangle's width
+};
+
+// A device context: integer pixel coordinates, origin top left.
+class Canvas {
+public:
+    explicit Canvas(cairo_t* cr);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    void fill(const RECT& r, Rgb colour);
+    // A rectangle outline `width` pixels wide, inside r.
+    void frame(const RECT& r, Rgb colour, int width = 1);
+    void line(int x0, int y0, int x1, int y1, Rgb colour);
+    void polygon(const std::vector<POINT>& points, Rgb colour);
+    // A bevel: light on the top and left edges, dark on the bottom and right.
+    void bevel(const RECT& r, Rgb light, Rgb dark, int width = 1);
+    void text(const RECT& r, std::string_view text, Rgb colour, const TextStyle& style = {});
+    // The size the text takes on one line (without '&' when style.mnemonic),
+    // or broken into lines at wrap_width when that is not 0.
+    POINT text_size(std::string_view text, const TextStyle& style = {}, int wrap_width = 0);
+
+    // Saves the state, moves the origin by (dx, dy) and clips to the
+    // rectangle (in the new coordinates); restore() undoes both.
+    void push(int dx, int dy, const RECT& clip);
+    void restore();
+
+    cairo_t* cairo() const { return m_cr; }
+
+private:
+    cairo_t* m_cr;
+    int m_depth { 0 };
+};
+
+// An image in memory (32-bit RGB).
+class Image {
+public:
+    Image(int width, int height);
+    ~Image();
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    Rgb pixel(int x, int y) const;
+    bool save_png(const std::string& path) const;
+    cairo_surface_t* surface() const { return m_surface; }
+    // Reads a PNG written by save_png (or any RGB PNG).
+    static std::optional<Image> load_png(const std::string& path);
+
+private:
+    cairo_surface_t* m_surface { nullptr };
+    int m_width { 0 };
+    int m_height { 0 };
+};
+
+// Where the parts of a window's frame lie, in window coordinates.
+struct FrameLayout {
+    RECT window;      // 0, 0, width, height
+    RECT client;      // the client area
+    int border { 0 }; // frame thickness
+    std::optional<RECT> caption;
+    std::optional<RECT> system_box;
+    std::optional<RECT> minimize_box;
+    std::optional<RECT> maximize_box;
+    std::optional<RECT> menu_bar;
+    std::vector<RECT> menu_items; // one per item of the menu bar
+};
+FrameLayout frame_layout(HWND hwnd);
+
+// The popup of a menu: its size and each item's rectangle (separators too).
+struct PopupLayout {
+    int width { 0 };
+    int height { 0 };
+    std::vector<RECT> items;
+};
+PopupLayout popup_layout(HMENU menu);
+void paint_popup(Canvas& canvas, HMENU menu, int highlighted);
+Image render_popup(HMENU menu, int highlighted);
+
+// Paints a window and everything inside it with (0, 0) its top-left corner.
+// `menu_open` highlights that item of the menu bar.
+void paint_window(Canvas& canvas, HWND hwnd, int menu_open = -1);
+// The whole window (frame included) drawn into an image.
+Image render_window(HWND hwnd, int menu_open = -1);
+
+// The text of a menu item or caption without '&' and without the
+// accelerator text after a tab; and the character '&' marks (lower case, 0 for none).
+std::string plain_text(std::string_view text);
+char mnemonic_of(std::string_view text);
+
+// The size of a text in the system font, broken into lines at wrap_width
+// when that is not 0 (for laying out windows before they are drawn).
+POINT measure_text(std::string_view text, const TextStyle& style = {}, int wrap_width = 0);
+
+// The deepest visible child of `parent` under a point of its client area
+// (`parent` itself when none): where a mouse message goes.
+HWND child_at(HWND parent, POINT client_point);
+
+} // namespace gdi

@@ -1,0 +1,386 @@
+// The X11 driver: one X window per visible top-level window, painted by
+// the drawing layer, kept in step with the user layer's windows.
+#include "driver.h"
+
+#include <win/x11.h>
+
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace x11 {
+
+namespace detail {
+
+namespace {
+
+// Errors for windows that went meanwhile are expected; none ends the desktop.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+std::vector<HWND> top_level_windows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND hwnd, LPARAM token) -> BOOL {
+            if (auto* list = win::pointer_from<std::vector<HWND>>(token))
+                list->push_back(hwnd);
+            return TRUE_;
+        },
+        win::lparam_from(&windows));
+    return windows;
+}
+
+bool should_show(HWND hwnd, const RECT& r)
+{
+    return IsWindowVisible(hwnd) && !IsIconic(hwnd) && r.right > r.left && r.bottom > r.top;
+}
+
+HWND top_of(HWND hwnd)
+{
+    while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd))
+        hwnd = GetParent(hwnd);
+    return hwnd;
+}
+
+} // namespace
+
+std::unique_ptr<X11Driver> X11Driver::open(std::string* why)
+{
+    XInitThreads();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        if (why)
+            *why = std::string("cannot open the display ") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        return nullptr;
+    }
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        XCloseDisplay(display);
+        if (why)
+            *why = "cannot make the driver's wake descriptor";
+        return nullptr;
+    }
+    std::unique_ptr<X11Driver> driver(new X11Driver(display, wake));
+    driver->start_watching();
+    return driver;
+}
+
+X11Driver::X11Driver(Display* display, int wake_fd)
+    : m_display(display)
+    , m_wake_fd(wake_fd)
+{
+    XSetErrorHandler(ignore_errors);
+    m_wm_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    m_wm_delete = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
+    m_motif_hints = XInternAtom(m_display, "_MOTIF_WM_HINTS", False);
+    const int screen = DefaultScreen(m_display);
+    m_screen = { DisplayWidth(m_display, screen), DisplayHeight(m_display, screen) };
+}
+
+void X11Driver::start_watching()
+{
+    m_x_watch = win::watch_fd(ConnectionNumber(m_display), POLLIN, [this](int, short) { pump(); });
+    m_wake_watch = win::watch_fd(m_wake_fd, POLLIN, [this](int, short) { pump(); });
+}
+
+// The driver lives as long as the desktop: its watches go with the event
+// loop, which stops before the driver is destroyed.
+X11Driver::~X11Driver()
+{
+    XCloseDisplay(m_display);
+    ::close(m_wake_fd);
+}
+
+void X11Driver::request_pump()
+{
+    if (m_pump_requested)
+        return;
+    m_pump_requested = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(m_wake_fd, &one, sizeof one);
+}
+
+void X11Driver::window_changed(HWND hwnd)
+{
+    const HWND top = top_of(hwnd);
+    // A window that went is dropped by the next pump; a new one gets its X window there.
+    if (auto it = m_windows.find(top); it != m_windows.end())
+        it->second.dirty = true;
+    request_pump();
+}
+
+win::FormAnswer X11Driver::show_form(const win::FormRequest& request)
+{
+    // Forms run their own modal loop on a driver that draws; a caller that
+    // asks anyway gets the default.
+    win::FormAnswer answer;
+    answer.button = request.default_button;
+    return answer;
+}
+
+void X11Driver::message_beep(UINT)
+{
+    ++m_beeps;
+    request_pump();
+}
+
+BOOL X11Driver::play_sound(const std::string&, UINT) { return TRUE_; }
+
+HWND X11Driver::hwnd_of(Window xwin) const
+{
+    for (const auto& [hwnd, top] : m_windows)
+        if (top.xwin == xwin)
+            return hwnd;
+    return 0;
+}
+
+POINT X11Driver::root_origin(const TopWindow& top) const
+{
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(m_display, top.xwin, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    return { x, y };
+}
+
+void X11Driver::pump()
+{
+    std::uint64_t count;
+    while (::read(m_wake_fd, &count, sizeof count) > 0) { }
+    m_pump_requested = false;
+    // Events first, then the windows as the user layer has them now; what
+    // the handling of events changed is drawn in the same pass.
+    for (int round = 0; round < 2; ++round) {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            handle(event);
+        }
+        if (m_pending_popup) {
+            const auto popup = *m_pending_popup;
+            m_pending_popup.reset();
+            open_popup(popup.owner, popup.menu, popup.point, false);
+        }
+        sync_windows();
+        for (; m_beeps > 0; --m_beeps)
+            XBell(m_display, 0);
+        XFlush(m_display);
+    }
+    m_pump_requested = false;
+}
+
+void X11Driver::sync_windows()
+{
+    const Window root = DefaultRootWindow(m_display);
+    const int screen = DefaultScreen(m_display);
+    std::vector<HWND> alive;
+    for (HWND hwnd : top_level_windows()) {
+        RECT r {};
+        GetWindowRect(hwnd, &r);
+        const bool show = should_show(hwnd, r);
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end()) {
+            if (!show)
+                continue;
+            TopWindow top;
+            XSetWindowAttributes attributes;
+            attributes.background_pixel = WhitePixel(m_display, screen);
+            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
+                | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+            top.xwin = XCreateWindow(m_display, root, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                static_cast<unsigned>(r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
+                &attributes);
+            XSetWMProtocols(m_display, top.xwin, &m_wm_delete, 1);
+            // The window draws its own frame: no decorations from a window manager.
+            const long hints[5] = { 2, 0, 0, 0, 0 };
+            XChangeProperty(m_display, top.xwin, m_motif_hints, m_motif_hints, 32, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(hints), 5);
+            XSizeHints size {};
+            size.flags = USPosition | USSize | PPosition | PSize;
+            size.x = r.left;
+            size.y = r.top;
+            size.width = r.right - r.left;
+            size.height = r.bottom - r.top;
+            XSetWMNormalHints(m_display, top.xwin, &size);
+            XClassHint cls { const_cast<char*>("velmora"), const_cast<char*>("Velmora") };
+            XSetClassHint(m_display, top.xwin, &cls);
+            if (const HWND owner = GetWindow(hwnd, GW_OWNER))
+                if (auto o = m_windows.find(owner); o != m_windows.end())
+                    XSetTransientForHint(m_display, top.xwin, o->second.xwin);
+            top.rect = r;
+            it = m_windows.emplace(hwnd, top).first;
+        }
+        alive.push_back(hwnd);
+        TopWindow& top = it->second;
+        if (!show) {
+            if (top.mapped) {
+                XUnmapWindow(m_display, top.xwin);
+                top.mapped = false;
+            }
+            continue;
+        }
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (r.left != top.rect.left || r.top != top.rect.top || w != top.rect.right - top.rect.left || h != top.rect.bottom - top.rect.top) {
+            XMoveResizeWindow(m_display, top.xwin, r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
+            top.rect = r;
+            top.dirty = true;
+        }
+        const std::string title = [&] {
+            std::string t(static_cast<std::size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
+            t.resize(static_cast<std::size_t>(GetWindowText(hwnd, t.data(), static_cast<int>(t.size()))));
+            return t;
+        }();
+        if (title != top.title || !top.mapped) {
+            XStoreName(m_display, top.xwin, title.c_str());
+            top.title = title;
+        }
+        if (!top.mapped) {
+            XMapRaised(m_display, top.xwin);
+            top.mapped = true;
+            top.dirty = true;
+        }
+        if (top.dirty)
+            paint(hwnd, top);
+    }
+    // X windows of windows that went or became children.
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        if (std::find(alive.begin(), alive.end(), it->first) == alive.end()) {
+            XDestroyWindow(m_display, it->second.xwin);
+            if (m_menu.active && m_menu.owner == it->first)
+                close_menus();
+            it = m_windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The active window is raised and has the keyboard.
+    if (auto it = m_windows.find(GetActiveWindow()); it != m_windows.end() && it->second.mapped) {
+        Window focus;
+        int revert;
+        XGetInputFocus(m_display, &focus, &revert);
+        if (focus != it->second.xwin) {
+            XRaiseWindow(m_display, it->second.xwin);
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, it->second.xwin, &attributes) && attributes.map_state == IsViewable)
+                XSetInputFocus(m_display, it->second.xwin, RevertToParent, CurrentTime);
+        }
+    }
+}
+
+void X11Driver::paint(HWND hwnd, TopWindow& top)
+{
+    top.dirty = false;
+    const int menu_open = (m_menu.active && m_menu.owner == hwnd) ? m_menu.bar_index : -1;
+    const gdi::Image image = gdi::render_window(hwnd, menu_open);
+    const int screen = DefaultScreen(m_display);
+    cairo_surface_t* target = cairo_xlib_surface_create(m_display, top.xwin, DefaultVisual(m_display, screen), image.width(), image.height());
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_surface(cr, image.surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
+void X11Driver::paint_level(MenuLevel& level)
+{
+    const gdi::Image image = gdi::render_popup(level.menu, level.highlighted);
+    const int screen = DefaultScreen(m_display);
+    cairo_surface_t* target = cairo_xlib_surface_create(m_display, level.xwin, DefaultVisual(m_display, screen), image.width(), image.height());
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_surface(cr, image.surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
+void X11Driver::handle(XEvent& event)
+{
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count == 0) {
+            if (const HWND hwnd = hwnd_of(event.xexpose.window))
+                m_windows[hwnd].dirty = true;
+            for (auto& level : m_menu.levels)
+                if (level.xwin == event.xexpose.window)
+                    paint_level(level);
+        }
+        break;
+    case ConfigureNotify: {
+        // A window manager resized the window: the user layer follows.
+        const HWND hwnd = hwnd_of(event.xconfigure.window);
+        if (!hwnd || event.xconfigure.send_event)
+            break;
+        RECT r {};
+        GetWindowRect(hwnd, &r);
+        if (event.xconfigure.width != r.right - r.left || event.xconfigure.height != r.bottom - r.top) {
+            auto& top = m_windows[hwnd];
+            top.rect = { r.left, r.top, r.left + event.xconfigure.width, r.top + event.xconfigure.height };
+            MoveWindow(hwnd, r.left, r.top, event.xconfigure.width, event.xconfigure.height, TRUE_);
+        }
+        break;
+    }
+    case MapNotify:
+        if (const HWND hwnd = hwnd_of(event.xmap.window); hwnd && hwnd == GetActiveWindow())
+            XSetInputFocus(m_display, event.xmap.window, RevertToParent, CurrentTime);
+        break;
+    case DestroyNotify:
+        // Destroyed by another client: a close request, as from the system menu.
+        if (const HWND hwnd = hwnd_of(event.xdestroywindow.window)) {
+            m_windows.erase(hwnd);
+            PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == m_wm_protocols && static_cast<Atom>(event.xclient.data.l[0]) == m_wm_delete)
+            if (const HWND hwnd = hwnd_of(event.xclient.window); hwnd && IsWindowEnabled(hwnd))
+                PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        mouse_button(event.xbutton, event.type == ButtonPress);
+        break;
+    case MotionNotify:
+        mouse_motion(event.xmotion);
+        break;
+    case KeyPress:
+    case KeyRelease:
+        key(event.xkey, event.type == KeyPress);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace detail
+
+bool display_wanted()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    if (const char* headless = std::getenv("VELMORA_HEADLESS"); headless && *headless && std::strcmp(headless, "0") != 0)
+        return false;
+    if (const char* answers = std::getenv("VELMORA_ANSWERS"); answers && *answers)
+        return false;
+    return true;
+}
+
+bool install_display_driver(std::string* why)
+{
+    auto driver = detail::X11Driver::open(why);
+    if (!driver)
+        return false;
+    win::set_display_driver(std::move(driver));
+    return true;
+}
+
+} // namespace x11

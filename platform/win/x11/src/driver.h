@@ -1,0 +1,119 @@
+// The X11 driver's state. Every X call happens in pump(), on the desktop's
+// event thread with the baton held; the calls the user layer makes from a
+// task only change state and ask for a pump, so no X event is ever left in
+// Xlib's queue unseen by the desktop's one poll().
+#pragma once
+
+#include <win/display.h>
+#include <win/gdi.h>
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace x11::detail {
+
+struct TopWindow {
+    Window xwin { 0 };
+    std::string title;
+    RECT rect;
+    bool mapped { false };
+    bool dirty { true };
+};
+
+struct MenuLevel {
+    HMENU menu { 0 };
+    Window xwin { 0 };
+    POINT origin;    // screen position
+    gdi::PopupLayout layout;
+    int highlighted { -1 };
+};
+
+struct MenuTrack {
+    bool active { false };
+    HWND owner { 0 };
+    int bar_index { -1 };  // the open item of the menu bar, -1 for a popup
+    bool system { false }; // the system menu: commands are WM_SYSCOMMAND
+    bool modal { false };  // a task waits in track_popup_menu
+    HTASK waiting { 0 };   // that task
+    bool done { false };
+    UINT chosen { 0 };
+    std::vector<MenuLevel> levels;
+};
+
+// A menu the task asked for, opened by the next pump.
+struct PendingPopup {
+    HWND owner { 0 };
+    HMENU menu { 0 };
+    POINT point;
+};
+
+class X11Driver final : public win::DisplayDriver {
+public:
+    static std::unique_ptr<X11Driver> open(std::string* why);
+    ~X11Driver() override;
+
+    win::BoxAnswer message_box(const win::MessageBoxRequest& request) override;
+    win::FormAnswer show_form(const win::FormRequest& request) override;
+    UINT track_popup_menu(const win::PopupMenuRequest& request) override;
+    void message_beep(UINT type) override;
+    BOOL play_sound(const std::string& name, UINT flags) override;
+    void window_changed(HWND hwnd) override;
+
+    // Asks for a pump on the event thread (from any thread holding the baton).
+    void request_pump();
+    POINT screen_size() const { return m_screen; }
+
+private:
+    X11Driver(Display* display, int wake_fd);
+    void start_watching();
+    void pump();
+    void handle(XEvent& event);
+    void sync_windows();
+    void paint(HWND hwnd, TopWindow& top);
+    void paint_level(MenuLevel& level);
+    HWND hwnd_of(Window xwin) const;
+    POINT root_origin(const TopWindow& top) const;
+
+    // Input (keys.cpp)
+    void mouse_button(const XButtonEvent& event, bool press);
+    void mouse_motion(const XMotionEvent& event);
+    void key(XKeyEvent& event, bool press);
+    HWND key_target_top(Window xwin) const;
+    bool accelerator(HWND top, const std::string& name);
+    bool tab_to_next(HWND top, bool backwards);
+
+    // Menus (menu_tracker.cpp)
+    void open_bar_menu(HWND hwnd, int index, bool highlight_first);
+    void open_popup(HWND owner, HMENU menu, POINT screen, bool system);
+    void open_level(HMENU menu, POINT screen);
+    void close_menus();
+    void choose(std::size_t level, int item);
+    bool menu_key(KeySym sym, char character);
+    bool menu_button(const XButtonEvent& event, bool press);
+    void menu_motion(int x_root, int y_root);
+    std::optional<std::pair<std::size_t, int>> menu_item_at(int x_root, int y_root) const;
+
+    Display* m_display;
+    int m_wake_fd;
+    unsigned m_x_watch { 0 };
+    unsigned m_wake_watch { 0 };
+    bool m_pump_requested { false };
+    Atom m_wm_protocols { 0 };
+    Atom m_wm_delete { 0 };
+    Atom m_motif_hints { 0 };
+    POINT m_screen;
+    std::map<HWND, TopWindow> m_windows;
+    MenuTrack m_menu;
+    std::optional<PendingPopup> m_pending_popup;
+    HWND m_capture { 0 };
+    UINT m_capture_button { 0 };
+    Time m_last_click { 0 };
+    HWND m_last_click_target { 0 };
+    int m_beeps { 0 };
+};
+
+} // namespace x11::detail
