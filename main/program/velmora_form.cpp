@@ -192,7 +192,7 @@ TVelmoraWin::TVelmoraWin()
     item(m_stop_quit_popup->Items(), "&Quit", "pu_Quit", kQuit);
     m_popup = m_main_popup;
 
-    int x = 2;
+    int x = 0;
     for (const auto& button : kSpeedButtons) {
         auto& made = vcl::Make<vcl::TButton>(*this, button.name);
         made.SetBounds(x, 1, 36, 36);

@@ -67,6 +67,7 @@ TDirDialog::TDirDialog()
     SetCaption("Select a Directory");
     SetBorderStyle(vcl::TFormBorderStyle::Dialog);
     SetBounds(0, 0, 360, 260);
+    SetClientSize(360, 260);
     Label1.SetCaption("D&irectory:");
     Label1.SetBounds(8, 8, 200, 16);
     Label1.SetFocusControl(&SelectedDir);

@@ -28,6 +28,7 @@ namespace {
             SetCaption(request.title.empty() ? "Open" : request.title);
             SetBorderStyle(vcl::TFormBorderStyle::Dialog);
             SetBounds(0, 0, 420, 140);
+            SetClientSize(420, 140);
             DirLabel.SetBounds(8, 8, 400, 16);
             FileName.SetBounds(8, 30, 400, 22);
             OKBtn.SetCaption("OK");

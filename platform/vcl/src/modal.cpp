@@ -251,6 +251,7 @@ TModalResult TForm::RunModalLoop()
 void TForm::AnswerHeadless(int attempt)
 {
     win::FormRequest request;
+    request.window = Handle();
     request.name = m_form_class.empty() || m_form_class == "TForm" ? (Name().empty() ? m_form_class : Name()) : m_form_class;
     request.caption = Caption();
     std::vector<TButton*> buttons;

@@ -2,6 +2,7 @@
 #include <win/gdi.h>
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <utility>
@@ -11,6 +12,34 @@ namespace gdi {
 namespace {
 
 constexpr const char* kSystemFont = "DejaVu Sans 8";
+
+// One font map for the process, whichever thread draws (drawing happens
+// under the desktop's baton), released with the font caches at exit.
+class FontMap {
+public:
+    FontMap()
+        : m_map(pango_cairo_font_map_new())
+    {
+    }
+    ~FontMap()
+    {
+        g_object_unref(m_map);
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+    FontMap(const FontMap&) = delete;
+    FontMap& operator=(const FontMap&) = delete;
+    PangoFontMap* get() const { return m_map; }
+
+private:
+    PangoFontMap* m_map;
+};
+
+PangoFontMap* font_map()
+{
+    static FontMap map;
+    return map.get();
+}
 
 void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
@@ -47,10 +76,13 @@ std::string to_utf8(const std::string& latin1)
 }
 
 struct Layout {
-    PangoLayout* layout;
+    PangoLayout* layout { nullptr };
     explicit Layout(cairo_t* cr, std::string_view text, const TextStyle& style, int width)
-        : layout(pango_cairo_create_layout(cr))
     {
+        PangoContext* context = pango_font_map_create_context(font_map());
+        pango_cairo_update_context(cr, context);
+        layout = pango_layout_new(context);
+        g_object_unref(context);
         PangoFontDescription* font = pango_font_description_from_string(kSystemFont);
         pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_layout_set_font_description(layout, font);

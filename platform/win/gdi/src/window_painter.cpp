@@ -129,7 +129,7 @@ std::vector<MenuBarItem> menu_bar_items(HMENU menu)
 bool is_active(HWND hwnd)
 {
     const HWND active = GetActiveWindow();
-    return active == hwnd || (active && (window_style(hwnd) & WS_CHILD) == 0 && GetParent(active) == hwnd);
+    return active == hwnd;
 }
 
 void paint_frame(Canvas& canvas, HWND hwnd, const FrameLayout& f, int menu_open)

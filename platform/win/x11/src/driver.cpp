@@ -209,6 +209,9 @@ void X11Driver::sync_windows()
             size.width = r.right - r.left;
             size.height = r.bottom - r.top;
             XSetWMNormalHints(m_display, top.xwin, &size);
+            const long pid = static_cast<long>(::getpid());
+            XChangeProperty(m_display, top.xwin, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(&pid), 1);
             XClassHint cls { const_cast<char*>("velmora"), const_cast<char*>("Velmora") };
             XSetClassHint(m_display, top.xwin, &cls);
             if (const HWND owner = GetWindow(hwnd, GW_OWNER))

@@ -177,6 +177,19 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
 {
     if (event.button != Button1 && event.button != Button3)
         return;
+    if (press && m_menu.active && m_menu.system && event.button == Button1 && hwnd_of(event.window) == m_menu.owner) {
+        // A second click on the system menu box closes the menu, and the window when it is a double click.
+        const gdi::FrameLayout frame = gdi::frame_layout(m_menu.owner);
+        const auto& box = frame.system_box;
+        if (box && event.x >= box->left && event.x < box->right && event.y >= box->top && event.y < box->bottom) {
+            const HWND owner = m_menu.owner;
+            close_menus();
+            if (m_last_click_target == owner && event.time - m_last_click < kDoubleClickMs)
+                PostMessage(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+            m_last_click = 0;
+            return;
+        }
+    }
     if (m_menu.active && menu_button(event, press))
         return;
     const bool left = event.button == Button1;

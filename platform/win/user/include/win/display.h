@@ -29,6 +29,7 @@ struct MessageBoxRequest {
 // A modal form of the form library: its name (the form's class or resource
 // name), its caption, its fields as they are when shown, its buttons.
 struct FormRequest {
+    HWND window { 0 }; // the form's window, as it is shown
     std::string name;
     std::string caption;
     std::vector<std::pair<std::string, std::string>> fields;

@@ -1,0 +1,340 @@
+// velmora on a display, as a person uses it: the main window at its client
+// size, the File menu by click and by Alt+F, a message box answered with
+// the keyboard, the window closed with Alt+F4 and with a double click on
+// the system menu box; no CPU spent while idle; start to first paint.
+// Each test starts its own Xvfb and stops it.
+#include <win/gdi.h>
+
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Process;
+using test_support::RunOptions;
+
+constexpr int kClientWidth = 504;
+constexpr int kClientHeight = 204;
+// A single border (1 each side), the caption with its line (19) and the menu bar (18).
+constexpr int kFrameWidth = 2;
+constexpr int kFrameHeight = 2 + 19 + 18;
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+struct XWindow {
+    unsigned long id { 0 };
+    std::string name;
+    int x { 0 }, y { 0 }, width { 0 }, height { 0 };
+};
+
+class DisplaySession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : { "Xvfb", "xdotool", "xwininfo" })
+            if (!test_support::find_program(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it); the display tests are skipped";
+        // A display number nobody uses.
+        for (int n = 100 + static_cast<int>(::getpid() % 500); n < 1100 && m_display.empty(); n += 7) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            RunOptions options;
+            options.stderr_file = m_dir.path() / "xvfb.log";
+            options.time_limit = 600s;
+            m_xvfb = std::make_unique<Process>(std::vector<std::string> { "Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, options);
+            m_display = name;
+            if (!wait_for([&] { return m_xvfb->running() && x_tool({ "xwininfo", "-root" }).exit_code == 0; }, 10s)) {
+                m_xvfb.reset();
+                m_display.clear();
+            }
+        }
+        ASSERT_FALSE(m_display.empty()) << "Xvfb did not start";
+        m_settings = m_dir.path() / "settings";
+        std::filesystem::create_directories(m_settings);
+        std::filesystem::create_directories(m_dir.path() / "root");
+        std::filesystem::create_directories(m_dir.path() / "run");
+        std::filesystem::permissions(m_dir.path() / "run", std::filesystem::perms::owner_all);
+    }
+
+    void TearDown() override
+    {
+        m_velmora.reset();
+        m_xvfb.reset();
+    }
+
+    std::vector<std::string> environment() const
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            for (const char* drop : { "DISPLAY=", "VELMORA_ANSWERS=", "VELMORA_HEADLESS=", "VELMORA_ROOT=", "XDG_RUNTIME_DIR=", "VelmoraINI=" })
+                if (entry.rfind(drop, 0) == 0)
+                    goto skip;
+            env.push_back(entry);
+        skip:;
+        }
+        env.push_back("DISPLAY=" + m_display);
+        env.push_back("VELMORA_ROOT=" + (m_dir.path() / "root").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (m_dir.path() / "run").string());
+        return env;
+    }
+
+    test_support::ProgramOutput x_tool(std::vector<std::string> argv) const
+    {
+        RunOptions options;
+        options.environment = environment();
+        options.time_limit = 20s;
+        return test_support::run_capturing(argv, options);
+    }
+
+    void start_velmora(const std::string& ini = "[Velmora]\n")
+    {
+        std::ofstream(m_settings / "velmora.ini") << ini;
+        RunOptions options;
+        options.environment = environment();
+        options.stdout_file = m_dir.path() / "velmora.out";
+        options.stderr_file = m_dir.path() / "velmora.err";
+        options.time_limit = 240s;
+        options.cwd = m_dir.path();
+        m_velmora = std::make_unique<Process>(std::vector<std::string> { VELMORA_EXE, m_settings.string() + "/" }, options);
+    }
+
+    // The top-level windows now on the screen (those with a name).
+    std::vector<XWindow> windows() const
+    {
+        std::vector<XWindow> found;
+        std::istringstream tree(x_tool({ "xwininfo", "-root", "-children" }).out);
+        std::string line;
+        while (std::getline(tree, line)) {
+            const auto q1 = line.find('"');
+            const auto q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
+            if (q2 == std::string::npos)
+                continue;
+            XWindow w;
+            w.id = std::stoul(line.substr(0, q1), nullptr, 16);
+            w.name = line.substr(q1 + 1, q2 - q1 - 1);
+            const auto geometry = line.find_first_of("0123456789", line.find(')', q2) == std::string::npos ? q2 : line.find(')', q2));
+            if (geometry != std::string::npos)
+                std::sscanf(line.c_str() + geometry, "%dx%d+%d+%d", &w.width, &w.height, &w.x, &w.y);
+            if (viewable(w.id))
+                found.push_back(w);
+        }
+        return found;
+    }
+
+    bool viewable(unsigned long id) const
+    {
+        return x_tool({ "xwininfo", "-id", std::to_string(id) }).out.find("IsViewable") != std::string::npos;
+    }
+
+    std::vector<XWindow> named(const std::string& name) const
+    {
+        auto all = windows();
+        std::erase_if(all, [&](const XWindow& w) { return w.name != name; });
+        return all;
+    }
+
+    gdi::Image screenshot() const
+    {
+        const auto path = m_dir.path() / "screen.png";
+        EXPECT_EQ(x_tool({ X_SCREENSHOT, path.string() }).exit_code, 0);
+        auto image = gdi::Image::load_png(path.string());
+        EXPECT_TRUE(image);
+        return image ? std::move(*image) : gdi::Image(1, 1);
+    }
+
+    void xdotool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), "xdotool");
+        EXPECT_EQ(x_tool(args).exit_code, 0);
+    }
+
+    static int count(const gdi::Image& image, const RECT& r, gdi::Rgb colour)
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += image.pixel(x, y) == colour ? 1 : 0;
+        return n;
+    }
+
+    XWindow main_window() const
+    {
+        XWindow found;
+        wait_for([&] {
+            auto list = named("Velmora");
+            std::erase_if(list, [](const XWindow& w) { return w.width != kClientWidth + kFrameWidth; });
+            if (list.empty())
+                return false;
+            found = list.front();
+            return true;
+        },
+            20s);
+        return found;
+    }
+
+    test_support::TempDir m_dir { "velmora-display-" };
+    std::filesystem::path m_settings;
+    std::string m_display;
+    std::unique_ptr<Process> m_xvfb;
+    std::unique_ptr<Process> m_velmora;
+};
+
+TEST_F(DisplaySession, MainWindowShowsItsMenusByMouseAndKeyboardAndClosesWithAltF4)
+{
+    start_velmora();
+    const XWindow main = main_window();
+    ASSERT_NE(main.id, 0u) << "no window \"Velmora\" appeared";
+    EXPECT_EQ(main.width - kFrameWidth, kClientWidth);
+    EXPECT_EQ(main.height - kFrameHeight, kClientHeight);
+
+    const auto shown = screenshot();
+    // The active caption, and a client area that is not blank.
+    EXPECT_GT(count(shown, { main.x + 20, main.y + 1, main.x + 200, main.y + 19 }, gdi::colors::active_caption), 1000);
+    EXPECT_GT(count(shown, { main.x, main.y + 40, main.x + main.width, main.y + main.height }, gdi::colors::black), 200);
+
+    struct Way {
+        const char* name;
+        std::vector<std::vector<std::string>> steps;
+    };
+    const Way ways[] = {
+        { "a click on File", { { "mousemove", std::to_string(main.x + 15), std::to_string(main.y + 28) }, { "click", "1" } } },
+        { "Alt+F", { { "key", "alt+f" } } },
+        { "F10", { { "key", "F10" } } },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const auto& step : way.steps)
+            xdotool(step);
+        XWindow menu;
+        ASSERT_TRUE(wait_for([&] {
+            auto list = named("Menu");
+            if (list.empty())
+                return false;
+            menu = list.front();
+            return true;
+        },
+            10s));
+        // Under the File item, as tall as its four items and a separator.
+        EXPECT_NEAR(menu.x, main.x + 1, 2);
+        EXPECT_GE(menu.y, main.y + 19 + 17);
+        EXPECT_GT(menu.height, 4 * 16);
+        const auto open = screenshot();
+        EXPECT_GT(count(open, { main.x + 1, main.y + 20, main.x + 40, main.y + 37 }, gdi::colors::highlight), 100); // "File" lit
+        EXPECT_GT(count(open, { menu.x, menu.y, menu.x + menu.width, menu.y + menu.height }, gdi::colors::black), 150); // item texts
+        xdotool({ "key", "Escape" });
+        ASSERT_TRUE(wait_for([&] { return named("Menu").empty(); }, 10s));
+    }
+
+    xdotool({ "key", "alt+F4" });
+    const auto code = m_velmora->wait(30s);
+    ASSERT_TRUE(code.has_value()) << "velmora did not end after Alt+F4";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(named("Velmora").empty());
+}
+
+TEST_F(DisplaySession, AMessageBoxIsAnsweredWithTheKeyboardAndTheSystemMenuBoxClosesTheWindow)
+{
+    // A working directory that does not exist: the start says so in a box.
+    start_velmora("[Velmora]\nDirectory=C:\\NO\\SUCH\\DIRECTORY\\\n");
+    XWindow box;
+    ASSERT_TRUE(wait_for([&] {
+        auto list = named("Velmora");
+        std::erase_if(list, [](const XWindow& w) { return w.width == kClientWidth + kFrameWidth; });
+        if (list.empty())
+            return false;
+        box = list.front();
+        return true;
+    },
+        30s))
+        << "no message box appeared";
+    const auto shown = screenshot();
+    EXPECT_GT(count(shown, { box.x, box.y + 20, box.x + box.width, box.y + box.height }, gdi::colors::black), 200); // text and button
+    xdotool({ "key", "Return" });
+    ASSERT_TRUE(wait_for([&] { return named("Velmora").size() == 1; }, 10s)) << "the box stayed";
+    const XWindow main = main_window();
+    ASSERT_NE(main.id, 0u);
+    // A double click on the system menu box closes the window.
+    xdotool({ "mousemove", std::to_string(main.x + 8), std::to_string(main.y + 8) });
+    xdotool({ "click", "--repeat", "2", "--delay", "80", "1" });
+    const auto code = m_velmora->wait(30s);
+    ASSERT_TRUE(code.has_value()) << "velmora did not end";
+    EXPECT_EQ(*code, 0);
+}
+
+// CPU time of the process (user and system), from /proc.
+std::chrono::milliseconds cpu_time(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return std::chrono::milliseconds((utime + stime) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(DisplaySession, IdleCostsNoCpuAndTheFirstPaintIsTimed)
+{
+    std::vector<double> first_paint_ms;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        start_velmora();
+        const XWindow main = main_window();
+        ASSERT_NE(main.id, 0u);
+        // Painted: the caption colour is on the screen.
+        ASSERT_TRUE(wait_for([&] { return count(screenshot(), { main.x + 20, main.y + 2, main.x + 120, main.y + 12 }, gdi::colors::active_caption) > 500; }, 20s));
+        first_paint_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (run == 0) {
+            const auto pid_line = x_tool({ "xdotool", "getwindowpid", std::to_string(main.id) }).out;
+            ASSERT_FALSE(pid_line.empty());
+            const long pid = std::stol(pid_line);
+            std::this_thread::sleep_for(1s);
+            const auto before = cpu_time(pid);
+            std::this_thread::sleep_for(10s);
+            const auto spent = cpu_time(pid) - before;
+            RecordProperty("idle_cpu_ms_in_10s", std::to_string(spent.count()));
+            EXPECT_LT(spent.count(), 100) << "an idle desktop kept the processor busy";
+        }
+        xdotool({ "key", "--window", std::to_string(main.id), "alt+F4" });
+        ASSERT_TRUE(m_velmora->wait(30s).has_value());
+    }
+    std::sort(first_paint_ms.begin(), first_paint_ms.end());
+    RecordProperty("first_paint_median_ms", std::to_string(static_cast<int>(first_paint_ms[first_paint_ms.size() / 2])));
+    std::printf("start to first paint, median of %zu runs: %.0f ms\n", first_paint_ms.size(), first_paint_ms[first_paint_ms.size() / 2]);
+}
+
+} // namespace

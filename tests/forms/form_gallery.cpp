@@ -1,0 +1,134 @@
+// Shows each form the way its program does (modal forms through their
+// runners, answered Cancel) and captures it while it is up.
+#include "form_gallery.h"
+
+#include "encode/src/forms/encode_forms.h"
+#include "velmora_form.h"
+
+#include <common/dialogs.h>
+#include <desktop/desktop.h>
+#include <dialogs/file_dialogs.h>
+#include <velmora/engine_api.h>
+#include <win/display.h>
+
+#include <memory>
+
+namespace form_gallery {
+
+namespace {
+
+std::string text_of(HWND hwnd)
+{
+    std::string text(static_cast<std::size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void collect(HWND parent, const RECT& origin, std::vector<ControlShot>& out)
+{
+    POINT client { 0, 0 };
+    ClientToScreen(parent, &client);
+    RECT area {};
+    GetClientRect(parent, &area);
+    const RECT parent_client { client.x - origin.left, client.y - origin.top, client.x - origin.left + area.right, client.y - origin.top + area.bottom };
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ControlShot shot;
+        char cls[64] = {};
+        GetClassName(child, cls, sizeof cls);
+        shot.class_name = cls;
+        shot.text = text_of(child);
+        shot.visible = IsWindowVisible(child);
+        RECT r {};
+        GetWindowRect(child, &r);
+        shot.rect = { r.left - origin.left, r.top - origin.top, r.right - origin.left, r.bottom - origin.top };
+        shot.parent_client = parent_client;
+        out.push_back(shot);
+        collect(child, origin, out);
+    }
+}
+
+FormShot capture(HWND hwnd, const std::string& name)
+{
+    FormShot shot { name, text_of(hwnd), gdi::render_window(hwnd), {} };
+    RECT origin {};
+    GetWindowRect(hwnd, &origin);
+    collect(hwnd, origin, shot.controls);
+    return shot;
+}
+
+// Headless, but every modal form is captured before it is answered Cancel.
+class CaptureDriver final : public win::HeadlessDriver {
+public:
+    explicit CaptureDriver(std::vector<FormShot>& shots)
+        : m_shots(shots)
+    {
+    }
+    win::FormAnswer show_form(const win::FormRequest& request) override
+    {
+        if (request.window && IsWindow(request.window))
+            m_shots.push_back(capture(request.window, request.name));
+        win::FormAnswer answer;
+        answer.button = "Cancel";
+        return answer;
+    }
+    win::BoxAnswer message_box(const win::MessageBoxRequest& request) override { return { request.default_button, false }; }
+
+private:
+    std::vector<FormShot>& m_shots;
+};
+
+// The report viewer's files: one report with a few lines.
+class OneReport final : public vme::encode::ReportIo {
+public:
+    bool exists(const std::string&) override { return true; }
+    std::unique_ptr<vme::encode::ReportFile> open(const std::string&, vme::encode::OpenMode) override { return nullptr; }
+    std::optional<std::vector<std::string>> read_lines(const std::string&, std::size_t) override
+    {
+        return std::vector<std::string> { "Velmora report", "", "Encoded: sample.bin -> sample.uue (UUencode, 1 part)" };
+    }
+    bool remove(const std::string&) override { return true; }
+    std::string ini_string(const std::string&, const std::string&, const std::string& fallback) override { return fallback; }
+    void write_ini(const std::string&, const std::string&, const std::string&) override { }
+    void delete_ini(const std::string&, const std::string&) override { }
+    int tell_user(const vme::encode::Message&) override { return IDOK; }
+    std::string windows_directory() override { return "C:\\WINDOWS"; }
+    bool start_program(const std::vector<std::string>&) override { return false; }
+    void show_viewer_window(const std::string&) override { }
+};
+
+} // namespace
+
+std::vector<FormShot> capture_every_form()
+{
+    std::vector<FormShot> shots;
+    desktop::Desktop desk;
+    desktop::AdoptedTask host(desk, "GALLERY");
+    win::set_answer_script(std::nullopt);
+    win::set_display_driver(std::make_unique<CaptureDriver>(shots));
+
+    {
+        auto engine = velmora::make_vmengine();
+        velmora::TVelmoraWin main(*engine);
+        main.AfterConstruction();
+        main.Show();
+        shots.push_back(capture(main.Handle(), "TVelmoraWin"));
+    }
+    {
+        common::TDirDialog dialog;
+        dialog.ShowModal();
+    }
+    {
+        common::TKZDialog open;
+        open.Execute(0, 0, 0);
+    }
+    for (auto mode : { vme::dialogs::RenameMode::Rename, vme::dialogs::RenameMode::Select, vme::dialogs::RenameMode::Descriptive,
+             vme::dialogs::RenameMode::RepairTemplate, vme::dialogs::RenameMode::RepairTarget, vme::dialogs::RenameMode::RepairData })
+        vme::dialogs::RunRenameForm(mode, "sample.uue");
+    vme::dialogs::AskFileExists("The output file C:\\VELMORA\\SAMPLE.UUE already exists.");
+    vme::encode::run_desc_text_form(0);
+    OneReport reports;
+    vme::encode::run_report_viewer(0, "C:\\VELMORA\\VELMORA.RPT", reports);
+    return shots;
+}
+
+} // namespace form_gallery
