@@ -3,12 +3,9 @@
 // the keyboard, the window closed with Alt+F4 and with a double click on
 // the system menu box; no CPU spent while idle; start to first paint.
 // Each test starts its own Xvfb and stops it.
+#include "xvfb.h"
+
 #include <win/gdi.h>
-
-#include <test_support/programs.h>
-#include <test_support/temp_dir.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,11 +15,9 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-using namespace std::chrono_literals;
+using namespace display_test;
 using test_support::Process;
 using test_support::RunOptions;
 
@@ -32,46 +27,19 @@ constexpr int kClientHeight = 204;
 constexpr int kFrameWidth = 2;
 constexpr int kFrameHeight = 2 + 19 + 18;
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 struct XWindow {
     unsigned long id { 0 };
     std::string name;
     int x { 0 }, y { 0 }, width { 0 }, height { 0 };
 };
 
-class DisplaySession : public ::testing::Test {
+class DisplaySession : public XvfbFixture {
 protected:
     void SetUp() override
     {
-        for (const char* tool : { "Xvfb", "xdotool", "xwininfo" })
-            if (!test_support::find_program(tool))
-                GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it); the display tests are skipped";
-        // A display number nobody uses.
-        for (int n = 100 + static_cast<int>(::getpid() % 500); n < 1100 && m_display.empty(); n += 7) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            RunOptions options;
-            options.stderr_file = m_dir.path() / "xvfb.log";
-            options.time_limit = 600s;
-            m_xvfb = std::make_unique<Process>(std::vector<std::string> { "Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, options);
-            m_display = name;
-            if (!wait_for([&] { return m_xvfb->running() && x_tool({ "xwininfo", "-root" }).exit_code == 0; }, 10s)) {
-                m_xvfb.reset();
-                m_display.clear();
-            }
-        }
-        ASSERT_FALSE(m_display.empty()) << "Xvfb did not start";
+        start_display({ "Xvfb", "xdotool", "xwininfo" });
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_settings = m_dir.path() / "settings";
         std::filesystem::create_directories(m_settings);
         std::filesystem::create_directories(m_dir.path() / "root");
@@ -82,32 +50,7 @@ protected:
     void TearDown() override
     {
         m_velmora.reset();
-        m_xvfb.reset();
-    }
-
-    std::vector<std::string> environment() const
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            for (const char* drop : { "DISPLAY=", "VELMORA_ANSWERS=", "VELMORA_HEADLESS=", "VELMORA_ROOT=", "XDG_RUNTIME_DIR=", "VelmoraINI=" })
-                if (entry.rfind(drop, 0) == 0)
-                    goto skip;
-            env.push_back(entry);
-        skip:;
-        }
-        env.push_back("DISPLAY=" + m_display);
-        env.push_back("VELMORA_ROOT=" + (m_dir.path() / "root").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (m_dir.path() / "run").string());
-        return env;
-    }
-
-    test_support::ProgramOutput x_tool(std::vector<std::string> argv) const
-    {
-        RunOptions options;
-        options.environment = environment();
-        options.time_limit = 20s;
-        return test_support::run_capturing(argv, options);
+        stop_display();
     }
 
     void start_velmora(const std::string& ini = "[Velmora]\n")
@@ -196,10 +139,7 @@ protected:
         return found;
     }
 
-    test_support::TempDir m_dir { "velmora-display-" };
     std::filesystem::path m_settings;
-    std::string m_display;
-    std::unique_ptr<Process> m_xvfb;
     std::unique_ptr<Process> m_velmora;
 };
 
@@ -329,7 +269,7 @@ TEST_F(DisplaySession, IdleCostsNoCpuAndTheFirstPaintIsTimed)
             RecordProperty("idle_cpu_ms_in_10s", std::to_string(spent.count()));
             EXPECT_LT(spent.count(), 100) << "an idle desktop kept the processor busy";
         }
-        xdotool({ "key", "--window", std::to_string(main.id), "alt+F4" });
+        xdotool({ "key", "alt+F4" });
         ASSERT_TRUE(m_velmora->wait(30s).has_value());
     }
     std::sort(first_paint_ms.begin(), first_paint_ms.end());

@@ -26,6 +26,43 @@ auto find_format(UINT format)
     return std::find_if(formats.begin(), formats.end(), [&](const auto& f) { return f.first == format; });
 }
 
+std::optional<std::string> text_of_block(HANDLE block)
+{
+    const auto* p = static_cast<const char*>(block ? GlobalLock(block) : nullptr);
+    if (!p)
+        return std::nullopt;
+    std::string text(p, strnlen(p, GlobalSize(block)));
+    GlobalUnlock(block);
+    return text;
+}
+
+// Text another program of the display put on its clipboard replaces what
+// the desktop's clipboard holds (no window owns it then).
+void take_foreign_text()
+{
+    auto text = win::display_driver().foreign_clipboard_text();
+    if (!text)
+        return;
+    auto& c = board();
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(text->size() + 1));
+    char* p = static_cast<char*>(block ? GlobalLock(block) : nullptr);
+    if (!p) {
+        if (block)
+            GlobalFree(block);
+        return;
+    }
+    std::memcpy(p, text->c_str(), text->size() + 1);
+    GlobalUnlock(block);
+    if (c.owner && IsWindow(c.owner))
+        SendMessage(c.owner, WM_DESTROYCLIPBOARD, 0, 0);
+    for (auto& [format, handle] : c.formats)
+        if (handle)
+            GlobalFree(handle);
+    c.formats.clear();
+    c.formats.emplace_back(CF_TEXT, block);
+    c.owner = 0;
+}
+
 } // namespace
 
 namespace win::detail {
@@ -78,12 +115,7 @@ std::optional<std::string> paste_from_clipboard(HWND owner)
 {
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(owner))
         return std::nullopt;
-    std::optional<std::string> text;
-    const HANDLE block = GetClipboardData(CF_TEXT);
-    if (const auto* p = static_cast<const char*>(block ? GlobalLock(block) : nullptr)) {
-        text = std::string(p, strnlen(p, GlobalSize(block)));
-        GlobalUnlock(block);
-    }
+    auto text = text_of_block(GetClipboardData(CF_TEXT));
     CloseClipboard();
     return text;
 }
@@ -101,6 +133,8 @@ BOOL OpenClipboard(HWND hwnd)
     c.open = true;
     c.open_window = hwnd;
     c.open_task = task;
+    c.changed = false;
+    take_foreign_text();
     return TRUE_;
 }
 
@@ -112,6 +146,11 @@ BOOL CloseClipboard()
     c.open = false;
     c.open_window = 0;
     c.open_task = 0;
+    if (c.changed) {
+        c.changed = false;
+        auto it = find_format(CF_TEXT);
+        win::display_driver().clipboard_changed(it == c.formats.end() ? std::nullopt : text_of_block(it->second));
+    }
     return TRUE_;
 }
 
@@ -128,6 +167,7 @@ BOOL EmptyClipboard()
         if (handle)
             GlobalFree(handle);
     c.owner = c.open_window;
+    c.changed = true;
     return TRUE_;
 }
 
@@ -149,6 +189,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     } else {
         c.formats.emplace_back(format, data);
     }
+    c.changed = true;
     return data;
 }
 
@@ -169,7 +210,13 @@ HANDLE GetClipboardData(UINT format)
     return it->second;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return find_format(format) != board().formats.end() ? TRUE_ : FALSE_; }
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    // While nobody has it open, what another program of the display copied counts.
+    if (!board().open)
+        take_foreign_text();
+    return find_format(format) != board().formats.end() ? TRUE_ : FALSE_;
+}
 
 int CountClipboardFormats() { return static_cast<int>(board().formats.size()); }
 

@@ -134,6 +134,7 @@ struct ClipboardState {
     HWND open_window { 0 };
     HTASK open_task { 0 };
     bool open { false };
+    bool changed { false }; // emptied or set while open
     HWND owner { 0 };
     std::vector<std::pair<UINT, HANDLE>> formats; // in the order set
 };

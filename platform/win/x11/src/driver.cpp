@@ -4,6 +4,8 @@
 
 #include <win/x11.h>
 
+#include <desktop/desktop.h>
+
 #include <cairo-xlib.h>
 #include <cairo.h>
 
@@ -70,6 +72,14 @@ std::unique_ptr<X11Driver> X11Driver::open(std::string* why)
     }
     std::unique_ptr<X11Driver> driver(new X11Driver(display, wake));
     driver->start_watching();
+    if (auto* desk = desktop::Desktop::current()) {
+        std::weak_ptr<bool> alive = driver->m_alive;
+        X11Driver* self = driver.get();
+        desk->on_task_end([desk, alive, self](desktop::Task&) {
+            if (!alive.expired() && desk->live_tasks().empty())
+                self->stop_watching();
+        });
+    }
     return driver;
 }
 
@@ -83,24 +93,47 @@ X11Driver::X11Driver(Display* display, int wake_fd)
     m_motif_hints = XInternAtom(m_display, "_MOTIF_WM_HINTS", False);
     const int screen = DefaultScreen(m_display);
     m_screen = { DisplayWidth(m_display, screen), DisplayHeight(m_display, screen) };
+    m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    m_targets = XInternAtom(m_display, "TARGETS", False);
+    m_text = XInternAtom(m_display, "TEXT", False);
+    m_incoming = XInternAtom(m_display, "VELMORA_SELECTION", False);
+    // The window the desktop's selections belong to.
+    m_clip_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(m_display, m_clip_window, PropertyChangeMask);
 }
 
 void X11Driver::start_watching()
 {
+    if (m_x_watch)
+        return;
     m_x_watch = win::watch_fd(ConnectionNumber(m_display), POLLIN, [this](int, short) { pump(); });
     m_wake_watch = win::watch_fd(m_wake_fd, POLLIN, [this](int, short) { pump(); });
+    m_pump_requested = false;
 }
 
-// The driver lives as long as the desktop: its watches go with the event
-// loop, which stops before the driver is destroyed.
+void X11Driver::stop_watching()
+{
+    if (!m_x_watch)
+        return;
+    win::unwatch_fd(m_x_watch);
+    win::unwatch_fd(m_wake_watch);
+    m_x_watch = m_wake_watch = 0;
+}
+
+// The watches went when the last task ended (a driver replaced while tasks
+// run gives them up here).
 X11Driver::~X11Driver()
 {
+    if (m_x_watch && desktop::Desktop::current() && !desktop::Desktop::current()->live_tasks().empty())
+        stop_watching();
     XCloseDisplay(m_display);
     ::close(m_wake_fd);
 }
 
 void X11Driver::request_pump()
 {
+    start_watching(); // a task started after the last one ended
     if (m_pump_requested)
         return;
     m_pump_requested = true;
@@ -163,6 +196,8 @@ void X11Driver::pump()
             XNextEvent(m_display, &event);
             handle(event);
         }
+        if (m_clip_claim)
+            claim_clipboard();
         if (m_pending_popup) {
             const auto popup = *m_pending_popup;
             m_pending_popup.reset();
@@ -346,6 +381,15 @@ void X11Driver::handle(XEvent& event)
         if (event.xclient.message_type == m_wm_protocols && static_cast<Atom>(event.xclient.data.l[0]) == m_wm_delete)
             if (const HWND hwnd = hwnd_of(event.xclient.window); hwnd && IsWindowEnabled(hwnd))
                 PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case SelectionRequest:
+        selection_request(event.xselectionrequest);
+        break;
+    case SelectionClear:
+        // Another program copied: reading the clipboard takes its text. A
+        // loss older than the suite's last copy is passed over.
+        if (event.xselectionclear.selection == m_clipboard && XGetSelectionOwner(m_display, m_clipboard) != m_clip_window)
+            m_clip_text.reset();
         break;
     case ButtonPress:
     case ButtonRelease:

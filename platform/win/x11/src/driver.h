@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ public:
     void message_beep(UINT type) override;
     BOOL play_sound(const std::string& name, UINT flags) override;
     void window_changed(HWND hwnd) override;
+    void clipboard_changed(const std::optional<std::string>& text) override;
+    std::optional<std::string> foreign_clipboard_text() override;
 
     // Asks for a pump on the event thread (from any thread holding the baton).
     void request_pump();
@@ -69,7 +72,10 @@ public:
 
 private:
     X11Driver(Display* display, int wake_fd);
+    // The display's descriptors in the desktop's wait while tasks live:
+    // the desktop's event loop must not call into a desktop that is going.
     void start_watching();
+    void stop_watching();
     void pump();
     void handle(XEvent& event);
     void sync_windows();
@@ -85,6 +91,10 @@ private:
     HWND key_target_top(Window xwin) const;
     bool accelerator(HWND top, const std::string& name);
     bool tab_to_next(HWND top, bool backwards);
+
+    // The clipboard as the X selection CLIPBOARD (clipboard.cpp)
+    void claim_clipboard();
+    void selection_request(const XSelectionRequestEvent& request);
 
     // Menus (menu_tracker.cpp)
     void open_bar_menu(HWND hwnd, int index, bool highlight_first);
@@ -114,6 +124,15 @@ private:
     Time m_last_click { 0 };
     HWND m_last_click_target { 0 };
     int m_beeps { 0 };
+    std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
+    Window m_clip_window { 0 };
+    Atom m_clipboard { 0 };
+    Atom m_utf8 { 0 };
+    Atom m_targets { 0 };
+    Atom m_text { 0 };
+    Atom m_incoming { 0 };
+    std::optional<std::string> m_clip_text; // the desktop's clipboard text (Latin-1) while offered
+    bool m_clip_claim { false };            // the next pump takes (or gives up) the selection
 };
 
 } // namespace x11::detail

@@ -139,6 +139,12 @@ public:
     // without a screen still tells the terminal (the program's message as
     // it stands, marked as not shown).
     virtual void unshown_box(const MessageBoxRequest&) { }
+    // The clipboard was changed and closed; `text` is its CF_TEXT (nullopt
+    // for none). A driver on a display offers it to the display's programs.
+    virtual void clipboard_changed(const std::optional<std::string>& text) { (void)text; }
+    // Text another program of the display holds on its clipboard now, or
+    // nullopt (none, or the clipboard is the desktop's own).
+    virtual std::optional<std::string> foreign_clipboard_text() { return std::nullopt; }
 };
 
 // Draws nothing; answers from the desktop's answer script, else by default.

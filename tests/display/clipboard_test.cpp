@@ -1,0 +1,161 @@
+// The desktop's clipboard and the display's: text another X program copied
+// (xclip) is what CF_TEXT reads, and what the suite copies is what xclip
+// pastes, both in the suite's Latin-1 and the display's UTF-8.
+#include "xvfb.h"
+
+#include <win/gmem.h>
+#include <win/user.h>
+#include <win/x11.h>
+
+#include <desktop/desktop.h>
+#include <test_support/files.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+using namespace display_test;
+
+class DisplayClipboard : public XvfbFixture {
+protected:
+    void SetUp() override
+    {
+        start_display({ "Xvfb", "xclip", "xwininfo" });
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ::setenv("DISPLAY", m_display.c_str(), 1);
+        m_desk = std::make_unique<desktop::Desktop>();
+        m_host = std::make_unique<desktop::AdoptedTask>(*m_desk, "CLIPTEST");
+        std::string why;
+        ASSERT_TRUE(x11::install_display_driver(&why)) << why;
+        WNDCLASS wc;
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "ClipTestWindow";
+        RegisterClass(&wc);
+        m_window = CreateWindow("ClipTestWindow", "Clipboard", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_xclip.reset();
+        m_host.reset();
+        m_desk.reset();
+        ::unsetenv("DISPLAY");
+        stop_display();
+    }
+
+    // Runs a program while the desktop keeps handling its messages and the
+    // display's requests; its standard output.
+    std::optional<std::string> run_pumping(const std::vector<std::string>& argv, const std::filesystem::path& input = {})
+    {
+        test_support::RunOptions options;
+        options.environment = environment();
+        options.stdout_file = m_dir.path() / "out.txt";
+        options.stdin_file = input;
+        options.time_limit = 20s;
+        test_support::Process process(argv, options);
+        std::optional<int> code;
+        // A timer wakes the wait, which lets the event thread answer the display.
+        SetTimer(m_window, 1, 20, nullptr);
+        const bool ended = wait_for([&] {
+            WaitMessage();
+            MSG msg;
+            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            code = process.wait(0ms);
+            return code.has_value();
+        },
+            20s);
+        KillTimer(m_window, 1);
+        if (!ended || *code != 0)
+            return std::nullopt;
+        return test_support::read_file(m_dir.path() / "out.txt");
+    }
+
+    static std::optional<std::string> read_cf_text()
+    {
+        if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(0))
+            return std::nullopt;
+        std::optional<std::string> text;
+        if (const HANDLE block = GetClipboardData(CF_TEXT))
+            if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+                text = std::string(p);
+                GlobalUnlock(block);
+            }
+        CloseClipboard();
+        return text;
+    }
+
+    static bool copy(HWND owner, const std::string& text)
+    {
+        if (!OpenClipboard(owner))
+            return false;
+        EmptyClipboard();
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(text.size() + 1));
+        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        const bool set = SetClipboardData(CF_TEXT, block) != 0;
+        CloseClipboard();
+        return set;
+    }
+
+    std::unique_ptr<desktop::Desktop> m_desk;
+    std::unique_ptr<desktop::AdoptedTask> m_host;
+    std::unique_ptr<test_support::Process> m_xclip;
+    HWND m_window { 0 };
+};
+
+TEST_F(DisplayClipboard, TextCopiedByAnotherProgramIsTheClipboardsText)
+{
+    struct Case {
+        const char* name;
+        std::string utf8; // what xclip offers
+        std::string latin1; // what CF_TEXT reads
+    };
+    const Case cases[] = {
+        { "a UU block", "begin 644 a.txt\n#86)C\n`\nend\n", "begin 644 a.txt\n#86)C\n`\nend\n" },
+        { "accented letters", "caf\xC3\xA9 \xC3\xBF", "caf\xE9 \xFF" },
+        { "outside Latin-1", "\xE2\x82\xAC 5", "? 5" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto input = m_dir.write("in.txt", c.utf8);
+        test_support::RunOptions options;
+        options.environment = environment();
+        options.stdin_file = input;
+        options.time_limit = 60s;
+        m_xclip = std::make_unique<test_support::Process>(std::vector<std::string> { "xclip", "-quiet", "-selection", "clipboard", "-i" }, options);
+        std::optional<std::string> text;
+        EXPECT_TRUE(wait_for([&] {
+            text = read_cf_text();
+            return text == c.latin1;
+        },
+            10s))
+            << "read: " << text.value_or("(nothing)");
+        m_xclip.reset();
+    }
+}
+
+TEST_F(DisplayClipboard, TextTheSuiteCopiesIsPastedByAnotherProgram)
+{
+    ASSERT_TRUE(copy(m_window, "begin 644 out.bin\ncaf\xE9\nend\n"));
+    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), std::optional<std::string>("begin 644 out.bin\ncaf\xC3\xA9\nend\n"));
+    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard", "-t", "STRING" }), std::optional<std::string>("begin 644 out.bin\ncaf\xE9\nend\n"));
+    // Once another program copies, reading takes its text; the suite copying again takes the clipboard back.
+    m_xclip = std::make_unique<test_support::Process>(std::vector<std::string> { "xclip", "-quiet", "-selection", "clipboard", "-i" },
+        [&] {
+            test_support::RunOptions o;
+            o.environment = environment();
+            o.stdin_file = m_dir.write("other.txt", "other");
+            o.time_limit = 60s;
+            return o;
+        }());
+    EXPECT_TRUE(wait_for([&] { return read_cf_text() == std::optional<std::string>("other"); }, 10s));
+    m_xclip.reset();
+    ASSERT_TRUE(copy(m_window, "again"));
+    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), std::optional<std::string>("again"));
+}
+
+} // namespace
