@@ -267,6 +267,7 @@ TEST_F(DisplaySession, IdleCostsNoCpuAndTheFirstPaintIsTimed)
             std::this_thread::sleep_for(10s);
             const auto spent = cpu_time(pid) - before;
             RecordProperty("idle_cpu_ms_in_10s", std::to_string(spent.count()));
+            std::printf("processor time of 10 idle seconds: %lld ms\n", static_cast<long long>(spent.count()));
             EXPECT_LT(spent.count(), 100) << "an idle desktop kept the processor busy";
         }
         xdotool({ "key", "alt+F4" });

@@ -98,6 +98,17 @@ X11Driver::X11Driver(Display* display, int wake_fd)
     m_targets = XInternAtom(m_display, "TARGETS", False);
     m_text = XInternAtom(m_display, "TEXT", False);
     m_incoming = XInternAtom(m_display, "VELMORA_SELECTION", False);
+    m_xdnd_aware = XInternAtom(m_display, "XdndAware", False);
+    m_xdnd_enter = XInternAtom(m_display, "XdndEnter", False);
+    m_xdnd_position = XInternAtom(m_display, "XdndPosition", False);
+    m_xdnd_status = XInternAtom(m_display, "XdndStatus", False);
+    m_xdnd_leave = XInternAtom(m_display, "XdndLeave", False);
+    m_xdnd_drop = XInternAtom(m_display, "XdndDrop", False);
+    m_xdnd_finished = XInternAtom(m_display, "XdndFinished", False);
+    m_xdnd_selection = XInternAtom(m_display, "XdndSelection", False);
+    m_xdnd_type_list = XInternAtom(m_display, "XdndTypeList", False);
+    m_xdnd_action_copy = XInternAtom(m_display, "XdndActionCopy", False);
+    m_uri_list = XInternAtom(m_display, "text/uri-list", False);
     // The window the desktop's selections belong to.
     m_clip_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(m_display, m_clip_window, PropertyChangeMask);
@@ -249,6 +260,7 @@ void X11Driver::sync_windows()
                 reinterpret_cast<const unsigned char*>(&pid), 1);
             XClassHint cls { const_cast<char*>("velmora"), const_cast<char*>("Velmora") };
             XSetClassHint(m_display, top.xwin, &cls);
+            offer_drop_target(top.xwin);
             if (const HWND owner = GetWindow(hwnd, GW_OWNER))
                 if (auto o = m_windows.find(owner); o != m_windows.end())
                     XSetTransientForHint(m_display, top.xwin, o->second.xwin);
@@ -377,7 +389,12 @@ void X11Driver::handle(XEvent& event)
             PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         break;
+    case SelectionNotify:
+        xdnd_selection(event.xselection);
+        break;
     case ClientMessage:
+        if (xdnd_message(event.xclient))
+            break;
         if (event.xclient.message_type == m_wm_protocols && static_cast<Atom>(event.xclient.data.l[0]) == m_wm_delete)
             if (const HWND hwnd = hwnd_of(event.xclient.window); hwnd && IsWindowEnabled(hwnd))
                 PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -25,6 +25,16 @@ struct TopWindow {
     bool dirty { true };
 };
 
+// A drag from another program over one of the desktop's windows.
+struct Drag {
+    Window source { 0 };
+    Window window { 0 }; // the desktop's X window under it
+    bool files { false }; // text/uri-list is offered
+    POINT point;         // screen position
+    HWND target { 0 };   // the window that takes the files, 0 for none
+    bool dropping { false };
+};
+
 struct MenuLevel {
     HMENU menu { 0 };
     Window xwin { 0 };
@@ -96,6 +106,13 @@ private:
     void claim_clipboard();
     void selection_request(const XSelectionRequestEvent& request);
 
+    // Files dropped by other programs (drop_target.cpp)
+    void offer_drop_target(Window xwin);
+    HWND drop_target_at(HWND top, POINT screen) const;
+    void send_xdnd(Window to, Atom type, long l1, long l2, long l3, long l4, Window from);
+    bool xdnd_message(const XClientMessageEvent& message);
+    void xdnd_selection(const XSelectionEvent& event);
+
     // Menus (menu_tracker.cpp)
     void open_bar_menu(HWND hwnd, int index, bool highlight_first);
     void open_popup(HWND owner, HMENU menu, POINT screen, bool system);
@@ -133,6 +150,9 @@ private:
     Atom m_incoming { 0 };
     std::optional<std::string> m_clip_text; // the desktop's clipboard text (Latin-1) while offered
     bool m_clip_claim { false };            // the next pump takes (or gives up) the selection
+    Drag m_drag;
+    Atom m_xdnd_aware { 0 }, m_xdnd_enter { 0 }, m_xdnd_position { 0 }, m_xdnd_status { 0 }, m_xdnd_leave { 0 }, m_xdnd_drop { 0 },
+        m_xdnd_finished { 0 }, m_xdnd_selection { 0 }, m_xdnd_type_list { 0 }, m_xdnd_action_copy { 0 }, m_uri_list { 0 };
 };
 
 } // namespace x11::detail
