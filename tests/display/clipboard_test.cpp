@@ -1,16 +1,12 @@
 // The desktop's clipboard and the display's: text another X program copied
 // (xclip) is what CF_TEXT reads, and what the suite copies is what xclip
 // pastes, both in the suite's Latin-1 and the display's UTF-8.
-#include "xvfb.h"
+#include "display_desktop.h"
 
 #include <win/gmem.h>
-#include <win/user.h>
-#include <win/x11.h>
 
-#include <desktop/desktop.h>
 #include <test_support/files.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -18,32 +14,20 @@ namespace {
 
 using namespace display_test;
 
-class DisplayClipboard : public XvfbFixture {
+class DisplayClipboard : public DisplayDesktopFixture {
 protected:
     void SetUp() override
     {
-        start_display({ "Xvfb", "xclip", "xwininfo" });
+        open_desktop({ "Xvfb", "xclip", "xwininfo" }, "ClipTestWindow", DefWindowProc);
         if (IsSkipped() || HasFatalFailure())
             return;
-        ::setenv("DISPLAY", m_display.c_str(), 1);
-        m_desk = std::make_unique<desktop::Desktop>();
-        m_host = std::make_unique<desktop::AdoptedTask>(*m_desk, "CLIPTEST");
-        std::string why;
-        ASSERT_TRUE(x11::install_display_driver(&why)) << why;
-        WNDCLASS wc;
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "ClipTestWindow";
-        RegisterClass(&wc);
         m_window = CreateWindow("ClipTestWindow", "Clipboard", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
     }
 
     void TearDown() override
     {
         m_xclip.reset();
-        m_host.reset();
-        m_desk.reset();
-        ::unsetenv("DISPLAY");
-        stop_display();
+        close_desktop();
     }
 
     // Runs a program while the desktop keeps handling its messages and the
@@ -57,18 +41,11 @@ protected:
         options.time_limit = 20s;
         test_support::Process process(argv, options);
         std::optional<int> code;
-        // A timer wakes the wait, which lets the event thread answer the display.
-        SetTimer(m_window, 1, 20, nullptr);
-        const bool ended = wait_for([&] {
-            WaitMessage();
-            MSG msg;
-            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
+        const bool ended = pump_until(m_window, [&] {
             code = process.wait(0ms);
             return code.has_value();
         },
             20s);
-        KillTimer(m_window, 1);
         if (!ended || *code != 0)
             return std::nullopt;
         return test_support::read_file(m_dir.path() / "out.txt");
@@ -101,8 +78,6 @@ protected:
         return set;
     }
 
-    std::unique_ptr<desktop::Desktop> m_desk;
-    std::unique_ptr<desktop::AdoptedTask> m_host;
     std::unique_ptr<test_support::Process> m_xclip;
     HWND m_window { 0 };
 };

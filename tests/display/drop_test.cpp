@@ -2,19 +2,12 @@
 // XDND protocol as a file manager speaks it (a source of the test's own),
 // ending as WM_DROPFILES with the files' DOS names on a window that accepts
 // files, and refused by one that does not.
-#include "xvfb.h"
-
-#include <win/user.h>
-#include <win/x11.h>
-
-#include <desktop/desktop.h>
+#include "display_desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -144,33 +137,16 @@ DragResult drag_files(const std::string& display_name, const std::string& title,
     return result;
 }
 
-class DisplayDrop : public XvfbFixture {
+class DisplayDrop : public DisplayDesktopFixture {
 protected:
     void SetUp() override
     {
-        start_display({ "Xvfb", "xwininfo" });
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ::setenv("DISPLAY", m_display.c_str(), 1);
-        m_desk = std::make_unique<desktop::Desktop>();
-        m_host = std::make_unique<desktop::AdoptedTask>(*m_desk, "DROPTEST");
-        std::string why;
-        ASSERT_TRUE(x11::install_display_driver(&why)) << why;
-        WNDCLASS wc;
-        wc.lpfnWndProc = target_proc;
-        wc.lpszClassName = "DropTestWindow";
-        RegisterClass(&wc);
+        open_desktop({ "Xvfb", "xwininfo" }, "DropTestWindow", target_proc);
         g_dropped.clear();
         g_drop_seen = false;
     }
 
-    void TearDown() override
-    {
-        m_host.reset();
-        m_desk.reset();
-        ::unsetenv("DISPLAY");
-        stop_display();
-    }
+    void TearDown() override { close_desktop(); }
 
     // Handles the desktop's messages while the drag runs on a thread of its own.
     DragResult drag_onto(const std::string& title, const std::string& uri_list)
@@ -181,20 +157,11 @@ protected:
             result = drag_files(m_display, title, uri_list);
             done = true;
         });
-        SetTimer(m_window, 1, 20, nullptr);
-        wait_for([&] {
-            WaitMessage();
-            MSG msg;
-            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
-            return done.load();
-        },
-            20s);
+        pump_until(m_window, [&] { return done.load(); }, 20s);
         // The WM_DROPFILES the drop posted.
         MSG msg;
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
             DispatchMessage(&msg);
-        KillTimer(m_window, 1);
         source.join();
         return result;
     }
@@ -204,20 +171,9 @@ protected:
         m_window = CreateWindow("DropTestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, 0, 0, 0, nullptr);
         DragAcceptFiles(m_window, accept ? TRUE_ : FALSE_);
         // Its X window is made when the desktop next waits.
-        SetTimer(m_window, 2, 20, nullptr);
-        wait_for([&] {
-            WaitMessage();
-            MSG msg;
-            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
-            return x_tool({ "xwininfo", "-name", title }).out.find("IsViewable") != std::string::npos;
-        },
-            10s);
-        KillTimer(m_window, 2);
+        pump_until(m_window, [&] { return x_tool({ "xwininfo", "-name", title }).out.find("IsViewable") != std::string::npos; }, 10s);
     }
 
-    std::unique_ptr<desktop::Desktop> m_desk;
-    std::unique_ptr<desktop::AdoptedTask> m_host;
     HWND m_window { 0 };
 };
 

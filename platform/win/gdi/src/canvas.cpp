@@ -59,22 +59,6 @@ std::pair<std::string, int> strip_marks(std::string_view text, bool mnemonic)
     return { out, underline };
 }
 
-// Text of the suite is Latin-1 (the system's ANSI set); pango wants UTF-8.
-std::string to_utf8(const std::string& latin1)
-{
-    std::string out;
-    out.reserve(latin1.size());
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 struct Layout {
     PangoLayout* layout { nullptr };
     explicit Layout(cairo_t* cr, std::string_view text, const TextStyle& style, int width)
@@ -92,11 +76,11 @@ struct Layout {
         for (auto& c : plain)
             if (c == '\t')
                 c = ' ';
-        const std::string utf8 = to_utf8(plain);
+        const std::string utf8 = utf8_from_latin1(plain);
         pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
         if (underline >= 0) {
-            const std::string before = to_utf8(plain.substr(0, static_cast<std::size_t>(underline)));
-            const std::string ch = to_utf8(plain.substr(static_cast<std::size_t>(underline), 1));
+            const std::string before = utf8_from_latin1(plain.substr(0, static_cast<std::size_t>(underline)));
+            const std::string ch = utf8_from_latin1(plain.substr(static_cast<std::size_t>(underline), 1));
             PangoAttrList* attrs = pango_attr_list_new();
             PangoAttribute* attr = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
             attr->start_index = static_cast<guint>(before.size());
@@ -127,6 +111,36 @@ struct Layout {
 };
 
 } // namespace
+
+std::string utf8_from_latin1(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string latin1_from_utf8(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        if (i + length > text.size())
+            length = 1;
+        const unsigned code = length == 2 ? ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) : c;
+        out += (length == 1 && c < 0x80) || (length == 2 && code < 0x100) ? static_cast<char>(code) : '?';
+        i += length;
+    }
+    return out;
+}
 
 Canvas::Canvas(cairo_t* cr)
     : m_cr(cr)

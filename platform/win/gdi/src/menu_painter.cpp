@@ -27,16 +27,12 @@ struct PopupItem {
 std::vector<PopupItem> popup_items(HMENU menu)
 {
     std::vector<PopupItem> items;
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        const std::string full = text;
+    for (const auto& entry : menu_entries(menu)) {
         PopupItem item;
-        item.state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        item.label = item_label(full);
-        if (auto tab = full.find('\t'); tab != std::string::npos)
-            item.accelerator = full.substr(tab + 1);
+        item.state = entry.state;
+        item.label = item_label(entry.text);
+        if (auto tab = entry.text.find('\t'); tab != std::string::npos)
+            item.accelerator = entry.text.substr(tab + 1);
         items.push_back(std::move(item));
     }
     return items;

@@ -4,6 +4,7 @@
 #include <win/gdi.h>
 
 #include <string>
+#include <vector>
 
 namespace gdi::detail {
 
@@ -20,6 +21,13 @@ DWORD window_style(HWND hwnd);
 // The window's rectangle in the client coordinates of its parent.
 RECT rect_in_parent(HWND hwnd);
 RECT client_of(HWND hwnd);
+
+// A menu's items in order: the full text (with '&' and accelerator) and state.
+struct MenuEntry {
+    std::string text;
+    UINT state { 0 };
+};
+std::vector<MenuEntry> menu_entries(HMENU menu);
 
 // Paints the client area of a built-in control; false for other classes.
 bool paint_control(Canvas& canvas, HWND hwnd);

@@ -61,6 +61,18 @@ Measure::~Measure()
     cairo_destroy(m_cr);
 }
 
+std::vector<MenuEntry> menu_entries(HMENU menu)
+{
+    std::vector<MenuEntry> items;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        items.push_back({ text, GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) });
+    }
+    return items;
+}
+
 void paint_raised_box(Canvas& canvas, const RECT& r)
 {
     canvas.fill(r, colors::face);
@@ -108,23 +120,6 @@ namespace {
 
 constexpr int kBoxWidth = 18;
 constexpr int kMenuItemPad = 7;
-
-struct MenuBarItem {
-    std::string text;
-    UINT state { 0 };
-};
-
-std::vector<MenuBarItem> menu_bar_items(HMENU menu)
-{
-    std::vector<MenuBarItem> items;
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        items.push_back({ text, GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) });
-    }
-    return items;
-}
 
 bool is_active(HWND hwnd)
 {
@@ -189,7 +184,7 @@ void paint_frame(Canvas& canvas, HWND hwnd, const FrameLayout& f, int menu_open)
         const RECT& m = *f.menu_bar;
         canvas.fill(m, colors::white);
         canvas.fill({ m.left, m.bottom - 1, m.right, m.bottom }, colors::black);
-        const auto items = menu_bar_items(GetMenu(hwnd));
+        const auto items = menu_entries(GetMenu(hwnd));
         for (std::size_t i = 0; i < items.size() && i < f.menu_items.size(); ++i) {
             const RECT& r = f.menu_items[i];
             const bool open = static_cast<int>(i) == menu_open;
@@ -291,7 +286,7 @@ FrameLayout frame_layout(HWND hwnd)
         f.menu_bar = RECT { f.border, top, f.window.right - f.border, top + kMenuBarHeight };
         Measure measure;
         int x = f.border;
-        for (const auto& item : menu_bar_items(menu)) {
+        for (const auto& item : menu_entries(menu)) {
             const int width = measure.canvas().text_size(item_label(item.text)).x + 2 * kMenuItemPad;
             f.menu_items.push_back({ x, top, x + width, top + kMenuBarHeight - 1 });
             x += width;

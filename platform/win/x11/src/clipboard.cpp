@@ -15,38 +15,6 @@ namespace {
 
 constexpr auto kFetchLimit = std::chrono::milliseconds(1500);
 
-std::string utf8_from_latin1(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// Characters outside Latin-1 become '?'.
-std::string latin1_from_utf8(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + static_cast<std::size_t>(length) > text.size())
-            length = 1;
-        unsigned code = c;
-        if (length == 2)
-            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-        out += (length == 1 && c < 0x80) || (length == 2 && code < 0x100) ? static_cast<char>(code) : '?';
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
 } // namespace
 
 void X11Driver::clipboard_changed(const std::optional<std::string>& text)
@@ -87,7 +55,7 @@ void X11Driver::selection_request(const XSelectionRequestEvent& request)
                 reinterpret_cast<const unsigned char*>(targets), 4);
             reply.property = property;
         } else if (request.target == m_utf8 || request.target == m_text || request.target == XA_STRING) {
-            const std::string bytes = request.target == XA_STRING ? *m_clip_text : utf8_from_latin1(*m_clip_text);
+            const std::string bytes = request.target == XA_STRING ? *m_clip_text : gdi::utf8_from_latin1(*m_clip_text);
             XChangeProperty(m_display, request.requestor, property, request.target == XA_STRING ? XA_STRING : m_utf8, 8,
                 PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
             reply.property = property;
@@ -133,7 +101,7 @@ std::optional<std::string> X11Driver::foreign_clipboard_text()
                 == Success
             && format == 8 && data) {
             const std::string bytes(reinterpret_cast<const char*>(data), count);
-            text = type == m_utf8 ? latin1_from_utf8(bytes) : bytes;
+            text = type == m_utf8 ? gdi::latin1_from_utf8(bytes) : bytes;
         }
         if (data)
             XFree(data);

@@ -324,13 +324,10 @@ void X11Driver::sync_windows()
     }
 }
 
-void X11Driver::paint(HWND hwnd, TopWindow& top)
+void X11Driver::show_image(Window xwin, const gdi::Image& image)
 {
-    top.dirty = false;
-    const int menu_open = (m_menu.active && m_menu.owner == hwnd) ? m_menu.bar_index : -1;
-    const gdi::Image image = gdi::render_window(hwnd, menu_open);
     const int screen = DefaultScreen(m_display);
-    cairo_surface_t* target = cairo_xlib_surface_create(m_display, top.xwin, DefaultVisual(m_display, screen), image.width(), image.height());
+    cairo_surface_t* target = cairo_xlib_surface_create(m_display, xwin, DefaultVisual(m_display, screen), image.width(), image.height());
     cairo_t* cr = cairo_create(target);
     cairo_set_source_surface(cr, image.surface(), 0, 0);
     cairo_paint(cr);
@@ -339,18 +336,14 @@ void X11Driver::paint(HWND hwnd, TopWindow& top)
     cairo_surface_destroy(target);
 }
 
-void X11Driver::paint_level(MenuLevel& level)
+void X11Driver::paint(HWND hwnd, TopWindow& top)
 {
-    const gdi::Image image = gdi::render_popup(level.menu, level.highlighted);
-    const int screen = DefaultScreen(m_display);
-    cairo_surface_t* target = cairo_xlib_surface_create(m_display, level.xwin, DefaultVisual(m_display, screen), image.width(), image.height());
-    cairo_t* cr = cairo_create(target);
-    cairo_set_source_surface(cr, image.surface(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
+    top.dirty = false;
+    const int menu_open = (m_menu.active && m_menu.owner == hwnd) ? m_menu.bar_index : -1;
+    show_image(top.xwin, gdi::render_window(hwnd, menu_open));
 }
+
+void X11Driver::paint_level(MenuLevel& level) { show_image(level.xwin, gdi::render_popup(level.menu, level.highlighted)); }
 
 void X11Driver::handle(XEvent& event)
 {

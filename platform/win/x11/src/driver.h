@@ -91,6 +91,7 @@ private:
     void sync_windows();
     void paint(HWND hwnd, TopWindow& top);
     void paint_level(MenuLevel& level);
+    void show_image(Window xwin, const gdi::Image& image);
     HWND hwnd_of(Window xwin) const;
     POINT root_origin(const TopWindow& top) const;
 

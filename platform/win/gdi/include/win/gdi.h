@@ -146,6 +146,11 @@ char mnemonic_of(std::string_view text);
 // when that is not 0 (for laying out windows before they are drawn).
 POINT measure_text(std::string_view text, const TextStyle& style = {}, int wrap_width = 0);
 
+// The suite's text is Latin-1 (the system's ANSI set); the display's is
+// UTF-8. Characters outside Latin-1 become '?'.
+std::string utf8_from_latin1(std::string_view text);
+std::string latin1_from_utf8(std::string_view text);
+
 // The deepest visible child of `parent` under a point of its client area
 // (`parent` itself when none): where a mouse message goes.
 HWND child_at(HWND parent, POINT client_point);
