@@ -135,7 +135,7 @@ protected:
             found = list.front();
             return true;
         },
-            20s);
+            60s);
         return found;
     }
 

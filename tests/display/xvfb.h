@@ -9,11 +9,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -41,20 +41,24 @@ protected:
         for (const auto& tool : tools)
             if (!test_support::find_program(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it); the display tests are skipped";
-        for (int n = 100 + static_cast<int>(::getpid() % 500); n < 1100 && m_display.empty(); n += 7) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            test_support::RunOptions options;
-            options.stderr_file = m_dir.path() / "xvfb.log";
-            options.time_limit = 600s;
-            m_xvfb = std::make_unique<test_support::Process>(
-                std::vector<std::string> { "Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, options);
-            m_display = name;
-            if (!wait_for([&] { return m_xvfb->running() && x_tool({ "xwininfo", "-root" }).exit_code == 0; }, 10s)) {
-                m_xvfb.reset();
-                m_display.clear();
-            }
+        // Xvfb takes a display number nobody uses and writes it out.
+        test_support::RunOptions options;
+        options.stdout_file = m_dir.path() / "display.txt";
+        options.stderr_file = m_dir.path() / "xvfb.log";
+        options.time_limit = 600s;
+        m_xvfb = std::make_unique<test_support::Process>(
+            std::vector<std::string> { "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, options);
+        std::string number;
+        wait_for([&] {
+            std::ifstream in(m_dir.path() / "display.txt");
+            return static_cast<bool>(std::getline(in, number)) && !number.empty();
+        },
+            20s);
+        if (!number.empty())
+            m_display = ":" + number;
+        if (m_display.empty() || !wait_for([&] { return m_xvfb->running() && x_tool({ "xwininfo", "-root" }).exit_code == 0; }, 10s)) {
+            m_xvfb.reset();
+            m_display.clear();
         }
         ASSERT_FALSE(m_display.empty()) << "Xvfb did not start";
     }

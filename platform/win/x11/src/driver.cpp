@@ -144,7 +144,10 @@ X11Driver::~X11Driver()
 
 void X11Driver::request_pump()
 {
-    start_watching(); // a task started after the last one ended
+    // A task started after the last one ended: the display joins the wait again.
+    if (!m_x_watch)
+        if (auto* desk = desktop::Desktop::current(); desk && !desk->live_tasks().empty())
+            start_watching();
     if (m_pump_requested)
         return;
     m_pump_requested = true;
