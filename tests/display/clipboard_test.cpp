@@ -40,13 +40,9 @@ protected:
         options.stdin_file = input;
         options.time_limit = 20s;
         test_support::Process process(argv, options);
-        std::optional<int> code;
-        const bool ended = pump_until(m_window, [&] {
-            code = process.wait(0ms);
-            return code.has_value();
-        },
-            20s);
-        if (!ended || *code != 0)
+        const bool ended = pump_until(m_window, [&] { return !process.running(); }, 20s);
+        const auto code = process.wait(5s);
+        if (!ended || code != 0)
             return std::nullopt;
         return test_support::read_file(m_dir.path() / "out.txt");
     }

@@ -47,8 +47,10 @@ protected:
         const bool met = wait_for([&] {
             WaitMessage();
             MSG msg;
-            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
                 DispatchMessage(&msg);
+            }
             return done();
         },
             limit);

@@ -331,9 +331,9 @@ void X11Driver::key(XKeyEvent& event, bool press)
     HWND target = GetFocus();
     if (!target || (target != top && !IsChild(top, target)))
         target = top;
-    // The character rides in the scan-code byte for TranslateMessage; a
-    // control key makes none.
-    const unsigned char made = (event.state & ControlMask) ? 0 : static_cast<unsigned char>(character);
+    // The character rides in the scan-code byte for TranslateMessage; with
+    // Ctrl a letter makes its control code, which edits do not insert.
+    const unsigned char made = static_cast<unsigned char>(character);
     LPARAM lParam = 1 | (static_cast<LPARAM>(made) << 16);
     if (alt)
         lParam |= 1 << 29;
