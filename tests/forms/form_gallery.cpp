@@ -8,7 +8,6 @@
 #include <common/dialogs.h>
 #include <desktop/desktop.h>
 #include <dialogs/file_dialogs.h>
-#include <velmora/engine_api.h>
 #include <win/display.h>
 
 #include <memory>
@@ -107,8 +106,7 @@ std::vector<FormShot> capture_every_form()
     win::set_display_driver(std::make_unique<CaptureDriver>(shots));
 
     {
-        auto engine = velmora::make_vmengine();
-        velmora::TVelmoraWin main(*engine);
+        velmora::TVelmoraWin main;
         main.AfterConstruction();
         main.Show();
         shots.push_back(capture(main.Handle(), "TVelmoraWin"));
