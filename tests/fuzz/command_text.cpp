@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 
 #include <velmora/main_core.h>
+#include <velmora/program_services.h>
 
 #include <win/module.h>
 
@@ -41,6 +42,7 @@ public:
     std::uint16_t percent_data() override { return 0; }
     std::string input_file_data() override { return {}; }
     std::string output_file_data() override { return {}; }
+    std::string done_text() override { return {}; }
     void update_hook_percent(const std::string&, std::uint16_t, std::uint16_t) override { }
     void update_hook_title(const std::string&) override { }
     int tell_user(const TellUser& message) override { return message.default_answer; }
@@ -48,12 +50,10 @@ public:
     std::string file_extension(const std::string&) override { return {}; }
 };
 
-// A window that shows nothing; its only file is the list file. (Written
-// without "override" so that it builds while the port gains members.)
-class ListPort final : public MainWindowPort {
+// A window that shows nothing and that nobody can reach. (Written without
+// "override" so that it builds while the port gains members.)
+class QuietWindow final : public MainWindowPort {
 public:
-    std::vector<std::string> list_lines;
-
     HWND window() { return 0; }
     void pump_messages() { }
     void post_message(UINT, WPARAM, LPARAM) { }
@@ -73,6 +73,18 @@ public:
     bool ask_all_one_name() { return false; }
     bool ask_drag_drop_options() { return false; }
     void copy_from_hooked_program(WPARAM, LPARAM) { }
+    bool person_reachable() { return false; }
+    void tell_terminal(const std::string&) { }
+    void run_feature(SuiteCommand, LPARAM) { }
+    void close_window() { }
+    void quit() { }
+};
+
+// Services whose only file is the list file.
+class ListServices final : public ProgramServices {
+public:
+    std::vector<std::string> list_lines;
+
     UINT start_program(const std::string&, int) { return 0; }
     void shell_open(const std::string&) { }
     bool file_exists(const std::string&) { return false; }
@@ -83,11 +95,10 @@ public:
             return std::nullopt;
         return list_lines;
     }
+    std::optional<std::string> not_a_file(const std::string&) { return std::nullopt; }
     HGLOBAL make_shared_list(const JobEntries&) { return 0; }
     void free_shared_list(HGLOBAL) { }
-    void run_feature(SuiteCommand, LPARAM) { }
-    void close_window() { }
-    void quit() { }
+    void forwarded_batch_ended(std::uint32_t, ExitStatus) { }
 
     static constexpr const char* kListPath = "C:\\LISTS\\JOBS.LST";
 };
@@ -133,12 +144,13 @@ void check_command_text(const std::string& text)
 void check_list_file(const std::string& command, std::string_view list)
 {
     QuietEngine engine;
-    ListPort port;
-    port.list_lines = lines_of(list);
-    MainCore core(engine, port, SettingsFile("C:\\NOWHERE\\VELMORA.INI", "c:\\velmora\\"));
+    QuietWindow window;
+    ListServices services;
+    services.list_lines = lines_of(list);
+    MainCore core(engine, window, services, SettingsFile("C:\\NOWHERE\\VELMORA.INI", "c:\\velmora\\"));
     core.second_instance(command);
     core.state() = {};
-    core.process_command_text("@" + std::string(ListPort::kListPath));
+    core.process_command_text("@" + std::string(ListServices::kListPath));
     for (const JobEntry& entry : core.state().current_list) {
         fuzz::require(!entry.name.empty() && entry.name.size() <= 255);
         fuzz::require(is_absolute_dos_path(entry.name) || entry.name.starts_with("C:\\LISTS\\"));
