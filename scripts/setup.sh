@@ -8,6 +8,7 @@ packages=(
   sharutils uudeview mpack macutils coreutils
   time bc
   netbase
+  python3-aiosmtpd
   libcairo2-dev libpango1.0-dev libx11-dev xvfb xdotool xclip x11-utils fonts-dejavu-core
 )
 sudo=""

@@ -150,8 +150,27 @@ void SpoolQueue::SettleRecipients(bool success, const std::string& rcp_path)
             return std::nullopt;
         return success ? spool::RecipientStatus::Sent : spool::RecipientStatus::Pending;
     });
-    if (!success || !opened)
-        return;
+    if (success && opened)
+        delete_when_mailed(rcp_path);
+}
+
+void SpoolQueue::SettleRecipients(const std::string& rcp_path, const std::set<std::string>& sent)
+{
+    bool any_sent = false;
+    update_records(rcp_path, [&](const spool::RecipientRecord& r, bool&) -> std::optional<spool::RecipientStatus> {
+        if (r.status != static_cast<std::uint16_t>(spool::RecipientStatus::InTransaction))
+            return std::nullopt;
+        if (sent.count(r.text) == 0)
+            return spool::RecipientStatus::Pending;
+        any_sent = true;
+        return spool::RecipientStatus::Sent;
+    });
+    if (any_sent)
+        delete_when_mailed(rcp_path);
+}
+
+void SpoolQueue::delete_when_mailed(const std::string& rcp_path)
+{
     for (const auto& r : spool::read_recipients(rcp_path))
         if (r.status != static_cast<std::uint16_t>(spool::RecipientStatus::Sent) && r.kind != spool::kKindNewsgroups)
             return;
@@ -165,6 +184,15 @@ void SpoolQueue::DeleteAllEntries()
 {
     for (const auto& name : spool::find_names(m_directory + "*.DAT"))
         DeleteQueueEntry(m_directory + name);
+    spool::remove_directory_when_empty(m_directory);
+}
+
+void SpoolQueue::DeleteListedEntries()
+{
+    const std::vector<std::string> listed = m_queue;
+    m_queue.clear();
+    for (const auto& path : listed)
+        DeleteQueueEntry(path);
     spool::remove_directory_when_empty(m_directory);
 }
 
@@ -185,6 +213,13 @@ std::string RecipientTransaction::Take(std::uint16_t mask)
     std::string text = m_queue.TakeNextRecipient(mask, m_rcp);
     m_taken = m_taken || !text.empty();
     return text;
+}
+
+void RecipientTransaction::Commit(const std::set<std::string>& sent)
+{
+    if (m_taken && !m_settled)
+        m_queue.SettleRecipients(m_rcp, sent);
+    m_settled = true;
 }
 
 void RecipientTransaction::Commit()

@@ -11,6 +11,7 @@
 #include "spool/records.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,22 @@ public:
     // pending again; after a success, the .RCP and the job's .EHF go when no
     // mail recipient is left.
     void SettleRecipients(bool success, const std::string& rcp_path);
+    // Ends a transaction in which only some recipients were accepted: the
+    // records in transaction whose text is in `sent` become sent, the others
+    // pending again; then the files go as after a success.
+    void SettleRecipients(const std::string& rcp_path, const std::set<std::string>& sent);
 
     // Deletes the job's files (any of its paths names it).
     void DeleteQueueEntry(const std::string& any_path);
     // Deletes every job, then the spool directory when nothing is left in it.
     void DeleteAllEntries();
+    // Deletes the jobs of the list only (a body being written has no .MQD
+    // yet and stays), then the spool directory when nothing is left in it.
+    void DeleteListedEntries();
 
 private:
+    void delete_when_mailed(const std::string& rcp_path);
+
     std::string m_directory;
     std::vector<std::string> m_queue;
 };
@@ -75,6 +85,9 @@ public:
     std::string Take(std::uint16_t mask);
     // The message was accepted: the recipients taken are sent.
     void Commit();
+    // The message was accepted for `sent` only: those are sent, the other
+    // recipients taken are pending again.
+    void Commit(const std::set<std::string>& sent);
 
 private:
     SpoolQueue& m_queue;
