@@ -60,10 +60,10 @@ void SendRun::MailOutTime()
         return;
     if (m_queue.ScanQueue() == 0)
         return;
+    bool run_failed = false;
     for (const Protocol protocol : { Protocol::Smtp, Protocol::Nntp }) {
         m_state.busy = true;
         const char* name = protocol_name(protocol);
-        bool pass_failed = false;
         if (m_queue.HasWorkFiles(static_cast<int>(protocol))) {
             if (!Connect(protocol))
                 return;
@@ -77,14 +77,14 @@ void SendRun::MailOutTime()
                 if (!m_queue.ReadQueueControl(m_job)) {
                     m_state.count_error();
                     m_display.trace("Error updating the E-Mail/Post queue... (" + name_of(m_job) + ")");
-                    pass_failed = true;
+                    run_failed = true;
                     continue;
                 }
                 if ((m_queue.control.action & bit) == 0)
                     continue;
                 const JobOutcome outcome = protocol == Protocol::Smtp ? MailJob(m_job) : PostJob(m_job);
                 if (outcome != JobOutcome::Done)
-                    pass_failed = true;
+                    run_failed = true;
                 if (m_state.interrupt)
                     break;
                 if (outcome == JobOutcome::ConnectionLost && !Connect(protocol))
@@ -112,9 +112,9 @@ void SendRun::MailOutTime()
             m_display.trace(std::string(name) + " conversation successful...");
             m_dialog.WaitForServerClose();
         }
-        // A pass in which every job went clears the count; failures add up
-        // over the passes until the queue pauses.
-        if (!pass_failed)
+        // A pass clears the count when no job of the run failed; failures
+        // add up over the runs until the queue pauses.
+        if (!run_failed)
             m_state.error_count = 0;
         if (m_queue.ScanQueue() == 0 || protocol == Protocol::Nntp)
             return;
@@ -283,7 +283,10 @@ SendRun::MessageResult SendRun::SendMessage(const std::string& header_path, cons
     m_display.trace("<CRLF>.<CRLF>");
     if (m_dialog.SendCommand(stuffer.end_of_data(), end_expect))
         return MessageResult::Sent;
-    return m_dialog.open() ? MessageResult::Refused : MessageResult::Lost;
+    if (m_dialog.open())
+        return MessageResult::Refused;
+    m_display.trace(std::string(name) + " server error...");
+    return MessageResult::Lost;
 }
 
 SendRun::PartResult SendRun::SendMsgHeader(const std::string& header_path, DataStuffer& stuffer)

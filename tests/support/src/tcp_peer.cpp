@@ -103,6 +103,14 @@ struct TcpPeer::State {
             case PeerStep::Kind::Close:
                 close_connection();
                 break;
+            case PeerStep::Kind::Accept:
+                close_connection();
+                if (!wait_for(listener, POLLIN, stop))
+                    return false;
+                connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection < 0)
+                    return false;
+                break;
             case PeerStep::Kind::Reset: {
                 linger hard { 1, 0 };
                 ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

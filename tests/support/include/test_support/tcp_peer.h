@@ -1,7 +1,8 @@
 // A scripted TCP peer of tests: it listens on a loopback address, accepts
-// one connection and plays its script step by step on a thread of its
-// own, recording what it received. Every wait is bounded, and the peer is
-// stopped and its sockets closed when the object goes.
+// one connection (and a further one at each Accept step) and plays its
+// script step by step on a thread of its own, recording what it
+// received. Every wait is bounded, and the peer is stopped and its sockets
+// closed when the object goes.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,7 @@ struct PeerStep {
         Pause,        // wait `count` milliseconds
         Close,        // close the connection (an orderly end)
         Reset,        // close the connection with a reset
+        Accept,       // close the connection in hand (if any) and take the next one
     };
     Kind kind;
     std::string text;
@@ -31,6 +33,7 @@ struct PeerStep {
     static PeerStep pause(int ms) { return { Kind::Pause, {}, static_cast<std::size_t>(ms) }; }
     static PeerStep close() { return { Kind::Close, {}, 0 }; }
     static PeerStep reset() { return { Kind::Reset, {}, 0 }; }
+    static PeerStep accept_next() { return { Kind::Accept, {}, 0 }; }
 };
 
 class TcpPeer {
