@@ -16,6 +16,12 @@ import sys
 from aiosmtpd.smtp import SMTP
 
 
+class LongLines(SMTP):
+    # Lines longer than RFC 5321's 1000 characters are taken too: the tests
+    # send them to see that no line is cut.
+    line_length_limit = 1 << 20
+
+
 class Store:
     def __init__(self, directory):
         self.directory = directory
@@ -39,7 +45,7 @@ async def main(directory, address):
     loop = asyncio.get_running_loop()
     store = Store(directory)
     server = await loop.create_server(
-        lambda: SMTP(store, decode_data=False, data_size_limit=0, enable_SMTPUTF8=False, hostname="sink.test"),
+        lambda: LongLines(store, decode_data=False, data_size_limit=0, enable_SMTPUTF8=False, hostname="sink.test"),
         host=address, port=0)
     port = server.sockets[0].getsockname()[1]
     with open(os.path.join(directory, "port.tmp"), "w") as out:
