@@ -45,10 +45,10 @@ struct Job {
     std::int16_t attempts { 0 };
 };
 
-// Everything the send run needs, in a desktop task of its own.
-class DaemonHarness {
+// A desktop task with a spool directory and a settings file.
+class SpoolFixture {
 public:
-    DaemonHarness()
+    SpoolFixture()
     {
         ::setenv("VELMORA_ROOT", m_root.path().c_str(), 1);
         m_desk = std::make_unique<desktop::Desktop>();
@@ -56,23 +56,15 @@ public:
         fs::create_directories(spool_dir());
         test_support::write_file(settings_file(), "[TCP/IP]\r\n[E-Mail/Post]\r\nReturnAddress=sender@example.org\r\n");
         settings = std::make_unique<vmesock::SettingsAccess>(dos(settings_file()));
-        queue = std::make_unique<vmesock::SpoolQueue>(dos(spool_dir()) + "\\");
-        client = std::make_unique<vmesock::TWSClient>();
-        dialog = std::make_unique<vmesock::ServerDialog>(*client, state, display);
-        transfer.return_address = "sender@example.org";
-        transfer.delay_ms = 0;
-        transfer.time_out_ms = 10000;
-        run = std::make_unique<vmesock::SendRun>(*dialog, *queue, state, display, *settings, transfer);
     }
-    ~DaemonHarness()
+    virtual ~SpoolFixture()
     {
-        run.reset();
-        dialog.reset();
-        client.reset();
         m_task.reset();
         m_desk.reset();
         ::unsetenv("VELMORA_ROOT");
     }
+    SpoolFixture(const SpoolFixture&) = delete;
+    SpoolFixture& operator=(const SpoolFixture&) = delete;
 
     static std::string dos(const fs::path& path) { return win::dos_argument(path.string()); }
     fs::path root() const { return m_root.path(); }
@@ -122,6 +114,32 @@ public:
         return spool::decode_queue_record(test_support::read_file(spool_dir() / (job + ".MQD"))).value_or(spool::QueueRecord {});
     }
 
+    test_support::TempDir m_root { "velmora-daemon-" };
+    std::unique_ptr<desktop::Desktop> m_desk;
+    std::unique_ptr<desktop::AdoptedTask> m_task;
+    std::unique_ptr<vmesock::SettingsAccess> settings;
+};
+
+// Everything the send run needs, in a desktop task of its own.
+class DaemonHarness : public SpoolFixture {
+public:
+    DaemonHarness()
+    {
+        queue = std::make_unique<vmesock::SpoolQueue>(dos(spool_dir()) + "\\");
+        client = std::make_unique<vmesock::TWSClient>();
+        dialog = std::make_unique<vmesock::ServerDialog>(*client, state, display);
+        transfer.return_address = "sender@example.org";
+        transfer.delay_ms = 0;
+        transfer.time_out_ms = 10000;
+        run = std::make_unique<vmesock::SendRun>(*dialog, *queue, state, display, *settings, transfer);
+    }
+    ~DaemonHarness() override
+    {
+        run.reset();
+        dialog.reset();
+        client.reset();
+    }
+
     // One send run as the scheduler starts it.
     void send()
     {
@@ -156,13 +174,9 @@ public:
         void progress(int percent) override { progress_values.push_back(percent); }
     };
 
-    test_support::TempDir m_root { "velmora-daemon-" };
-    std::unique_ptr<desktop::Desktop> m_desk;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
     RecordingDisplay display;
     vmesock::RunState state;
     vmesock::TransferSettings transfer;
-    std::unique_ptr<vmesock::SettingsAccess> settings;
     std::unique_ptr<vmesock::SpoolQueue> queue;
     std::unique_ptr<vmesock::TWSClient> client;
     std::unique_ptr<vmesock::ServerDialog> dialog;

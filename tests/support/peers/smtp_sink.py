@@ -33,9 +33,9 @@ class Store:
         with open(base + ".tmp", "wb") as out:
             out.write(envelope.original_content or envelope.content)
         with open(base + ".env.tmp", "w") as env:
-            env.write("MAIL FROM:<%s>\n" % envelope.mail_from)
+            env.write("MAIL FROM:<%s>\n" % envelope.mail_from.strip("<>"))
             for rcpt in envelope.rcpt_tos:
-                env.write("RCPT TO:<%s>\n" % rcpt)
+                env.write("RCPT TO:<%s>\n" % rcpt.strip("<>"))
         os.rename(base + ".env.tmp", base + ".env")
         os.rename(base + ".tmp", base + ".msg")
         return "250 Message accepted for delivery"
