@@ -7,6 +7,7 @@
 #include <win/kernel.h>
 #include <win/module.h>
 
+#include <vmehook.h>
 #include <vmengine.h>
 
 #include <fstream>
@@ -43,6 +44,8 @@ bool DesktopServices::file_exists(const std::string& path)
 {
     return VMEFILEEXISTS(path.c_str()) != 0;
 }
+
+bool DesktopServices::daemon_present(const std::string&) { return VMESOCKEXISTS() != 0; }
 
 void DesktopServices::delete_file(const std::string& path)
 {

@@ -17,6 +17,8 @@ public:
     UINT start_program(const std::string& command_line, int show) override;
     void shell_open(const std::string& path) override;
     bool file_exists(const std::string& path) override;
+    // The daemon is a module of the desktop.
+    bool daemon_present(const std::string& home) override;
     void delete_file(const std::string& path) override;
     std::optional<std::vector<std::string>> read_lines(const std::string& path) override;
     std::optional<std::string> not_a_file(const std::string& path) override;

@@ -4,6 +4,7 @@
 #include "velmora_form.h"
 
 #include <apps/notepad.h>
+#include <daemon/vmesock.h>
 #include <desktop/host.h>
 
 #include <cstdio>
@@ -15,7 +16,9 @@ int main(int argc, char** argv)
         return 0;
     }
     desktop::register_module("VELMORA", &velmora::VelmoraWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
-    // The stand-in programs the suite starts (the report viewer).
+    // The mail daemon EXECUTEVMESOCK starts, and the stand-in programs the
+    // suite starts (the report viewer).
+    vmesock::register_vmesock_module();
     apps::notepad::register_module();
     return desktop::desktop_main(argc, argv, "VELMORA");
 }

@@ -522,7 +522,7 @@ void MainCore::decode_one(WPARAM& wParam)
 
 void MainCore::enable_mail_spooling()
 {
-    if (m_services.file_exists(m_settings.home_directory() + "vmesock.exe")) {
+    if (m_services.daemon_present(m_settings.home_directory())) {
         m_engine.enable_email_mode(spool_directory());
         return;
     }

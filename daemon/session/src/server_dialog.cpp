@@ -61,11 +61,7 @@ ServerDialog::ServerDialog(TWSClient& client, RunState& state, DaemonDisplay& di
 {
     helo_name = this_machine_name();
     m_client.OnReceiveData = [this](TWSClient&, winsock::SOCKET socket) { receive(socket); };
-    m_client.OnCloseSocket = [this](TWSClient&, winsock::SOCKET socket) {
-        // What came before the close is still read.
-        receive(socket);
-        peer_closed();
-    };
+    m_client.OnCloseSocket = [this](TWSClient&, winsock::SOCKET) { peer_closed(); };
     m_client.OnSocketStatus = [this](TWSClient&, int, const std::string& line) { m_display.trace(line); };
 }
 
@@ -81,17 +77,14 @@ void ServerDialog::receive(winsock::SOCKET socket)
 {
     if (socket == 0 || socket != m_target.socket)
         return;
+    // One piece per notice: the component announces what is left with a
+    // notice of its own.
     char text[513];
-    for (;;) {
-        const int n = m_client.sReceive(socket, text, 512);
-        if (n > 0) {
-            m_reader.feed(std::string_view(text, static_cast<std::size_t>(n)));
-            continue;
-        }
-        if (n == 0)
-            peer_closed();
-        return;
-    }
+    const int n = m_client.sReceive(socket, text, 512);
+    if (n > 0)
+        m_reader.feed(std::string_view(text, static_cast<std::size_t>(n)));
+    else if (n == 0)
+        peer_closed();
 }
 
 void ServerDialog::peer_closed() { m_peer_closed = true; }

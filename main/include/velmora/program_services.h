@@ -23,6 +23,8 @@ public:
     // Opens a file with the shell's open action in its own directory.
     virtual void shell_open(const std::string& path) = 0;
     virtual bool file_exists(const std::string& path) = 0;
+    // Whether the mail daemon can be started (its program in the home directory).
+    virtual bool daemon_present(const std::string& home) { return file_exists(home + "vmesock.exe"); }
     virtual void delete_file(const std::string& path) = 0;
     // Lines of a text file (a list file); nullopt when it cannot be opened.
     virtual std::optional<std::vector<std::string>> read_lines(const std::string& path) = 0;
