@@ -11,6 +11,11 @@
 # in the run directory, CloseWhenDone=1, low interaction level), on the same
 # input and with the engine run's coding settings.
 #
+# A second table sends BENCH_MAIL_MB (default 20) MB of encoded mail to a
+# real SMTP server on loopback (aiosmtpd): the daemon's send run (block
+# mode, 16384-byte blocks, no delay) beside Python's smtplib, the same
+# message to the same server in the same rounds.
+#
 #   scripts/bench.sh [SIZES_MB...]      (default: 1 16 100)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -235,5 +240,39 @@ for mb in "${sizes[@]}"; do
     rm -rf "$work/enc" "$in"
   done
 done
+
+# Mail: the daemon's send run and smtplib, best of BENCH_RUNS rounds each.
+mail_mb=${BENCH_MAIL_MB:-20}
+mail_bench="$root/build/release/bench/mail_bench"
+if [ -x "$mail_bench" ] && /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; then
+  mkdir -p "$work/sink"
+  /usr/bin/python3 "$root/tests/support/peers/smtp_sink.py" "$work/sink" 127.0.0.1 2>/dev/null &
+  sink=$!
+  for _ in $(seq 100); do [ -f "$work/sink/port" ] && break; sleep 0.1; done
+  port=$(cat "$work/sink/port")
+  # UUencode makes 63 bytes (with CR LF) of every 45.
+  head -c $((mail_mb * 1048576 * 45 / 63)) /dev/urandom >"$work/mail.bin"
+  { printf 'From: bench@example.org\r\nTo: bench@example.org\r\nSubject: bench\r\n\r\n'
+    uuencode "$work/mail.bin" mail.bin | sed 's/$/\r/'; } >"$work/mail.eml"
+  best_d="" best_p=""
+  for _ in $(seq "$rounds"); do
+    d=$("$mail_bench" "$port" "$work/mail.eml" || echo "")
+    p=$(/usr/bin/python3 "$root/bench/smtplib_send.py" "$port" "$work/mail.eml" || echo "")
+    rm -f "$work/sink"/[0-9]*
+    if [ -n "$d" ] && { [ -z "$best_d" ] || [ "$(echo "$d < $best_d" | bc -l)" = 1 ]; }; then best_d=$d; fi
+    if [ -n "$p" ] && { [ -z "$best_p" ] || [ "$(echo "$p < $best_p" | bc -l)" = 1 ]; }; then best_p=$p; fi
+  done
+  kill "$sink" 2>/dev/null || true
+  wait "$sink" 2>/dev/null || true
+  echo
+  echo "| mail | MB | daemon MB/s | peer | peer MB/s | peer time / daemon time |"
+  echo "|---|---|---|---|---|---|"
+  if [ -n "$best_d" ] && [ -n "$best_p" ]; then
+    printf '| SMTP send, block mode 16384 | %s | %.0f | smtplib | %.0f | %.2f |\n' "$mail_mb" "$(echo "$mail_mb / $best_d" | bc -l)" \
+      "$(echo "$mail_mb / $best_p" | bc -l)" "$(echo "$best_p / $best_d" | bc -l)"
+  else
+    printf '| SMTP send, block mode 16384 | %s | n/a | smtplib | n/a | |\n' "$mail_mb"
+  fi
+fi
 echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

@@ -12,6 +12,11 @@
 #include <win/ticks.h>
 #include <win/user.h>
 
+#include "daemon/vmesock.h"
+
+// The user layer's test helpers: pump_until.
+#include "test_support.h"
+
 #include <test_support/smtp_sink.h>
 #include <test_support/tcp_peer.h>
 
@@ -281,6 +286,32 @@ TEST_F(SchedulerTest, TheTimerFindsTheQueueEmptyAndTheProgramEnds)
         quit = quit || msg.message == WM_QUIT;
     EXPECT_TRUE(quit) << "the form closed and the program ends";
     EXPECT_FALSE(fs::exists(spool_dir())) << "the empty spool directory goes";
+}
+
+TEST_F(SchedulerTest, AQuitInsideAWaitEndsTheProgramAndUnregistersIt)
+{
+    // A server that takes the connection and never greets: the run waits.
+    test_support::TcpPeer silent("127.0.0.1", { test_support::PeerStep::pause(20000) });
+    set("TCP/IP", "SMTPPort", std::to_string(silent.port()));
+    set("TCP/IP", "Spool(mins)", "0");
+    job("A0000001");
+    const int instances = EPDINSTANCE(0);
+    vmesock::register_vmesock_module();
+    const UINT instance = win::start_module("VMESOCK", "0 " + dos(settings_file()), SW_SHOWNORMAL, win::current_context());
+    ASSERT_GE(instance, 32u);
+    ASSERT_TRUE(user_test::pump_until([] { return GETEPDHANDLE(0) != 0; }, 10000));
+    EXPECT_EQ(EPDINSTANCE(0), instances + 1);
+    ASSERT_TRUE(user_test::pump_until([&] { return settings->number("E-Mail/Post", "MailInProgress", 0) == 1; }, 10000));
+    user_test::pump_until([] { return false; }, 300);
+    const auto asked = std::chrono::steady_clock::now();
+    PostMessage(GETEPDHANDLE(0), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(user_test::pump_until([&] { return GetModuleUsage(instance) == 0; }, 20000)) << "the program ended";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)) << "without waiting for the time-out";
+    EXPECT_EQ(GETEPDHANDLE(0), 0) << "its window is unregistered";
+    EXPECT_EQ(EPDINSTANCE(0), instances) << "and its instance counted off";
+    EXPECT_EQ(settings->number("E-Mail/Post", "MailInProgress", 1), 0);
+    EXPECT_TRUE(exists("A0000001.RCP"));
+    EXPECT_EQ(statuses("A0000001"), std::vector<std::uint16_t> { 0 });
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,7 +165,13 @@ public:
         std::vector<std::string> lines;
         std::vector<std::string> replies;
         std::vector<int> progress_values;
-        void trace(std::string_view line) override { lines.emplace_back(line); }
+        std::function<void(std::string_view)> on_trace; // a test's fault, injected at a trace line
+        void trace(std::string_view line) override
+        {
+            lines.emplace_back(line);
+            if (on_trace)
+                on_trace(line);
+        }
         void reply(std::string_view text) override
         {
             replies.emplace_back(text);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace daemon_test;
 using test_support::PeerStep;
 using test_support::TcpPeer;
@@ -148,6 +150,37 @@ TEST_F(SendRunFaultTest, SmtpRefusalsAtEveryStep)
         transfer.time_out_ms = 10000;
         then_everything_goes();
     }
+}
+
+TEST_F(SendRunFaultTest, ABodyThatCannotBeReadIsNeverEnded)
+{
+    two_mail_jobs();
+    std::string lost;
+    std::optional<std::vector<std::uint16_t>> after_failure;
+    display.on_trace = [&](std::string_view line) {
+        // The first body goes away between the DATA command and its reading.
+        if (lost.empty() && line.substr(0, 16) == "DATA FROM FILE: ") {
+            lost = line.find("A0000001") != std::string_view::npos ? "A0000001" : "B0000002";
+            fs::remove(spool_dir() / (lost + ".DAT"));
+        }
+        // Its recipients as the next connection is made.
+        if (!lost.empty() && !after_failure && line.substr(0, 12) == "Getting serv")
+            after_failure = statuses(lost);
+    };
+    TcpPeer peer("127.0.0.1",
+        smtp_open() + smtp_mail() + Script { PeerStep::receive_until("X-Mailer: Velmora E-Mail/Post Daemon v2.0.2\r\n\r\n"), PeerStep::accept_next() }
+            + smtp_open() + smtp_sent_one() + quit("221 bye\r\n"));
+    servers(peer.port(), 1);
+    send();
+    EXPECT_TRUE(peer.wait());
+    EXPECT_TRUE(peer.completed());
+    const std::string got = peer.received();
+    EXPECT_EQ(got.find("\r\n.\r\n"), got.rfind("\r\n.\r\n")) << "only the other job's data was ended";
+    EXPECT_TRUE(traced("E-Mail/Post File I/O error..."));
+    ASSERT_FALSE(lost.empty());
+    EXPECT_EQ(after_failure, std::vector<std::uint16_t> { 0 }) << "nobody settled as sent";
+    EXPECT_FALSE(exists(lost == "A0000001" ? "B0000002.RCP" : "A0000001.RCP")) << "the other job was sent";
+    EXPECT_GE(state.error_count, 1);
 }
 
 TEST_F(SendRunFaultTest, AConnectionRefusedEndsTheRunAndLosesNothing)
