@@ -5,21 +5,21 @@ namespace vmesock {
 void DataStuffer::put(std::string_view bytes, std::string& out)
 {
     for (const char c : bytes) {
-        if (c == '\n' && m_after_cr) {
+        switch (m_ends.take(c)) {
+        case LineEnds::Kind::SecondHalf:
             // The LF of a CR LF whose line end went out with the CR.
-            m_after_cr = false;
-            continue;
-        }
-        m_after_cr = c == '\r';
-        if (c == '\r' || c == '\n') {
+            break;
+        case LineEnds::Kind::LineEnd:
             out += "\r\n";
             m_line_start = true;
-            continue;
+            break;
+        case LineEnds::Kind::Byte:
+            if (m_line_start && c == '.')
+                out += '.';
+            m_line_start = false;
+            out += c;
+            break;
         }
-        if (m_line_start && c == '.')
-            out += '.';
-        m_line_start = false;
-        out += c;
     }
 }
 

@@ -9,6 +9,26 @@
 
 namespace vmesock {
 
+// Tells the line ends of a byte stream: a CR, an LF, or a CR LF pair, whose
+// LF is the second half of the line end the CR began.
+class LineEnds {
+public:
+    enum class Kind { Byte, LineEnd, SecondHalf };
+    Kind take(char c)
+    {
+        if (c == '\n' && m_after_cr) {
+            m_after_cr = false;
+            return Kind::SecondHalf;
+        }
+        m_after_cr = c == '\r';
+        return c == '\r' || c == '\n' ? Kind::LineEnd : Kind::Byte;
+    }
+    void reset() { m_after_cr = false; }
+
+private:
+    bool m_after_cr { false };
+};
+
 class DataStuffer {
 public:
     // Appends the wire form of `bytes` to `out`; the state carries over
@@ -22,7 +42,7 @@ public:
 
 private:
     bool m_line_start { true };
-    bool m_after_cr { false };
+    LineEnds m_ends;
 };
 
 // Splits bytes into lines at CR LF, CR or LF; the line ends are not kept.
@@ -33,17 +53,17 @@ public:
     void put(std::string_view bytes, Sink&& sink)
     {
         for (const char c : bytes) {
-            if (c == '\n' && m_after_cr) {
-                m_after_cr = false;
-                continue;
-            }
-            m_after_cr = c == '\r';
-            if (c == '\r' || c == '\n') {
+            switch (m_ends.take(c)) {
+            case LineEnds::Kind::SecondHalf:
+                break;
+            case LineEnds::Kind::LineEnd:
                 sink(std::string_view(m_line));
                 m_line.clear();
-                continue;
+                break;
+            case LineEnds::Kind::Byte:
+                m_line += c;
+                break;
             }
-            m_line += c;
         }
     }
     template <class Sink>
@@ -52,12 +72,12 @@ public:
         if (!m_line.empty())
             sink(std::string_view(m_line));
         m_line.clear();
-        m_after_cr = false;
+        m_ends.reset();
     }
 
 private:
     std::string m_line;
-    bool m_after_cr { false };
+    LineEnds m_ends;
 };
 
 } // namespace vmesock
