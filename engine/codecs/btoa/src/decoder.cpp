@@ -2,6 +2,7 @@
 #include "digits.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace codecs::btoa {
 
@@ -9,7 +10,6 @@ using detail::kBlanks;
 using detail::kClasses;
 using detail::kDigits;
 using detail::kNoDigit;
-using detail::kOther;
 using detail::kZeros;
 
 Decoder::Decoder(Version version, int line_length)
@@ -35,21 +35,115 @@ void PutWord(std::uint32_t word, std::uint8_t* to)
     to[3] = static_cast<std::uint8_t>(word);
 }
 
+std::uint32_t Rotate(std::uint32_t rot, std::uint32_t c) { return ((rot << 1) | (rot >> 31)) + c; }
+
+// N steps of the rotating sum at once. Step k adds its value, below 2^8,
+// to a sum whose part from earlier steps of the run is below 2^(k+8);
+// rotating that sum equals rotating its two parts apart while the addition
+// carries nothing into bit 31, and then the rotation leaves nothing to
+// wrap. Both hold when bits 8 to 31-N of the sum before the run are not all
+// ones (the later steps look at fewer of those bits), so the run comes to
+// rotl(rot, N) plus each value weighted by 2^(steps after it). Otherwise
+// (about one run in 2^19) the steps go one by one.
+template <unsigned kSteps>
+std::uint32_t RotateRun(std::uint32_t rot, const std::uint32_t (&values)[kSteps])
+{
+    constexpr std::uint32_t kBits = ((1u << (32 - kSteps)) - 1) & ~0xFFu;
+    if ((rot & kBits) == kBits) [[unlikely]] {
+        for (std::uint32_t value : values)
+            rot = Rotate(rot, value);
+        return rot;
+    }
+    std::uint32_t weighted = 0;
+    for (std::uint32_t value : values)
+        weighted = 2 * weighted + value;
+    return ((rot << kSteps) | (rot >> (32 - kSteps))) + weighted;
+}
+
+// True when every character is a digit: no shorthand, nothing else. Eight
+// characters a word, the last word overlapping its neighbour: a byte's high
+// bit marks it at or above 128, below "!" (no carry into the high bit once
+// 95 is added to its low seven bits) or above "u" (a carry once 10 is added).
+bool AllDigits(const unsigned char* chars, std::size_t count)
+{
+    if (count < 8) {
+        bool digits = true;
+        for (std::size_t i = 0; i < count; ++i)
+            digits &= static_cast<unsigned char>(chars[i] - detail::kFirstDigit) < 85;
+        return digits;
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t marks = 0;
+    for (std::size_t i = 0;; i += 8) {
+        const std::size_t at = std::min(i, count - 8);
+        std::uint64_t word;
+        std::memcpy(&word, chars + at, 8);
+        const std::uint64_t low = word & ~kHighs;
+        marks |= word | ~(low + kOnes * (128 - detail::kFirstDigit)) | (low + kOnes * (128 - detail::kFirstDigit - 85));
+        if (at == count - 8)
+            return (marks & kHighs) == 0;
+    }
+}
+
+// The exclusive or and the sum of a run of characters or bytes, apart from
+// the rotating sum, in a loop the compiler can widen.
+void FoldOrAndSum(const std::uint8_t* p, std::size_t count, Checksums& sums)
+{
+    std::uint8_t eor = 0;
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        eor ^= p[i];
+        sum += p[i];
+    }
+    sums.eor ^= eor;
+    sums.sum += sum + static_cast<std::uint32_t>(count);
+}
+
+// What a run of whole groups folds into the rotating sum: 5.2 the
+// characters, 4.0 the bytes; a group completed from digits of the line
+// before folds nothing more in 5.2, its characters having been folded as
+// they came.
+enum class Fold { Nothing, Characters, Bytes };
+
+// Whole groups of five digits, all of them known to be digits; the caller
+// folds the other two sums. The value of a group is taken from the
+// characters themselves, the digits' offset subtracted once; unsigned
+// arithmetic keeps it modulo 2^32, as the format has it.
+template <Fold kFold>
+std::uint8_t* DecodeGroups(const unsigned char* chars, std::size_t groups, std::uint8_t* to, std::uint32_t& rotating)
+{
+    constexpr std::uint32_t k1 = 85, k2 = 85 * k1, k3 = 85 * k2, k4 = 85 * k3;
+    constexpr std::uint32_t kOffset = static_cast<std::uint32_t>(detail::kFirstDigit) * (k4 + k3 + k2 + k1 + 1);
+    std::uint32_t rot = rotating;
+    const unsigned char* const end = chars + 5 * groups;
+    for (; chars != end; chars += 5, to += 4) {
+        const std::uint32_t c0 = chars[0], c1 = chars[1], c2 = chars[2], c3 = chars[3], c4 = chars[4];
+        const std::uint32_t word = c0 * k4 + c1 * k3 + c2 * k2 + c3 * k1 + c4 - kOffset;
+        PutWord(word, to);
+        if constexpr (kFold == Fold::Characters)
+            rot = RotateRun<5>(rot, { c0, c1, c2, c3, c4 });
+        else if constexpr (kFold == Fold::Bytes)
+            rot = RotateRun<4>(rot, { word >> 24, (word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF });
+    }
+    rotating = rot;
+    return to;
+}
+
 } // namespace
 
-// A piece holds at most 255 characters, each giving at most four bytes, so the
-// bytes of one piece are collected on the stack and appended at once. 5.2
-// folds the characters into its sums, 4.0 the bytes, in the same loop.
-void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::vector<std::uint8_t>& out)
+// Any characters of a line: digits, shorthands, and a group begun on the
+// line before. 5.2 folds the characters into its sums, 4.0 the bytes, in the
+// same loop. Returns the bytes written.
+std::size_t Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::uint8_t* const start)
 {
-    std::uint8_t bytes[4 * 255 + 4];
-    std::uint8_t* to = bytes;
+    std::uint8_t* to = start;
     const bool v52 = m_version == Version::V52;
     std::uint32_t eor = m_sums.eor, sum = m_sums.sum, rot = m_sums.rot;
     auto fold = [&](std::uint8_t c) {
         eor ^= c;
         sum += c + 1u;
-        rot = ((rot << 1) | (rot >> 31)) + c;
+        rot = Rotate(rot, c);
     };
     auto put_word = [&](std::uint32_t word) {
         PutWord(word, to);
@@ -67,7 +161,6 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
                                     d3 = kDigits[chars[i + 3]], d4 = kDigits[chars[i + 4]];
                 if ((d0 | d1 | d2 | d3 | d4) & kNoDigit)
                     break;
-                // Unsigned arithmetic keeps the value modulo 2^32, as the format has it.
                 put_word(d0 * (85u * 85 * 85 * 85) + d1 * (85u * 85 * 85) + d2 * (85u * 85) + d3 * 85u + d4);
                 if (v52)
                     for (int k = 0; k < 5; ++k)
@@ -96,46 +189,110 @@ void Decoder::decode_chars(const unsigned char* chars, std::size_t count, std::v
         }
     }
     m_sums = Checksums { eor, sum, rot };
-    const auto produced = static_cast<std::size_t>(to - bytes);
-    out.insert(out.end(), bytes, to);
+    const auto produced = static_cast<std::size_t>(to - start);
     m_decoded += produced;
+    return produced;
 }
 
-LineStatus Decoder::decode_piece(std::string_view piece, std::vector<std::uint8_t>& out)
+// Characters that are all digits: a group begun on the line before is
+// completed, whole groups go at once, and the digits left wait for the next
+// line. 5.2 folds each character into its sums as it comes.
+std::size_t Decoder::decode_digits(const unsigned char* chars, std::size_t count, std::uint8_t* const start)
+{
+    const bool v52 = m_version == Version::V52;
+    std::size_t i = 0;
+    std::uint8_t* to = start;
+    if (m_digit_count != 0) {
+        const std::size_t missing = 5 - m_digit_count;
+        if (count < missing)
+            return decode_chars(chars, count, to);
+        unsigned char group[5];
+        for (unsigned k = 0; k < m_digit_count; ++k)
+            group[k] = static_cast<unsigned char>(m_digits[k] + detail::kFirstDigit);
+        std::copy_n(chars, missing, group + m_digit_count);
+        if (v52) {
+            m_sums.update(std::span(chars, missing));
+            to = DecodeGroups<Fold::Nothing>(group, 1, to, m_sums.rot);
+        } else {
+            to = DecodeGroups<Fold::Bytes>(group, 1, to, m_sums.rot);
+            FoldOrAndSum(to - 4, 4, m_sums);
+        }
+        m_digit_count = 0;
+        i = missing;
+    }
+    const std::size_t groups = (count - i) / 5;
+    std::uint8_t* const groups_start = to;
+    if (v52) {
+        FoldOrAndSum(chars + i, groups * 5, m_sums);
+        to = DecodeGroups<Fold::Characters>(chars + i, groups, to, m_sums.rot);
+    } else {
+        to = DecodeGroups<Fold::Bytes>(chars + i, groups, to, m_sums.rot);
+        FoldOrAndSum(groups_start, static_cast<std::size_t>(to - groups_start), m_sums);
+    }
+    for (i += groups * 5; i < count; ++i) {
+        if (v52)
+            m_sums.update(chars[i]);
+        m_digits[m_digit_count++] = static_cast<std::uint32_t>(chars[i] - detail::kFirstDigit);
+    }
+    const auto produced = static_cast<std::size_t>(to - start);
+    m_decoded += produced;
+    return produced;
+}
+
+// A piece of digits only within the line length.
+Decoder::Decoded Decoder::decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to)
 {
     ++m_line_number;
+    return check_line(chars[size - 1], decode_digits(chars, m_version == Version::V40 ? size : size - 1, to));
+}
+
+// 5.2: the last character is the line's check character, outside the sums.
+Decoder::Decoded Decoder::check_line(unsigned char check, std::size_t bytes)
+{
+    if (m_version == Version::V52 && m_line_checksum && static_cast<char>(check) != detail::CheckCharacter(m_sums.sum)) {
+        m_line_checksum = false;
+        return { LineStatus::LineChecksumMismatch, bytes };
+    }
+    return { LineStatus::Decoded, bytes };
+}
+
+Decoder::Decoded Decoder::decode_piece(std::string_view piece, std::uint8_t* to)
+{
     const auto* chars = reinterpret_cast<const unsigned char*>(piece.data());
-    const std::size_t limit = std::min(piece.size(), static_cast<std::size_t>(m_line_length));
-    // The line's characters up to the first one that is no digit or
-    // shorthand of its version; a "y" there in 4.0 is illegal.
+    const auto length = static_cast<std::size_t>(m_line_length);
+    // Nearly every line holds digits only within the line length.
+    if (piece.size() <= length && AllDigits(chars, piece.size()))
+        return decode_digit_piece(chars, piece.size(), to);
+    // Any other is measured up to the first character that is no digit or
+    // shorthand of its version (a "y" there in 4.0 is illegal).
+    ++m_line_number;
+    const std::size_t limit = std::min(piece.size(), length);
     const auto& in_line = m_version == Version::V40 ? detail::kLineCharacters40 : detail::kLineCharacters52;
     std::size_t n = 0;
     while (n < limit && in_line[chars[n]])
         ++n;
     if (n < limit && kClasses[chars[n]] == kBlanks)
-        return LineStatus::IllegalCharacter;
+        return { LineStatus::IllegalCharacter, 0 };
     if (n == 0)
-        return LineStatus::NotData;
+        return { LineStatus::NotData, 0 };
     if (n < piece.size()) {
-        if (n < static_cast<std::size_t>(m_line_length))
-            return LineStatus::IllegalCharacter;
+        if (n < length)
+            return { LineStatus::IllegalCharacter, 0 };
         if (m_long_line_check)
-            return LineStatus::TooLong;
+            return { LineStatus::TooLong, 0 };
     }
-    if (m_version == Version::V40) {
-        decode_chars(chars, n, out);
-    } else {
-        // The last character is the line's check character, outside the sums.
-        decode_chars(chars, n - 1, out);
-        if (m_line_checksum && static_cast<char>(chars[n - 1]) != detail::CheckCharacter(m_sums.sum)) {
-            m_line_checksum = false;
-            return LineStatus::LineChecksumMismatch;
-        }
-    }
-    return LineStatus::Decoded;
+    return check_line(chars[n - 1], decode_chars(chars, m_version == Version::V40 ? n : n - 1, to));
 }
 
-LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)
+std::optional<Decoder::Decoded> Decoder::decode_digit_line(std::string_view line, std::uint8_t* to)
+{
+    const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
+    if (line.empty() || line.size() > static_cast<std::size_t>(m_line_length) || !AllDigits(chars, line.size()))
+        return std::nullopt;
+    return decode_digit_piece(chars, line.size(), to);
+}
+
+Decoder::Decoded Decoder::decode_line(std::string_view line, std::uint8_t* to)
 {
     auto is_break = [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; };
     while (!line.empty() && is_break(line.front()))
@@ -143,16 +300,27 @@ LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
     if (line.empty())
-        return LineStatus::Decoded; // blank lines are passed over
+        return { LineStatus::Decoded, 0 }; // blank lines are passed over
     // With the long-line check off, what follows the first line length of
     // characters reads as the next line.
     const auto length = static_cast<std::size_t>(m_line_length);
+    std::size_t bytes = 0;
     for (;;) {
-        LineStatus status = decode_piece(line, out);
-        if (status != LineStatus::Decoded || m_long_line_check || line.size() <= length)
-            return status;
+        const Decoded piece = decode_piece(line, to + bytes);
+        bytes += piece.bytes;
+        if (piece.status != LineStatus::Decoded || m_long_line_check || line.size() <= length)
+            return { piece.status, bytes };
         line.remove_prefix(length);
     }
+}
+
+LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)
+{
+    const std::size_t at = out.size();
+    out.resize(at + MaxBytes(line.size()));
+    const Decoded decoded = decode_line(line, out.data() + at);
+    out.resize(at + decoded.bytes);
+    return decoded.status;
 }
 
 } // namespace codecs::btoa

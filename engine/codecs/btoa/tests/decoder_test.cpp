@@ -197,3 +197,36 @@ TEST(BtoaRoundTrip, SizesAroundLinesAndBlocks)
 }
 
 } // namespace
+
+// The rotating sum is folded a group at a time; from a sum whose bits 8 up
+// to 26 (5.2, over five characters) or 27 (4.0, over four bytes) are all
+// ones a group's steps can carry into the top bit, and it must come out as
+// the steps one by one make it. Thirty "!" lead 5.2's sum there, 28 bytes
+// 0xFF 4.0's.
+TEST(BtoaDecoder, RotatingSumThroughCarryingStates)
+{
+    auto rotating_after = [](std::span<const std::uint8_t> values) {
+        Checksums sums;
+        sums.update(values);
+        return sums;
+    };
+    const std::string digits(77, '!');
+    const auto* chars = reinterpret_cast<const std::uint8_t*>(digits.data());
+    ASSERT_EQ(rotating_after({ chars, 30 }).rot & 0x07FFFF00u, 0x07FFFF00u);
+    const Checksums v52 = rotating_after({ chars, digits.size() });
+    Decoder decoder(Version::V52);
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(decoder.decode_line(digits + static_cast<char>(v52.sum % 85 + 33), out), LineStatus::Decoded);
+    EXPECT_EQ(decoder.checksums(), v52);
+    EXPECT_EQ(out, Bytes(60, 0));
+
+    Bytes data(28, 0xFF);
+    ASSERT_EQ(rotating_after(data).rot & 0x0FFFFF00u, 0x0FFFFF00u);
+    for (int i = 1; i <= 40; ++i)
+        data.push_back(static_cast<std::uint8_t>(i * 37));
+    for (Version version : { Version::V40, Version::V52 }) {
+        const auto file = DecodeFile(EncodeFile(version, data, "s"));
+        EXPECT_TRUE(file.end.checksums_ok);
+        EXPECT_EQ(file.data, data);
+    }
+}

@@ -82,8 +82,22 @@ class Decoder {
 public:
     explicit Decoder(Version version, int line_length = kLineLength);
 
-    // One input line without its line end; decoded bytes are appended to out.
+    // The most bytes a line of `size` characters gives: each character ends
+    // at most one group of four bytes.
+    static constexpr std::size_t MaxBytes(std::size_t size) { return 4 * size; }
+
+    struct Decoded {
+        LineStatus status;
+        std::size_t bytes; // written at `to`; 0 unless Decoded or LineChecksumMismatch
+    };
+    // One input line without its line end, decoded to `to`, which has room
+    // for MaxBytes(line.size()).
+    Decoded decode_line(std::string_view line, std::uint8_t* to);
+    // The same with the decoded bytes appended to out.
     LineStatus decode_line(std::string_view line, std::vector<std::uint8_t>& out);
+    // The usual data line, digits only and at most the line length long,
+    // as decode_line decodes it; any other line is left alone (nullopt).
+    std::optional<Decoded> decode_digit_line(std::string_view line, std::uint8_t* to);
     // After TooLong the caller may go on: later long lines are cut into pieces of
     // the line length, and 5.2 check characters are no longer tested.
     void disable_long_line_check();
@@ -95,8 +109,11 @@ public:
     std::uint32_t line_number() const { return m_line_number; }
 
 private:
-    LineStatus decode_piece(std::string_view piece, std::vector<std::uint8_t>& out);
-    void decode_chars(const unsigned char* chars, std::size_t count, std::vector<std::uint8_t>& out);
+    Decoded decode_piece(std::string_view piece, std::uint8_t* to);
+    Decoded decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to);
+    Decoded check_line(unsigned char check, std::size_t bytes);
+    std::size_t decode_chars(const unsigned char* chars, std::size_t count, std::uint8_t* to);
+    std::size_t decode_digits(const unsigned char* chars, std::size_t count, std::uint8_t* to);
 
     Version m_version;
     int m_line_length;
