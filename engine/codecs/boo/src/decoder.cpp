@@ -22,6 +22,8 @@ constexpr std::array<std::uint8_t, 256> MakeValues()
 
 constexpr auto kValues = MakeValues();
 
+bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+
 } // namespace
 
 std::string NameFromLine(std::string_view line)
@@ -33,66 +35,98 @@ std::string NameFromLine(std::string_view line)
     return text::to_lower(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
-LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)
+// A line ends at CR, LF or Ctrl-Z. No line end is a code character, so the
+// groups are decoded up to the first character that is none, and only there
+// is it asked whether the line ended.
+Decoder::Decoded Decoder::decode_line(std::string_view line, std::span<std::uint8_t> to)
 {
-    ++m_line_number;
-    // A line ends at CR, LF or Ctrl-Z.
-    for (char end : { '\r', '\n', '\x1a' })
-        line = line.substr(0, line.find(end));
-
-    const std::size_t start_size = out.size();
     const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t size = line.size();
-    // Bytes gather here and go to out in blocks; a run gives at most 207 bytes.
-    std::uint8_t bytes[4096];
-    std::size_t fill = 0;
-    auto fail = [&](LineStatus status) {
-        out.resize(start_size);
-        return status;
+    std::uint8_t* out = to.data();
+    std::uint8_t* const out_end = out + to.size();
+    auto ended = [&](LineStatus status) {
+        ++m_line_number;
+        return Decoded { status, status == LineStatus::Decoded ? static_cast<std::size_t>(out - to.data()) : 0 };
     };
     std::size_t i = 0;
-    while (i < size) {
-        if (fill > sizeof bytes - 256) {
-            out.insert(out.end(), bytes, bytes + fill);
-            fill = 0;
-        }
-        // Whole groups up to a run mark or the buffer's margin; a run mark
-        // is no code character, so it ends the stretch.
-        const std::size_t room_groups = (sizeof bytes - 256 - fill) / 3 + 1;
-        const std::size_t groups = std::min((size - i) / 4, room_groups);
+    for (;;) {
+        const std::size_t groups = (size - i) / 4;
+        const std::size_t fitting = std::min(groups, static_cast<std::size_t>(out_end - out) / 3);
         std::size_t g = 0;
-        for (; g < groups; ++g, i += 4, fill += 3) {
+        for (; g < fitting; ++g, i += 4, out += 3) {
             const unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
                            d = kValues[chars[i + 3]];
             if ((a | b | c | d) >= 64)
                 break;
-            bytes[fill] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
-            bytes[fill + 1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
-            bytes[fill + 2] = static_cast<std::uint8_t>((c << 6) | d);
+            out[0] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+            out[1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
+            out[2] = static_cast<std::uint8_t>((c << 6) | d);
         }
-        if (g == groups && g > 0)
-            continue;
-        if (i >= size)
-            break;
+        if (g == fitting && fitting < groups)
+            return Decoded { LineStatus::NoRoom, 0 };
+        if (i >= size || IsLineEnd(chars[i]))
+            return ended(LineStatus::Decoded);
         if (chars[i] == static_cast<unsigned char>(kRunMark)) {
+            // A count character below "1" (a line end among them) is illegal.
             if (i + 1 >= size || chars[i + 1] < '1')
-                return fail(LineStatus::IllegalCharacter);
-            std::size_t zeros = chars[i + 1] - '0';
-            std::fill_n(bytes + fill, zeros, std::uint8_t { 0 });
-            fill += zeros;
+                return ended(LineStatus::IllegalCharacter);
+            const std::size_t zeros = chars[i + 1] - '0';
+            if (zeros > static_cast<std::size_t>(out_end - out))
+                return Decoded { LineStatus::NoRoom, 0 };
+            std::fill_n(out, zeros, std::uint8_t { 0 });
+            out += zeros;
             i += 2;
             continue;
         }
-        if (size - i < 4) {
-            for (std::size_t k = i; k < size; ++k)
+        // A group with a character outside the table, or the line's end
+        // inside the group ("~" inside a group among them).
+        std::size_t end = i;
+        while (end < size && !IsLineEnd(chars[end]))
+            ++end;
+        if (end - i < 4) {
+            for (std::size_t k = i; k < end; ++k)
                 if (kValues[chars[k]] == kOther)
-                    return fail(LineStatus::IllegalCharacter);
-            return fail(LineStatus::PrematureEnd);
+                    return ended(LineStatus::IllegalCharacter);
+            return ended(LineStatus::PrematureEnd);
         }
-        return fail(LineStatus::IllegalCharacter); // "~" inside a group among them
+        return ended(LineStatus::IllegalCharacter);
     }
-    out.insert(out.end(), bytes, bytes + fill);
-    return LineStatus::Decoded;
+}
+
+std::optional<std::size_t> Decoder::decode_plain_line(std::string_view line, std::uint8_t* to)
+{
+    const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
+    if (line.empty() || line.size() % 4 != 0)
+        return std::nullopt;
+    unsigned outside = 0;
+    for (std::size_t i = 0; i < line.size(); i += 4, to += 3) {
+        const unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
+                       d = kValues[chars[i + 3]];
+        outside |= a | b | c | d;
+        to[0] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+        to[1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
+        to[2] = static_cast<std::uint8_t>((c << 6) | d);
+    }
+    if (outside >= 64)
+        return std::nullopt;
+    ++m_line_number;
+    return line.size() / 4 * 3;
+}
+
+LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)
+{
+    const std::size_t start = out.size();
+    // Room for the groups of the line, more when its runs need it.
+    std::size_t room = line.size() / 4 * 3 + 256;
+    for (;;) {
+        out.resize(start + room);
+        const Decoded decoded = decode_line(line, std::span<std::uint8_t>(out).subspan(start));
+        if (decoded.status != LineStatus::NoRoom) {
+            out.resize(start + decoded.bytes);
+            return decoded.status;
+        }
+        room *= 4;
+    }
 }
 
 DecodedFile DecodeFile(std::string_view text)

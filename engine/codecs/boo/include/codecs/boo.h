@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,13 +54,24 @@ enum class LineStatus {
     Decoded,
     IllegalCharacter, // a character outside the table, or "~" without a count of at least 1
     PrematureEnd,     // the line ended inside a group of four
+    NoRoom,           // the bytes would not fit where they were to go: nothing was decoded
 };
 
 class Decoder {
 public:
-    // One data line without its line end. On an error the bytes of this line
-    // are taken back out of out, so only whole good lines stay.
+    struct Decoded {
+        LineStatus status;
+        std::size_t bytes; // written at `to`; 0 unless Decoded
+    };
+    // One data line without its line end, decoded into `to`. On an error
+    // nothing counts as written, so only whole good lines are kept.
+    Decoded decode_line(std::string_view line, std::span<std::uint8_t> to);
+    // The same with the bytes appended to out (never NoRoom).
     LineStatus decode_line(std::string_view line, std::vector<std::uint8_t>& out);
+    // The usual data line, whole groups of code characters only, as
+    // decode_line decodes it into `to` (room for 3 bytes a group); any other
+    // line is left alone (nullopt), though `to` may have been written.
+    std::optional<std::size_t> decode_plain_line(std::string_view line, std::uint8_t* to);
     std::uint32_t line_number() const { return m_line_number; }
 
 private:
