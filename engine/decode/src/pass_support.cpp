@@ -36,6 +36,13 @@ bool emit(DecodeSession& session, std::span<const std::uint8_t> bytes)
     return true;
 }
 
+std::span<unsigned char> direct_output_room(DecodeSession& session)
+{
+    if (session.buffer_needs_flush())
+        return {};
+    return session.output_room();
+}
+
 std::string where(std::uint32_t line, const DecodeSession& session)
 {
     return std::to_string(line) + " of file \"" + session.display_name() + "\"";

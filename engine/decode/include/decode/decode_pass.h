@@ -4,6 +4,7 @@
 #pragma once
 
 #include <decode/decode_session.h>
+#include <decode/line_cursor.h>
 
 namespace vme::decode {
 
@@ -32,6 +33,24 @@ public:
     virtual bool finish_file(DataEnd end) = 0;
     // A format whose data runs to the end of its input holds one file.
     virtual bool one_file_per_input() const { return false; }
+};
+
+// The head of a pass that reads its input a line at a time: its session,
+// the session's input and one line cursor over it.
+class LinePass : public DecodePass {
+protected:
+    using Line = LineCursor::Line;
+
+    explicit LinePass(DecodeSession& session)
+        : m_s(session)
+        , m_in(session.input())
+        , m_lines(session.input())
+    {
+    }
+
+    DecodeSession& m_s;
+    InputBlockStore& m_in;
+    LineCursor m_lines;
 };
 
 // Runs `pass` over the session's input.

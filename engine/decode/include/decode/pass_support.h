@@ -18,6 +18,12 @@ namespace vme::decode {
 // session ended its input).
 bool emit(DecodeSession& session, std::span<const std::uint8_t> bytes);
 
+// The free part of the output buffer while decoded bytes may go straight
+// into it: empty when emit would flush before taking more. A pass decodes
+// into it what surely fits (keeping it with commit_output) and anything
+// else into a vector that it hands to emit.
+std::span<unsigned char> direct_output_room(DecodeSession& session);
+
 // "<n> of file \"<input>\"" as the line messages put it.
 std::string where(std::uint32_t line, const DecodeSession& session);
 

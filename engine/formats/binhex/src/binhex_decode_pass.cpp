@@ -6,7 +6,6 @@
 #include <codecs/binhex.h>
 
 #include <decode/decode_pass.h>
-#include <decode/line_cursor.h>
 #include <decode/output_naming.h>
 #include <decode/pass_support.h>
 #include <decode/text_reader.h>
@@ -35,12 +34,10 @@ constexpr std::size_t kOutputBudget = 8192;
 constexpr std::size_t kLineStartFlush = kOutputFlushMark - kOutputBudget;
 constexpr std::string_view kBannerStart = "(THIS FILE MUST BE CONVERTED WITH BINHEX";
 
-class BinHexPass final : public DecodePass {
+class BinHexPass final : public LinePass {
 public:
     explicit BinHexPass(DecodeSession& session)
-        : m_s(session)
-        , m_in(session.input())
-        , m_lines(session.input())
+        : LinePass(session)
     {
     }
 
@@ -49,7 +46,6 @@ public:
     bool finish_file(DataEnd end) override;
 
 private:
-
     struct Fed {
         bh::DecodeResult result;
         bool exhausted { false };
@@ -61,9 +57,6 @@ private:
     void illegal_character();
     void check_data_crc();
 
-    DecodeSession& m_s;
-    InputBlockStore& m_in;
-    LineCursor m_lines;
     bh::Decoder m_decoder;
     std::vector<std::uint8_t> m_bytes;
     InputPosition m_line_start { 0 };

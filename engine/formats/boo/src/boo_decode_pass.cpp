@@ -5,10 +5,11 @@
 #include <codecs/boo.h>
 
 #include <decode/decode_pass.h>
-#include <decode/line_cursor.h>
 #include <decode/output_naming.h>
 #include <decode/pass_support.h>
+#include <decode/text_reader.h>
 
+#include <optional>
 #include <vector>
 
 namespace vme::boo {
@@ -20,12 +21,10 @@ namespace {
 // A longer line is read in pieces.
 constexpr std::size_t kMaxLine = std::size_t { 1 } << 20;
 
-class BooPass final : public DecodePass {
+class BooPass final : public LinePass {
 public:
     explicit BooPass(DecodeSession& session)
-        : m_s(session)
-        , m_in(session.input())
-        , m_lines(session.input())
+        : LinePass(session)
     {
     }
 
@@ -35,14 +34,12 @@ public:
     bool one_file_per_input() const override { return true; }
 
 private:
-    using Line = LineCursor::Line;
-
+    bool take_plain_line(Line& line);
+    bool decode_line(const Line& line);
     void damaged(codecs::boo::LineStatus status, const Line& line);
 
-    DecodeSession& m_s;
-    InputBlockStore& m_in;
-    LineCursor m_lines;
     codecs::boo::Decoder m_decoder;
+    // A line's bytes that did not fit the output buffer's free part.
     std::vector<std::uint8_t> m_bytes;
 };
 
@@ -86,17 +83,11 @@ DecodePass::DataEnd BooPass::decode_data()
 {
     DecodeSession& s = m_s;
     while (!m_in.empty() && !m_in.end_of_input()) {
-        const Line line = m_lines.take(kMaxLine);
-        if (!line.text.empty()) {
-            m_bytes.clear();
-            const codecs::boo::LineStatus status = m_decoder.decode_line(line.text, m_bytes);
-            if (status != codecs::boo::LineStatus::Decoded) {
-                damaged(status, line);
+        Line line;
+        if (!take_plain_line(line)) {
+            line = m_lines.take(kMaxLine);
+            if (!line.text.empty() && !decode_line(line))
                 return DataEnd::Broken;
-            }
-            if (!emit(s, m_bytes))
-                return DataEnd::Broken;
-            s.set_complete();
         }
         switch (poll_interrupts(s)) {
         case Interrupt::Quit:
@@ -111,6 +102,52 @@ DecodePass::DataEnd BooPass::decode_data()
     }
     s.set_complete();
     return DataEnd::Complete;
+}
+
+// The usual data line, taken and decoded where it lies: whole groups of
+// code characters, the line length long, its line end in the block, its
+// bytes fitting the output buffer. The cursor stays on its line end, as
+// take leaves it. False (nothing taken or kept) for any other line.
+bool BooPass::take_plain_line(Line& line)
+{
+    constexpr std::size_t length = codecs::boo::kLineLength;
+    const std::span<const unsigned char> rest = m_in.rest_of_block();
+    const std::span<unsigned char> room = direct_output_room(m_s);
+    if (rest.size() <= length || !is_line_break(rest[length]) || length / 4 * 3 > room.size())
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(rest.data()), length);
+    const std::optional<std::size_t> bytes = m_decoder.decode_plain_line(text, room.data());
+    if (!bytes)
+        return false;
+    m_s.commit_output(*bytes);
+    m_s.set_complete();
+    line = Line { text, length, true, true, m_in.position() };
+    m_in.skip_in_block(length);
+    return true;
+}
+
+// Any other line: its bytes straight into the output buffer when they fit
+// there, else through emit. False when the line was damaged or a flush
+// failed.
+bool BooPass::decode_line(const Line& line)
+{
+    DecodeSession& s = m_s;
+    codecs::boo::Decoder::Decoded decoded = m_decoder.decode_line(line.text, direct_output_room(s));
+    if (decoded.status == codecs::boo::LineStatus::NoRoom) {
+        m_bytes.clear();
+        decoded.status = m_decoder.decode_line(line.text, m_bytes);
+    } else {
+        s.commit_output(decoded.bytes);
+    }
+    if (decoded.status != codecs::boo::LineStatus::Decoded) {
+        damaged(decoded.status, line);
+        return false;
+    }
+    const bool kept = emit(s, m_bytes);
+    m_bytes.clear();
+    if (kept)
+        s.set_complete();
+    return kept;
 }
 
 // The damaged line was taken back whole; the file ends before it.

@@ -7,7 +7,6 @@
 #include <codecs/btoa.h>
 
 #include <decode/decode_pass.h>
-#include <decode/line_cursor.h>
 #include <decode/output_naming.h>
 #include <decode/pass_support.h>
 #include <decode/text_reader.h>
@@ -29,12 +28,10 @@ namespace {
 // A line longer than this is read in pieces; a btoa line holds at most 255 characters.
 constexpr std::size_t kMaxLine = 4096;
 
-class BtoaPass final : public DecodePass {
+class BtoaPass final : public LinePass {
 public:
     explicit BtoaPass(DecodeSession& session)
-        : m_s(session)
-        , m_in(session.input())
-        , m_lines(session.input())
+        : LinePass(session)
     {
     }
 
@@ -43,16 +40,14 @@ public:
     bool finish_file(DataEnd end) override;
 
 private:
-    using Line = LineCursor::Line;
-
+    bool take_digit_line(Line& line, bt::LineStatus& status, std::size_t& kept);
+    bt::LineStatus decode_line(std::string_view text, std::size_t& kept);
     void header_field(const std::string& field, bool& name_known);
     bool too_long(Line& line);
     void examine_end_line();
 
-    DecodeSession& m_s;
-    InputBlockStore& m_in;
-    LineCursor m_lines;
     std::optional<bt::Decoder> m_decoder;
+    // Decoded bytes that did not go straight into the output buffer.
     std::vector<std::uint8_t> m_bytes;
     std::string m_end_line;
 };
@@ -163,9 +158,14 @@ DecodePass::DataEnd BtoaPass::decode_data()
     for (;;) {
         // At the end of the input the line is no data line: the end line is missing.
         const bool ended = m_in.empty() || m_in.end_of_input();
-        Line line = ended ? Line {} : m_lines.take(kMaxLine);
+        Line line;
         m_bytes.clear();
-        const bt::LineStatus status = ended ? bt::LineStatus::NotData : decoder.decode_line(line.text, m_bytes);
+        std::size_t kept = 0;
+        bt::LineStatus status = bt::LineStatus::NotData;
+        if (!ended && !take_digit_line(line, status, kept)) {
+            line = m_lines.take(kMaxLine);
+            status = decode_line(line.text, kept);
+        }
         switch (status) {
         case bt::LineStatus::NotData: {
             const std::size_t first = line.text.find_first_not_of(' ');
@@ -210,7 +210,7 @@ DecodePass::DataEnd BtoaPass::decode_data()
         }
         if (!emit(s, m_bytes))
             return DataEnd::Broken;
-        if (!m_bytes.empty())
+        if (kept > 0 || !m_bytes.empty())
             s.set_complete();
         switch (poll_interrupts(s)) {
         case Interrupt::Quit:
@@ -224,6 +224,42 @@ DecodePass::DataEnd BtoaPass::decode_data()
         if (line.has_break || m_in.end_of_input() || status == bt::LineStatus::TooLong)
             m_lines.next_line();
     }
+}
+
+// The usual data line, taken and decoded where it lies: digits only, the
+// line length long, its line end in the block, its bytes fitting the
+// output buffer. The cursor stays on its line end, as take leaves it. False
+// (nothing taken or decoded) for any other line.
+bool BtoaPass::take_digit_line(Line& line, bt::LineStatus& status, std::size_t& kept)
+{
+    const auto length = static_cast<std::size_t>(m_decoder->line_length());
+    const std::span<const unsigned char> rest = m_in.rest_of_block();
+    const std::span<unsigned char> room = direct_output_room(m_s);
+    if (rest.size() <= length || !is_line_break(rest[length]) || bt::Decoder::MaxBytes(length) > room.size())
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(rest.data()), length);
+    const std::optional<bt::Decoder::Decoded> decoded = m_decoder->decode_digit_line(text, room.data());
+    if (!decoded)
+        return false;
+    m_s.commit_output(decoded->bytes);
+    kept = decoded->bytes;
+    status = decoded->status;
+    line = Line { text, length, true, true, m_in.position() };
+    m_in.skip_in_block(length);
+    return true;
+}
+
+// A line's bytes go straight into the output buffer when they surely fit
+// there (`kept` of them), else into m_bytes.
+bt::LineStatus BtoaPass::decode_line(std::string_view text, std::size_t& kept)
+{
+    const std::span<unsigned char> room = direct_output_room(m_s);
+    if (bt::Decoder::MaxBytes(text.size()) > room.size())
+        return m_decoder->decode_line(text, m_bytes);
+    const bt::Decoder::Decoded decoded = m_decoder->decode_line(text, room.data());
+    m_s.commit_output(decoded.bytes);
+    kept = decoded.bytes;
+    return decoded.status;
 }
 
 // A line longer than the line length: asked whether to go on without length checks.
