@@ -4,6 +4,7 @@
 #include <encode/encode_job.h>
 #include <encode/encode_texts.h>
 #include <encode/layout.h>
+#include <encode/line_encoder.h>
 #include <encode/line_encoding.h>
 #include <encode/part_names.h>
 #include <encode/part_plan.h>
@@ -27,13 +28,10 @@ namespace {
         return Message { texts::family_memory_fault(7), "Velmora", mb_icon_stop, mb_icon_stop, 7, 0, 2 };
     }
 
-    class Base64Encoder {
+    class Base64Encoder final : public LineEncoder {
     public:
         explicit Base64Encoder(EncodeJob& job)
-            : m_job(job)
-            , m_s(job.settings())
-            , m_state(job.state())
-            , m_host(job.host())
+            : LineEncoder(job, kStandardLine)
         {
         }
 
@@ -45,14 +43,6 @@ namespace {
         bool start_part();
         bool boundary();
         void give_up_start();
-
-        EncodeJob& m_job;
-        JobSettings& m_s;
-        EncodeState& m_state;
-        EncodeHost& m_host;
-        std::uint16_t m_line_length { kStandardLine };
-        std::string m_base_name;
-        std::uint32_t m_lines_in_part { 0 };
     };
 
     void Base64Encoder::run()
@@ -90,13 +80,8 @@ namespace {
             return;
         }
 
-        const std::uint32_t total = m_job.total_parts();
         m_host.write_report(std::string("Code Type: BASE64 ") + (mime() ? "- MIME 1.0 Conformant" : "- Raw"), true);
-        m_host.write_report("Text File Type: " + std::string(file_type_name(end)), true);
-        if (m_s.dos_attributes)
-            m_host.write_report("Including DOS attribute bits.", true);
-        if (total > 1 && !m_s.single_file && m_s.number_by_extension)
-            m_host.write_report("Numbering files by extension.", true);
+        report_layout(m_s.dos_attributes);
         if (m_s.custom_line && m_line_length != kStandardLine)
             m_host.write_report("Using NON-STANDARD BASE64 line length.", true);
 
@@ -110,22 +95,9 @@ namespace {
 
         if (EncodeLinesIntoParts(m_job, *coder, m_lines_in_part, [this] { return boundary(); }) != LinesEnded::Finished)
             return;
-        if (m_s.headers) {
-            m_job.PutOutputLine("");
-            if (mime()) {
-                if (m_job.multipart_open())
-                    m_job.PutOutputLine(mime_closing_boundary(m_state.boundary));
-            } else {
-                m_job.PutOutputLine(WriteSectionLine(m_job.part(), total, m_state.input_path));
-            }
-        }
-        if (!m_job.close_part(true)) {
-            m_job.EncodeSummary();
+        put_closing_headers();
+        if (!close_last_part())
             return;
-        }
-        m_job.free_input();
-        if (!m_s.all_in_one)
-            m_host.write_report("Total Number Encoded Files: " + std::to_string(m_job.part()), true);
         m_job.EncodeSummary();
     }
 
@@ -134,11 +106,7 @@ namespace {
     {
         if (!m_job.aborted())
             m_job.AbortEncodeCleanup();
-        m_host.write_report("File encode unsuccessful...", true);
-        m_host.write_report("===", true);
-        m_state.done_text = "File encode unsuccessful...";
-        m_state.update_title = "Velmora";
-        m_host.post_engine_update();
+        report_start_failed();
     }
 
     bool Base64Encoder::boundary()

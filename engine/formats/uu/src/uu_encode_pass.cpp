@@ -1,6 +1,7 @@
 #include "formats/uu.h"
 
 #include <encode/encode_texts.h>
+#include <encode/line_encoder.h>
 #include <encode/line_encoding.h>
 #include <encode/part_names.h>
 
@@ -30,13 +31,10 @@ std::string_view code_type_name(int code_type)
     }
 }
 
-class UuEncoder {
+class UuEncoder final : public LineEncoder {
 public:
     explicit UuEncoder(EncodeJob& job)
-        : m_job(job)
-        , m_s(job.settings())
-        , m_state(job.state())
-        , m_host(job.host())
+        : LineEncoder(job, 60)
     {
     }
 
@@ -46,21 +44,13 @@ private:
     bool start_part();
     enum class Boundary { Done, OutputFailed, StartFailed };
     Boundary boundary();
-    void part_start_failed();
     void finish_file();
     std::string table_text() const;
     std::string begin_name();
 
-    EncodeJob& m_job;
-    JobSettings& m_s;
-    EncodeState& m_state;
-    EncodeHost& m_host;
     std::string m_table;
-    std::uint16_t m_line_length { 60 };
-    std::string m_base_name;
     EmblLetters m_embl_letters;
     std::string m_embl_extension { ".uaa" };
-    std::uint32_t m_lines_in_part { 0 };
 };
 
 void UuEncoder::run()
@@ -100,13 +90,8 @@ void UuEncoder::run()
         return;
     }
 
-    const std::uint32_t total = m_job.total_parts();
     m_host.write_report("Code Type: " + std::string(code_type_name(m_s.code_type)), true);
-    m_host.write_report("Text File Type: " + std::string(file_type_name(end)), true);
-    if (m_s.dos_attributes && !embl)
-        m_host.write_report("Including DOS attribute bits.", true);
-    if (total > 1 && !m_s.single_file && m_s.number_by_extension)
-        m_host.write_report("Numbering files by extension.", true);
+    report_layout(m_s.dos_attributes && !embl);
     if (embl)
         m_host.write_report("Making EMBL file(s).", true);
     if (m_s.include_table && !embl)
@@ -143,7 +128,7 @@ void UuEncoder::run()
     m_job.out().set_blank_substitute(m_table[64], m_s.code_type == code_number(CodeType::Uue) && !embl);
 
     if (!start_part()) {
-        part_start_failed();
+        report_start_failed();
         return;
     }
 
@@ -155,7 +140,7 @@ void UuEncoder::run()
             m_job.EncodeSummary();
             return false;
         case Boundary::StartFailed:
-            part_start_failed();
+            report_start_failed();
             return false;
         }
         return false;
@@ -166,34 +151,12 @@ void UuEncoder::run()
     const std::string sum_line = "sum -r/size " + std::to_string(m_job.input()->bsd_sum().value()) + "/" + std::to_string(m_job.input_size());
     if (m_s.file_checksum)
         m_job.PutOutputLine(sum_line);
-    if (m_s.headers) {
-        m_job.PutOutputLine("");
-        if (m_s.header_type == 1) {
-            if (m_job.multipart_open())
-                m_job.PutOutputLine(mime_closing_boundary(m_state.boundary));
-        } else {
-            m_job.PutOutputLine(WriteSectionLine(m_job.part(), total, m_state.input_path));
-        }
-    }
-    if (!m_job.close_part(true)) {
-        m_job.EncodeSummary();
+    put_closing_headers();
+    if (!close_last_part())
         return;
-    }
-    m_job.free_input();
-    if (!m_s.all_in_one)
-        m_host.write_report("Total Number Encoded Files: " + std::to_string(m_job.part()), true);
     if (m_s.file_checksum)
         m_host.write_report(sum_line, true);
     m_job.EncodeSummary();
-}
-
-void UuEncoder::part_start_failed()
-{
-    m_host.write_report("File encode unsuccessful...", true);
-    m_host.write_report("===", true);
-    m_state.done_text = "File encode unsuccessful...";
-    m_state.update_title = "Velmora";
-    m_host.post_engine_update();
 }
 
 UuEncoder::Boundary UuEncoder::boundary()
