@@ -5,6 +5,7 @@
 #include "../../codecs/binhex/tests/support.h"
 
 #include <codecs/binhex.h>
+#include <codecs/boo.h>
 #include <codecs/btoa.h>
 
 #include <gtest/gtest.h>
@@ -502,6 +503,36 @@ INSTANTIATE_TEST_SUITE_P(Lines, BooDamaged,
         BooDamage { "run_mark_at_line_end", "@D93\r\n@D93~\r\n", 1901, "ERROR VME1901: Illegal character", "ABC" },
         BooDamage { "run_count_below_one", "@D93~0\r\n", 1901, "ERROR VME1901: Illegal character at line # 1", "" }),
     [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// Texts over many output buffers, damaged deep inside: the file holds
+// exactly the bytes of the lines before the damaged one, wherever the
+// buffer's flushes fell among them.
+TEST_F(DecodePass, BtoaAndBooDamagedDeepInKeepEveryByteBeforeTheLine)
+{
+    std::string data = sample(120000, 9);
+    for (char& c : data)
+        c = c == '\0' ? '\x01' : c; // no zero runs: every BOO line holds 57 bytes
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+    constexpr std::size_t kDamaged = 1500; // data lines before the damaged one
+
+    std::string btoa = codecs::btoa::EncodeFile(codecs::btoa::Version::V52, bytes, "long.bin");
+    std::size_t at = 0;
+    for (std::size_t line = 0; line <= kDamaged; ++line)
+        at = btoa.find('\n', at) + 1;
+    btoa[at + 10] = '~';
+    auto result = decode(5, btoa);
+    EXPECT_EQ(error_of(result), 1805);
+    EXPECT_EQ(out("long.bin"), data.substr(0, kDamaged * 77 / 5 * 4));
+
+    std::string boo = codecs::boo::EncodeFile("long.bin", bytes);
+    at = boo.find('\n') + 1;
+    for (std::size_t line = 0; line < kDamaged; ++line)
+        at = boo.find('\n', at) + 1;
+    boo[at + 10] = '|';
+    result = decode(6, boo);
+    EXPECT_EQ(error_of(result), 1901);
+    EXPECT_EQ(out("long.bin"), data.substr(0, kDamaged * 57));
+}
 
 TEST_F(DecodePass, BooWithoutNameLineWarns)
 {
