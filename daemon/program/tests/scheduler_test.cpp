@@ -218,18 +218,39 @@ TEST_F(SchedulerTest, WarningAndFailureNotices)
     EXPECT_FALSE(exists("W0000001.RCP")) << "the warned job is sent";
 }
 
-TEST_F(SchedulerTest, ANoticeThatCannotGoDoesNotStopTheRest)
+TEST_F(SchedulerTest, ANoticeThatCannotGoOrAnUnreadableJobDoesNotStopTheRest)
 {
+    using test_support::PeerStep;
     set("TCP/IP", "Warn(hrs)", "4");
     job("W0000001", "20261227", "070000");
     job("X0000002", "20261227", "070000");
-    fs::resize_file(spool_dir() / "X0000002.MQD", 5); // unreadable control record
-    set("E-Mail/Post", "ReturnAddress", "bad address");
+    fs::resize_file(spool_dir() / "X0000002.MQD", 5); // a control record that cannot be read
+    const auto answer = [](const char* reply) { return std::vector<PeerStep> { PeerStep::receive_until("\r\n"), PeerStep::send(reply) }; };
+    std::vector<PeerStep> script { PeerStep::send("220 ready\r\n") };
+    for (const auto& part : { answer("250 hello\r\n"), answer("250 reset\r\n"), answer("250 ok\r\n"),
+             answer("550 no notices for you\r\n"), answer("221 bye\r\n") })
+        script.insert(script.end(), part.begin(), part.end());
+    script.push_back(PeerStep::close());
+    script.push_back(PeerStep::accept_next());
+    script.push_back(PeerStep::send("220 ready\r\n"));
+    for (const auto& part : { answer("250 hello\r\n"), answer("250 reset\r\n"), answer("250 ok\r\n"), answer("250 ok\r\n"),
+             answer("354 go\r\n") })
+        script.insert(script.end(), part.begin(), part.end());
+    script.push_back(PeerStep::receive_until("\r\n.\r\n"));
+    script.push_back(PeerStep::send("250 queued\r\n"));
+    const auto bye = answer("221 bye\r\n");
+    script.insert(script.end(), bye.begin(), bye.end());
+    script.push_back(PeerStep::close());
+    test_support::TcpPeer peer("127.0.0.1", script);
+    set("TCP/IP", "SMTPPort", std::to_string(peer.port()));
     auto& daemon = start();
     daemon.MailTimerTimer();
-    EXPECT_EQ(sink.messages().size(), 0u) << "a return address that cannot be named sends nothing";
-    EXPECT_EQ(spool::decode_queue_record(test_support::read_file(spool_dir() / "W0000001.MQD"))->time_queued, "070000")
-        << "the warning is tried again later";
+    EXPECT_TRUE(peer.wait());
+    EXPECT_TRUE(peer.completed());
+    EXPECT_NE(peer.received().find("MAIL FROM:<>\r\nRCPT TO:<sender@example.org>\r\n"), std::string::npos);
+    EXPECT_FALSE(exists("W0000001.RCP")) << "the job was still sent";
+    EXPECT_TRUE(logged("Error updating the E-Mail/Post queue... (X0000002.MQD)"));
+    EXPECT_TRUE(exists("X0000002.DAT")) << "the unreadable job is kept";
 }
 
 TEST_F(SchedulerTest, PauseAfterSocketErrors)

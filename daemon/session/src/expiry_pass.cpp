@@ -48,7 +48,7 @@ bool SendRun::PurgeExpired()
         if (!m_queue.ReadQueueControl(m_job)) {
             // One unreadable job does not keep the others from their notices.
             m_state.count_error();
-            m_display.trace("Error updating the E-Mail/Post queue... (" + m_job + ")");
+            m_display.trace("Error updating the E-Mail/Post queue... (" + job_file_name(m_job) + ")");
             continue;
         }
         const long fail_days = fail_days_in_range(m_settings.number(kTcpIp, "Fail(days)", 5));
@@ -68,7 +68,7 @@ bool SendRun::PurgeExpired()
         control.attempts = static_cast<std::int16_t>(next_attempts(static_cast<std::uint16_t>(control.attempts)));
         if (!m_queue.WriteQueueControl(m_job)) {
             m_state.count_error();
-            m_display.trace("Error updating the E-Mail/Post queue... (" + m_job + ")");
+            m_display.trace("Error updating the E-Mail/Post queue... (" + job_file_name(m_job) + ")");
         }
     }
     if (m_dialog.open()) {

@@ -22,13 +22,13 @@ constexpr DWORD kKeepAliveMs = 60000;
 
 bool file_exists(const std::string& path) { return common::FileExistsStr(path); }
 
-std::string name_of(const std::string& path)
+} // namespace
+
+std::string job_file_name(const std::string& path)
 {
     const auto slash = path.rfind('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-} // namespace
 
 SendRun::SendRun(ServerDialog& dialog, SpoolQueue& queue, RunState& state, DaemonDisplay& display,
     const SettingsAccess& settings, const TransferSettings& transfer)
@@ -76,7 +76,7 @@ void SendRun::MailOutTime()
                 m_job = jobs[i];
                 if (!m_queue.ReadQueueControl(m_job)) {
                     m_state.count_error();
-                    m_display.trace("Error updating the E-Mail/Post queue... (" + name_of(m_job) + ")");
+                    m_display.trace("Error updating the E-Mail/Post queue... (" + job_file_name(m_job) + ")");
                     run_failed = true;
                     continue;
                 }
@@ -248,10 +248,10 @@ SendRun::JobOutcome SendRun::PostJob(const std::string& mqd_path)
     if (file_exists(phf)) {
         // Posted, but its work file stays: the job must not be posted again.
         m_state.count_error();
-        m_display.trace("Unable to delete " + name_of(phf) + ": the job is taken off the post queue...");
+        m_display.trace("Unable to delete " + job_file_name(phf) + ": the job is taken off the post queue...");
         m_queue.control.action = static_cast<std::uint16_t>(m_queue.control.action & ~spool::kActionNews);
         if (!m_queue.WriteQueueControl(mqd_path))
-            m_display.trace("Error updating the E-Mail/Post queue... (" + name_of(mqd_path) + ")");
+            m_display.trace("Error updating the E-Mail/Post queue... (" + job_file_name(mqd_path) + ")");
         return JobOutcome::Failed;
     }
     return JobOutcome::Done;
@@ -264,7 +264,7 @@ SendRun::MessageResult SendRun::SendMessage(const std::string& header_path, cons
     const PartResult header = SendMsgHeader(header_path, stuffer);
     if (header != PartResult::Ok) {
         if (header == PartResult::Unreadable)
-            m_display.trace("E-Mail/Post File I/O error... (" + name_of(header_path) + ")");
+            m_display.trace("E-Mail/Post File I/O error... (" + job_file_name(header_path) + ")");
         // The data cannot be ended without a whole message: the connection goes.
         m_state.count_error();
         m_dialog.CleanUp(std::string(name) + " server error...");

@@ -281,4 +281,31 @@ TEST_F(SendRunFaultTest, NntpRefusalsAtPostAndAfterTheArticle)
     }
 }
 
+TEST_F(SendRunFaultTest, AWorkFileThatCannotBeDeletedIsNeverPostedTwice)
+{
+    add({ .name = "N0000001", .action = spool::kActionNews });
+    // A read-only file is not deleted by the DOS layer.
+    fs::permissions(spool_dir() / "N0000001.PHF", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Script posted = Script { PeerStep::send("200 ready\r\n") } + answer("340 send it\r\n") + data_then("240 posted\r\n")
+        + quit("205 bye\r\n");
+    {
+        TcpPeer peer("127.0.0.1", posted);
+        servers(1, peer.port());
+        send();
+        EXPECT_TRUE(peer.wait());
+        EXPECT_TRUE(peer.completed());
+    }
+    ASSERT_TRUE(exists("N0000001.PHF")) << "the file could be deleted after all: the case is not shown";
+    EXPECT_TRUE(traced("Unable to delete N0000001.PHF: the job is taken off the post queue..."));
+    EXPECT_EQ(control("N0000001").action & spool::kActionNews, 0);
+    EXPECT_GE(state.error_count, 1);
+    // The next run posts nothing.
+    display.lines.clear();
+    TcpPeer again("127.0.0.1", Script { PeerStep::send("200 ready\r\n") } + quit("205 bye\r\n"));
+    servers(1, again.port());
+    send();
+    EXPECT_TRUE(again.wait());
+    EXPECT_EQ(again.received(), "QUIT\r\n");
+}
+
 } // namespace

@@ -18,6 +18,9 @@ namespace vmesock {
 
 inline constexpr const char* kDaemonHeaderLine = "X-Mailer: Velmora E-Mail/Post Daemon v2.0.2";
 
+// The file name of a spool path, as the trace names a job's files.
+std::string job_file_name(const std::string& path);
+
 class SendRun {
 public:
     SendRun(ServerDialog& dialog, SpoolQueue& queue, RunState& state, DaemonDisplay& display,
