@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -245,6 +248,47 @@ TEST_F(MailEndToEnd, ServerTestOfSmtpNntpAndAClosedPort)
     EXPECT_NE(said.find("ERROR VMS0002: Improper Velmora EPD execution..."), std::string::npos);
     EXPECT_NE(said.find("ERROR VMS0001: Improper Velmora EPD execution..."), std::string::npos);
     EXPECT_NE(said.find("ERROR VMS0003: Improper Velmora EPD execution..."), std::string::npos);
+}
+
+TEST_F(MailEndToEnd, ALaterStartJoinsTheRunningDaemonsDesktopAndASignalEndsItInOrder)
+{
+    test_support::SmtpSink sink;
+    ASSERT_NE(sink.port(), 0) << "python3-aiosmtpd";
+    // A server that takes the connection and never greets: the daemon waits in its run.
+    test_support::TcpPeer silent("127.0.0.1", { PeerStep::pause(60000) });
+    write_file(ini(), "[E-Mail/Post]\r\nReturnAddress=me@example.org\r\nSpoolDir=" + dos_path(spool(), true)
+            + "\r\n[TCP/IP]\r\nSMTPServer=127.0.0.1\r\nSMTPPort=" + std::to_string(silent.port())
+            + "\r\nSpool(mins)=0\r\nWarn(hrs)=0\r\nFail(days)=0\r\n");
+    fs::create_directories(spool());
+    write_file(spool() / "A0000001.DAT", "body\r\n");
+    queue_part("A0000001", spool::kActionMail, "waits");
+
+    test_support::RunOptions options;
+    options.stdout_file = log();
+    options.stderr_file = log();
+    options.append_output = true;
+    options.environment = environment();
+    test_support::Process daemon({ VMESOCK_EXE, "0", ini().string() }, options);
+    ASSERT_TRUE(daemon.started());
+    for (int waited = 0; waited < 10000 && read_file(ini()).find("MailInProgress=1") == std::string::npos; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(read_file(ini()).find("MailInProgress=1"), std::string::npos) << "the run waits for the greeting";
+
+    // The server test is handed to the running desktop and answers with its result.
+    EXPECT_EQ(run({ VMESOCK_EXE, "3", ini().string(), "0", "127.0.0.1", std::to_string(sink.port()) }), 0);
+    EXPECT_TRUE(daemon.running()) << "the later start ended, the desktop runs on";
+    EXPECT_NE(read_file(log()).find("SMTP Server Tested OK..."), std::string::npos);
+
+    // SIGTERM closes the daemon's window inside its wait: it ends at once, the job kept.
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(daemon.send_signal(SIGTERM));
+    EXPECT_TRUE(daemon.wait(std::chrono::seconds(20)).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(15));
+    EXPECT_TRUE(fs::exists(spool() / "A0000001.DAT"));
+    const auto records = spool::decode_recipient_file(read_file(spool() / "A0000001.RCP"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].status, 0) << "the recipient is pending again";
+    EXPECT_NE(read_file(ini()).find("MailInProgress=0"), std::string::npos);
 }
 
 } // namespace
