@@ -85,6 +85,7 @@ TEST_F(SendRunFaultTest, SmtpRefusalsAtEveryStep)
         { "greeting 421", { PeerStep::send("421 busy\r\n"), PeerStep::pause(300) }, 0, "SMTP server initialization error..." },
         { "greeting 554", { PeerStep::send("554 no\r\n"), PeerStep::pause(300) }, 0, "SMTP server initialization error..." },
         { "HELO 501", Script { PeerStep::send("220 ready\r\n") } + answer("501 bad name\r\n"), 0, "SMTP server initialization error..." },
+        { "HELO 421", Script { PeerStep::send("220 ready\r\n") } + answer("421 closing\r\n"), 0, "SMTP server initialization error..." },
         { "RSET 500", smtp_open() + answer("500 what\r\n") + smtp_sent_one() + quit("221 bye\r\n"), 1, "RSET" },
         { "MAIL 451", smtp_open() + answer("250 reset\r\n") + answer("451 later\r\n") + smtp_sent_one() + quit("221 bye\r\n"), 1,
             "SMTP server error..." },
@@ -244,6 +245,9 @@ TEST_F(SendRunFaultTest, NntpRefusalsAtPostAndAfterTheArticle)
         { "greeting 201", { PeerStep::send("201 no posting\r\n"), PeerStep::pause(300) }, 0, "NNTP server initialization error..." },
         { "greeting 400", { PeerStep::send("400 going away\r\n"), PeerStep::pause(300) }, 0, "NNTP server initialization error..." },
         { "POST 440", nntp_open + answer("440 posting not allowed\r\n") + posted + quit("205 bye\r\n"), 1, "NNTP server error..." },
+        { "POST 502", nntp_open + answer("502 no permission\r\n") + posted + quit("205 bye\r\n"), 1, "NNTP server error..." },
+        { "article 500", nntp_open + answer("340 send it\r\n") + data_then("500 what\r\n") + posted + quit("205 bye\r\n"), 1,
+            "NNTP server error..." },
         { "article 441", nntp_open + answer("340 send it\r\n") + data_then("441 posting failed\r\n") + posted + quit("205 bye\r\n"), 1,
             "NNTP server error..." },
         { "article 437: refused for good", nntp_open + answer("340 send it\r\n") + data_then("441 437 Article rejected\r\n") + posted
