@@ -47,7 +47,7 @@ std::string crlf(std::string_view text)
 TEST_F(SendRunServerTest, BodiesArriveByteForByteInBlocksAndLines)
 {
     const std::string body = ".\r\n..\r\n. x\r\nbare CR\rnext\r\nbare LF\nnext\r\n" + std::string(2000, 'W') + "\r\n.\r\nLF CR LF\n\r\n.\r\nlast .";
-    const std::string header = "To: someone@example.org\r\nSubject: dots\r\n";
+    const std::string header = "To: someone@example.org\r\nSubject: dots\r\n.X-Dotted: a header line that begins with a dot\r\n";
     const std::string expected = header + "X-Mailer: Velmora E-Mail/Post Daemon v2.0.2\r\n\r\n" + crlf(body) + "\r\n";
     struct Mode {
         bool block;
