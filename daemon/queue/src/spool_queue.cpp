@@ -151,7 +151,7 @@ void SpoolQueue::SettleRecipients(bool success, const std::string& rcp_path)
         return success ? spool::RecipientStatus::Sent : spool::RecipientStatus::Pending;
     });
     if (success && opened)
-        delete_when_mailed(rcp_path);
+        RemoveWhenMailed(rcp_path);
 }
 
 void SpoolQueue::SettleRecipients(const std::string& rcp_path, const std::set<std::string>& sent)
@@ -166,12 +166,16 @@ void SpoolQueue::SettleRecipients(const std::string& rcp_path, const std::set<st
         return spool::RecipientStatus::Sent;
     });
     if (any_sent)
-        delete_when_mailed(rcp_path);
+        RemoveWhenMailed(rcp_path);
 }
 
-void SpoolQueue::delete_when_mailed(const std::string& rcp_path)
+void SpoolQueue::RemoveWhenMailed(const std::string& rcp_path)
 {
-    for (const auto& r : spool::read_recipients(rcp_path))
+    // A file that cannot be read says nothing about its recipients: the mail work stays.
+    const auto bytes = FileExists(rcp_path) ? spool::read_whole(rcp_path) : std::nullopt;
+    if (!bytes)
+        return;
+    for (const auto& r : spool::decode_recipient_file(*bytes))
         if (r.status != static_cast<std::uint16_t>(spool::RecipientStatus::Sent) && r.kind != spool::kKindNewsgroups)
             return;
     DeleteFile(rcp_path.c_str());

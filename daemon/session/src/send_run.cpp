@@ -198,8 +198,11 @@ SendRun::JobOutcome SendRun::MailJob(const std::string& mqd_path)
                 break;
         }
         if (!took_any) {
-            // No mail recipient is pending: the mail work of the job is done.
-            m_queue.SettleRecipients(true, rcp);
+            // No mail recipient is pending: the mail work of the job is done
+            // when none is left unsent (a record left in transaction by a
+            // run that stopped is pending again, never taken for sent).
+            m_queue.SettleRecipients(rcp, {});
+            m_queue.RemoveWhenMailed(rcp);
             return any_refused ? JobOutcome::Failed : JobOutcome::Done;
         }
         if (accepted.empty())
@@ -243,7 +246,8 @@ SendRun::JobOutcome SendRun::PostJob(const std::string& mqd_path)
     case MessageResult::Lost:
         return JobOutcome::ConnectionLost;
     }
-    m_queue.SettleRecipients(true, spool::with_extension(mqd_path, "RCP"));
+    // The mail work may have ended with this job's last recipient sent.
+    m_queue.RemoveWhenMailed(spool::with_extension(mqd_path, "RCP"));
     DeleteFile(phf.c_str());
     if (file_exists(phf)) {
         // Posted, but its work file stays: the job must not be posted again.

@@ -184,6 +184,21 @@ TEST_F(SendRunFaultTest, ABodyThatCannotBeReadIsNeverEnded)
     EXPECT_GE(state.error_count, 1);
 }
 
+TEST_F(SendRunFaultTest, ARecipientLeftInTransactionIsNeverTakenForSent)
+{
+    add({ .name = "S0000001", .action = 3, .recipients = { { spool::kKindTo, "stale@example.org", 1 }, { spool::kKindNewsgroups, "test.group" } } });
+    TcpPeer smtp("127.0.0.1", smtp_open() + answer("250 reset\r\n") + answer("250 ok\r\n") + quit("221 bye\r\n"));
+    TcpPeer news("127.0.0.1",
+        Script { PeerStep::send("200 ready\r\n") } + answer("340 send it\r\n") + data_then("240 posted\r\n") + quit("205 bye\r\n"));
+    servers(smtp.port(), news.port());
+    send();
+    EXPECT_TRUE(smtp.wait());
+    EXPECT_TRUE(news.wait());
+    EXPECT_EQ(statuses("S0000001"), (std::vector<std::uint16_t> { 0, 0 })) << "pending again, not sent";
+    EXPECT_TRUE(exists("S0000001.EHF")) << "its mail work stays";
+    EXPECT_FALSE(exists("S0000001.PHF")) << "its news work is done";
+}
+
 TEST_F(SendRunFaultTest, AConnectionRefusedEndsTheRunAndLosesNothing)
 {
     std::uint16_t closed_port = 0;

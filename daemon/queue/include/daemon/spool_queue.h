@@ -57,6 +57,9 @@ public:
     // records in transaction whose text is in `sent` become sent, the others
     // pending again; then the files go as after a success.
     void SettleRecipients(const std::string& rcp_path, const std::set<std::string>& sent);
+    // Deletes the .RCP and the job's .EHF when no mail recipient is left
+    // (every record sent or of kind Newsgroups); changes no record.
+    void RemoveWhenMailed(const std::string& rcp_path);
 
     // Deletes the job's files (any of its paths names it).
     void DeleteQueueEntry(const std::string& any_path);
@@ -67,8 +70,6 @@ public:
     void DeleteListedEntries();
 
 private:
-    void delete_when_mailed(const std::string& rcp_path);
-
     std::string m_directory;
     std::vector<std::string> m_queue;
 };
