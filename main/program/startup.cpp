@@ -164,13 +164,14 @@ int run_second_instance(HWND owner, const std::vector<std::string>& parameters, 
 // The settings every start writes.
 void write_start_settings(const SettingsFile& settings)
 {
-    settings.write("Velmora", "HomeDirectory", settings.home_directory());
-    settings.write("E-Mail/Post", "SpoolDir", settings.home_directory() + "~mqueue\\");
+    std::vector<SettingsFile::Value> values { { "Velmora", "HomeDirectory", settings.home_directory() },
+        { "E-Mail/Post", "SpoolDir", settings.home_directory() + "~mqueue\\" } };
     if (settings.read_text("Velmora", "Version").empty())
-        settings.write("Velmora", "Version", "2.7.3");
+        values.push_back({ "Velmora", "Version", "2.7.3" });
     if (settings.read_int("Velmora", "Warnings", -1) == -1)
-        settings.write("Velmora", "Warnings", "1");
-    settings.write("Decode", "CharReplace", "0");
+        values.push_back({ "Velmora", "Warnings", "1" });
+    values.push_back({ "Decode", "CharReplace", "0" });
+    settings.write_together(values);
 }
 
 // Enters the working directory; falls back to the home directory.

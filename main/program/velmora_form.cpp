@@ -445,8 +445,8 @@ void TVelmoraWin::close_request()
     if (!IsIconic(Handle()) && VMEICONWINDOW(-1) != 1) {
         RECT rect {};
         GetWindowRect(Handle(), &rect);
-        m_core->settings().write_int("Velmora", "WhereX", rect.left);
-        m_core->settings().write_int("Velmora", "WhereY", rect.top);
+        m_core->settings().write_together(
+            { { "Velmora", "WhereX", std::to_string(rect.left) }, { "Velmora", "WhereY", std::to_string(rect.top) } });
     }
     // The program ends with what its batches came to; the form goes with it.
     Hide();

@@ -78,6 +78,18 @@ void SettingsFile::write(const char* section, const char* key, const std::string
     WritePrivateProfileString(section, key, value.c_str(), m_path.c_str());
 }
 
+void SettingsFile::write_together(const std::vector<Value>& values) const
+{
+    const auto path = kernel::profile_file_path(m_path);
+    if (!path)
+        return;
+    kernel::update_profile(*path, [&](kernel::ProfileText& text) {
+        for (const Value& v : values)
+            text.set(v.section, v.key, v.value);
+        return true;
+    });
+}
+
 void SettingsFile::write_int(const char* section, const char* key, std::int32_t value) const
 {
     write(section, key, std::to_string(value));

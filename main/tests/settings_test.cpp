@@ -73,5 +73,26 @@ TEST(SettingsFileReading, MissingFileReadsAsDefaults)
     EXPECT_FALSE(std::filesystem::exists(temp.directory() / "velmora.ini"));
 }
 
+// Keys written together leave the file as the same writes one by one: new
+// keys at the end of their section, new sections at the end, an existing
+// key in its place, a value the file cannot hold left out.
+TEST(SettingsFileWriting, TogetherAsOneByOne)
+{
+    const std::string start = "[Velmora]\r\nWhereX=5\r\n\r\n[Decode]\r\nCodeType=7\r\n";
+    const std::vector<SettingsFile::Value> values { { "Velmora", "WhereY", "9" }, { "E-Mail/Post", "SpoolDir", "c:\\q\\" },
+        { "Velmora", "WhereX", "12" }, { "Decode", "Bad=Key", "1" }, { "Decode", "CharReplace", "0" } };
+    TempSettings one_by_one;
+    one_by_one.write(start);
+    for (const auto& v : values)
+        one_by_one.file().write(v.section, v.key, v.value);
+    TempSettings together;
+    together.write(start);
+    together.file().write_together(values);
+    const std::string expected = "[Velmora]\r\nWhereX=12\r\nWhereY=9\r\n\r\n[Decode]\r\nCodeType=7\r\nCharReplace=0\r\n\r\n"
+                                 "[E-Mail/Post]\r\nSpoolDir=c:\\q\\\r\n";
+    EXPECT_EQ(together.read(), one_by_one.read());
+    EXPECT_EQ(together.read(), expected);
+}
+
 } // namespace
 } // namespace velmora::testing

@@ -66,6 +66,16 @@ public:
 
     void write(const char* section, const char* key, const std::string& value) const;
     void write_int(const char* section, const char* key, std::int32_t value) const;
+    // Several keys in one rewrite of the file, which ends as the same
+    // writes one by one leave it (a value the file cannot hold is left out
+    // as write leaves it out). Every rewrite is made durable, so keys
+    // written together cost one.
+    struct Value {
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    void write_together(const std::vector<Value>& values) const;
     void erase_key(const char* section, const char* key) const;
     void erase_section(const char* section) const;
 
