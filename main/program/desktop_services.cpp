@@ -42,7 +42,8 @@ void DesktopServices::shell_open(const std::string& path)
 
 bool DesktopServices::file_exists(const std::string& path)
 {
-    return VMEFILEEXISTS(path.c_str()) != 0;
+    // The suite's own programs are modules of the desktop, not files.
+    return VMEFILEEXISTS(path.c_str()) != 0 || win::is_module_program(path);
 }
 
 bool DesktopServices::daemon_present(const std::string&) { return VMESOCKEXISTS() != 0; }

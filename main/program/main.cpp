@@ -5,6 +5,7 @@
 
 #include <apps/notepad.h>
 #include <daemon/vmesock.h>
+#include <sorter/tandrel.h>
 #include <desktop/host.h>
 
 #include <cstdio>
@@ -16,9 +17,10 @@ int main(int argc, char** argv)
         return 0;
     }
     desktop::register_module("VELMORA", &velmora::VelmoraWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
-    // The mail daemon EXECUTEVMESOCK starts, and the stand-in programs the
-    // suite starts (the report viewer).
+    // The mail daemon EXECUTEVMESOCK starts, the file sorter, and the
+    // stand-in programs the suite starts (the report viewer).
     vmesock::register_vmesock_module();
+    sorter::register_tandrel_module();
     apps::notepad::register_module();
     return desktop::desktop_main(argc, argv, "VELMORA");
 }

@@ -171,6 +171,13 @@ UINT start_module(const std::string& name, const std::string& command_tail, int 
     return instance;
 }
 
+bool is_module_program(const std::string& dos_path)
+{
+    const auto module = detail::module_name_of(dos_path, ".EXE");
+    const auto entry = module.find('.') == std::string::npos ? detail::find_module(module) : std::nullopt;
+    return entry && text::same_text(dos_path, dos_path_of_module(module, entry->home));
+}
+
 HTASK task_of_instance(HINSTANCE instance)
 {
     auto* table = detail::InstanceTable::current();

@@ -120,6 +120,10 @@ enum class ModuleHome {
 // replaces its entry.
 void register_module(const std::string& name, WINMAINPROC entry, ModuleHome home = ModuleHome::Suite);
 bool is_registered_module(const std::string& name);
+// Whether a DOS path names the executable of a registered module where it
+// lives ("C:\\VELMORA\\TANDREL.EXE", any case): such a program exists
+// though no file of that name lies on disk.
+bool is_module_program(const std::string& dos_path);
 
 // The directory and environment a task starts with. The directory is a
 // Linux path; the environment holds NAME=value entries.
