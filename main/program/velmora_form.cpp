@@ -2,6 +2,7 @@
 
 #include "desktop_services.h"
 #include "forwarded_batches.h"
+#include "sort_question_forms.h"
 
 #include <common/utility.h>
 #include <desktop/desktop.h>
@@ -267,6 +268,9 @@ LRESULT TVelmoraWin::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_RUNSORTER:
         core.run_sorter();
+        return 0;
+    case WM_SORTQUESTION:
+        AnswerSortQuestion(window(), wParam, lParam);
         return 0;
     case WM_SORTERDONE:
         // The companion frees its own list once this copy is made.

@@ -78,11 +78,11 @@ bool FileScan::ends_part(bool& close_now)
         if (m_cursor.read_token().text.substr(0, 8) == "SHAR_EOF")
             return true;
         back();
-        // The next posting's header line ends this part: it is read as the
-        // next part's header.
+        // The next message's Subject line ends this part: the scan reads it
+        // as the next part's header, or asks about it.
         const std::string line = m_cursor.read_line_text();
         m_cursor.restore(start);
-        return line.starts_with("Subject") && names_file_and_part(line);
+        return line.starts_with("Subject");
     }
     case 'B': {
         if (m_subject)

@@ -114,6 +114,7 @@ TEST(SortRun, WhereBodiesEnd)
         { "last line of one character", "section 1/2 file f.zip\nbody\n`", "\nbody\n`" },
         { "Subject's own section line", "Subject: f.zip (1/2)\nsection 1/2 file f.zip\nbody\n", "\nsection 1/2 file f.zip\nbody\n" },
         { "next Subject ends it", "Subject: f.zip (1/2)\nbody\nSubject: f.zip (2/2)\nx\n", "\nbody\n" },
+        { "any Subject ends it", "Subject: f.zip (1/2)\nbody\nSubject: hello\nx\n", "\nbody\n" },
         { "next BEGIN ends it", "BEGIN f.zip 1/2\nbody\nBEGIN f.zip 2/2\nx\n", "\nbody\n" },
     };
     for (const auto& c : cases) {
