@@ -4,7 +4,7 @@
 #include "velmora_form.h"
 
 #include <apps/notepad.h>
-#include <daemon/vmesock.h>
+#include <scanlink/scwlink.h>
 #include <sorter/tandrel.h>
 #include <desktop/host.h>
 
@@ -17,10 +17,11 @@ int main(int argc, char** argv)
         return 0;
     }
     desktop::register_module("VELMORA", &velmora::VelmoraWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
-    // The mail daemon EXECUTEVMESOCK starts, the file sorter, and the
-    // stand-in programs the suite starts (the report viewer).
+    // The mail daemon EXECUTEVMESOCK starts, the file sorter, the scanner
+    // link, and the stand-in programs the suite starts (the report viewer).
     vmesock::register_vmesock_module();
     sorter::register_tandrel_module();
+    scanlink::register_scwlink_module();
     apps::notepad::register_module();
     return desktop::desktop_main(argc, argv, "VELMORA");
 }

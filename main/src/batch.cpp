@@ -401,6 +401,7 @@ void MainCore::end_of_batch(WPARAM& wParam, bool processed)
     } else {
         m_port.show_done(false);
     }
+    remember_scan_report();
     m_settings.erase_key("Velmora", "EncodeReport");
     m_settings.erase_key("Velmora", "DecodeReport");
     m_state.all_in_one_started = false;
@@ -508,6 +509,7 @@ void MainCore::decode_one(WPARAM& wParam)
     } else {
         m_port.show_done(false);
     }
+    remember_scan_report();
     m_settings.erase_key("Velmora", "DecodeReport");
     m_state.decode_report_open = false;
     m_engine.close_report_files();
@@ -546,6 +548,11 @@ void MainCore::queue_to_daemon(WPARAM wParam)
     }
 }
 
+void MainCore::remember_scan_report()
+{
+    m_scan_report = m_state.decode_report_open ? m_settings.read_text("Velmora", "DecodeReport") : std::string();
+}
+
 void MainCore::scan_decoded_files()
 {
     m_engine.set(EngineFlag::DecLogDecodes, 3);
@@ -556,6 +563,10 @@ void MainCore::scan_decoded_files()
         m_services.delete_file(log);
         return;
     }
+    if (m_scan_report.empty())
+        m_settings.erase_key("Virus Scanner", "ScanReport");
+    else
+        m_settings.write("Virus Scanner", "ScanReport", m_scan_report);
     const UINT started = m_services.start_program(win::join_command_line({ m_settings.home_directory() + "scwlink.exe", m_settings.path() }), SW_SHOWNORMAL);
     if (started < 32) {
         tell("ERROR VMD1636: Problem executing Virus Scanner Module...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 2);

@@ -173,8 +173,9 @@ const std::vector<SettingKey>& settings_keys()
         { "E-Mail/Post", "SocketErrors", N, nullptr },
         { "E-Mail/Post", "AddressBook", T, nullptr },
         // [Virus Scanner]
-        { "Virus Scanner", "VScanEXE", T, "scan.exe" },
+        { "Virus Scanner", "VScanEXE", T, "z:\\usr\\bin\\clamscan" },
         { "Virus Scanner", "VScanOption", N, "0" },
+        { "Virus Scanner", "ScanReport", T, nullptr }, // the decode report the scanner link writes into
         // [Multimedia]
         { "Multimedia", "Snd%d", T, "" },
         { "Multimedia", "SystemDefault", T, "" },

@@ -203,6 +203,8 @@ public:
     void encode_one(WPARAM& wParam);
     void decode_one(WPARAM& wParam);
     void scan_decoded_files();
+    // Keeps the path of the decode report that is about to close for the scanner link.
+    void remember_scan_report();
     void enable_mail_spooling();
     void queue_to_daemon(WPARAM wParam);
 
@@ -267,6 +269,9 @@ private:
     bool m_close_after_batches { false };
     bool m_stopping { false };
     bool m_ran_batch { false };
+    // The decode report of the batch that ended last: the scanner link
+    // writes what it finds into it.
+    std::string m_scan_report;
     bool m_took_text { false };
     bool m_said_closing { false };
     // The text whose batch is being built or runs, and what it has come to.
