@@ -233,10 +233,14 @@ void MainCore::run_sorter()
     }
     // The list is the companion's now.
     m_state.current_list.clear();
+    m_sorter_running = true;
 }
 
 void MainCore::sorter_done(std::optional<JobEntries> entries)
 {
+    if (!m_sorter_running)
+        return; // no sorter of this program's was running: a stray answer
+    m_sorter_running = false;
     if (!entries) {
         m_batch_status.note(ExitStatus::JobFailed);
         m_state.current_list.clear();

@@ -349,6 +349,13 @@ TEST_F(BatchTest, TandrelFirstHandsTheListOver)
     core().sorter_done(JobEntries { { "C:\\SORTED\\a.uue", 7, 1 } });
     run_posted_batches();
     EXPECT_EQ(engine.calls_named("VMEDECODEFILE"), std::vector<std::string> { "VMEDECODEFILE(0,C:\\SORTED\\a.uue)" });
+    // An answer nobody asked for (a sorter started from a shell) is not taken.
+    for (auto stray : { std::optional<JobEntries> {}, std::optional<JobEntries> { JobEntries { { "C:\\STRAY\\b.uue", 7, 1 } } } }) {
+        core().sorter_done(stray);
+        run_posted_batches();
+    }
+    EXPECT_EQ(engine.calls_named("VMEDECODEFILE").size(), 1u);
+    EXPECT_FALSE(core().state().batch_pending);
 }
 
 TEST_F(BatchTest, ZipFirstWithoutTheLinkFailsTheBuild)

@@ -182,6 +182,15 @@ TEST_F(ScannerCommand, NamesReachTheScannerWholeAndRunNothing)
     EXPECT_EQ(read_file(dir("tools") / "args"), "--scan\n" + odd.string() + "/\n");
 }
 
+TEST_F(ScannerCommand, ScannerNamedWithoutDirectoryLivesInTheHome)
+{
+    standin_keys("exit 3");
+    fs::copy_file(dir("tools") / "standin", home() / "standin");
+    scanner_settings("VScanEXE=standin\nSTANDIN=--scan [filespec]\n");
+    const Outcome outcome = decode("data.bin", "some data\n");
+    EXPECT_NE(outcome.said.find("Stand-in: found three."), std::string::npos) << outcome.said;
+}
+
 TEST_F(ScannerCommand, LinkWithoutItsFilesSaysWhich)
 {
     fs::remove(home() / "scdlink");

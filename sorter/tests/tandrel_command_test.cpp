@@ -144,12 +144,41 @@ TEST_F(TandrelCommand, StripThenSortInTwoRuns)
 
 TEST_F(TandrelCommand, StartedFromAShellItSaysWhoMayStartIt)
 {
-    const Outcome outcome = run({ settings_word() + "../nothing" }, 20000);
-    (void)outcome;
     test_support::Process tandrel({ TANDREL_EXE, "12", settings_file().string() },
         { .stdout_file = log(), .stderr_file = log(), .append_output = true, .environment = environment() });
     EXPECT_EQ(tandrel.wait(std::chrono::seconds(30)), 0);
     EXPECT_NE(read_file(log()).find("ERROR TDL0010: Only Velmora can execute Tandrel..."), std::string::npos) << read_file(log());
+}
+
+TEST_F(TandrelCommand, ListHandleThatIsNoListIsRefused)
+{
+    // A running velmora, and a start of tandrel from a shell with a handle
+    // of its own choosing: the handle names no list.
+    sorter_settings({}, "CloseWhenDone=0\n");
+    write_file(m_root / "answers.txt", "# keeps the headless desktop usable\n");
+    const std::vector<std::string> env = environment({ "VELMORA_ANSWERS=" + (m_root / "answers.txt").string() });
+    VelmoraProcess first({ settings_word() }, env, log());
+    ASSERT_TRUE(wait_for_start(first)) << read_file(log());
+    for (const char* handle : { "4242", "1", "x" }) {
+        test_support::Process tandrel({ TANDREL_EXE, handle, settings_file().string() },
+            { .stdout_file = log(), .stderr_file = log(), .append_output = true, .environment = env });
+        EXPECT_EQ(tandrel.wait(std::chrono::seconds(30)), 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::size_t refused = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string said = read_file(log());
+        refused = 0;
+        for (std::size_t at = said.find("ERROR TDL0011"); at != std::string::npos; at = said.find("ERROR TDL0011", at + 1))
+            ++refused;
+        if (refused == 3)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(refused, 3u) << read_file(log());
+    EXPECT_TRUE(first.running());
+    first.send_signal(SIGTERM);
+    EXPECT_TRUE(first.wait(30000).has_value());
 }
 
 } // namespace

@@ -272,6 +272,9 @@ private:
     // The decode report of the batch that ended last: the scanner link
     // writes what it finds into it.
     std::string m_scan_report;
+    // TANDREL was started and has not answered yet: only then is its
+    // WM_SORTERDONE taken.
+    bool m_sorter_running { false };
     bool m_took_text { false };
     bool m_said_closing { false };
     // The text whose batch is being built or runs, and what it has come to.
