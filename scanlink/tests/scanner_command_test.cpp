@@ -200,6 +200,20 @@ TEST_F(ScannerCommand, LinkWithoutItsFilesSaysWhich)
     EXPECT_TRUE(fs::exists(home() / "vmedcode.dat")); // left for a link that can run
 }
 
+TEST_F(ScannerCommand, ScwlinkFromAShellWantsTheSettingsFileOnly)
+{
+    for (const std::vector<std::string>& args : { std::vector<std::string> {}, std::vector<std::string> { "a.ini", "b.ini" } }) {
+        std::vector<std::string> argv { SCWLINK_EXE };
+        argv.insert(argv.end(), args.begin(), args.end());
+        test_support::Process scwlink(argv, { .stdout_file = log(), .stderr_file = log(), .append_output = true, .environment = environment() });
+        EXPECT_EQ(scwlink.wait(std::chrono::seconds(30)), 0);
+    }
+    const std::string said = read_file(log());
+    const std::size_t first = said.find("ERROR SWL0003: Improper Velmora SCWLink execution...");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find("ERROR SWL0003", first + 1), std::string::npos) << said;
+}
+
 TEST_F(ScannerCommand, ScdlinkOnItsOwn)
 {
     const fs::path link = dir("tools");
@@ -235,6 +249,13 @@ TEST_F(ScannerCommand, ScdlinkOnItsOwn)
         EXPECT_EQ(run_scdlink({ link.string() + "/" }), 0);
         EXPECT_EQ(read_file(link / "scdlink.inf"), std::string(c.result) + "\r\n");
     }
+
+    // Double quotes (which no DOS name holds) travel doubled inside a quoted word.
+    standin_keys("exit 0");
+    write_file(link / "scdlink.inf", (link / "standin").string() + "\r\n-x \"a \"\"dq\"\" ; $(touch pwned)\"\r\nSTANDIN\r\n");
+    EXPECT_EQ(run_scdlink({ link.string() + "/" }), 0);
+    EXPECT_EQ(read_file(link / "args"), "-x\na \"dq\" ; $(touch pwned)\n");
+    EXPECT_FALSE(fs::exists(link / "pwned"));
 }
 
 } // namespace
