@@ -194,6 +194,31 @@ TEST(SortRun, LargestInputIsScannedAcrossBlocks)
     EXPECT_EQ(run.port.pumps, 1999);
 }
 
+TEST(SortRun, BlockBoundaries)
+{
+    // A header that starts just before, on or after a block boundary, and
+    // inputs that end just before, on and after one: every byte after the
+    // header reaches the part, the last one included.
+    const std::string header = "section 1/1 file f.zip\n";
+    for (std::size_t size : { kBlockSize - 1, kBlockSize, kBlockSize + 1, 2 * kBlockSize })
+        for (std::size_t header_at : { std::size_t { 0 }, kBlockSize - 30, kBlockSize - 1 - header.size(), kBlockSize - 5 }) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, header at " + std::to_string(header_at));
+            if (header_at + header.size() >= size)
+                continue;
+            std::string data(size, 'M');
+            for (std::size_t i = 79; i < size; i += 80)
+                data[i] = '\n';
+            if (header_at > 0)
+                data[header_at - 1] = '\n';
+            data.replace(header_at, header.size(), header);
+            data.back() = 'Z';
+            SortCase run;
+            run.input("c:\\in\\a.uue", data);
+            EXPECT_EQ(run.go(), std::vector<std::string> { temp("td1001.uue") });
+            EXPECT_EQ(run.port.file(temp("td1001.uue")), "\n" + data.substr(header_at + header.size()));
+        }
+}
+
 TEST(SortRun, QuestionsAndTheirAnswers)
 {
     SortCase run;
