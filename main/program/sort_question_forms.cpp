@@ -44,24 +44,24 @@ TIGNOREPT::TIGNOREPT(HWND owner, std::string line)
     SetName("IGNOREPT");
     SetCaption("Tandrel - Select an Ignore Stringency");
     SetBorderStyle(vcl::TFormBorderStyle::Dialog);
-    SetBounds(0, 0, 440, 150);
+    SetBounds(0, 0, 440, 180);
     Prompt.SetCaption("Tandrel will ignore this BEGIN line up to the number of characters indicated:");
-    place(Prompt, 8, 8, 420, 16);
+    place(Prompt, 8, 8, 420, 32); // two lines
     id_IB_Line.SetReadOnly(true);
-    place(id_IB_Line, 8, 28, 420, 22);
+    place(id_IB_Line, 8, 44, 420, 22);
     NumCharLabel.SetCaption("&Number of characters to match:");
-    place(NumCharLabel, 8, 62, 220, 16);
+    place(NumCharLabel, 8, 80, 220, 16);
     id_NumChar.SetMaxLength(2);
-    place(id_NumChar, 236, 58, 40, 22);
+    place(id_NumChar, 236, 76, 40, 22);
     id_NumChar.OnChange = [this](vcl::TObject& sender) { id_NumCharChange(sender); };
     OKBtn.SetCaption("OK");
     OKBtn.SetDefault(true);
     OKBtn.SetModalResult(vcl::mrOk);
-    place(OKBtn, 130, 96, 80, 26);
+    place(OKBtn, 130, 114, 80, 26);
     CancelBtn.SetCaption("Cancel");
     CancelBtn.SetCancel(true);
     CancelBtn.SetModalResult(vcl::mrCancel);
-    place(CancelBtn, 230, 96, 80, 26);
+    place(CancelBtn, 230, 114, 80, 26);
     OnShow = [this](vcl::TObject& sender) { FormShow(sender); };
     OnCloseQuery = [this](vcl::TObject& sender, bool& can_close) { FormCloseQuery(sender, can_close); };
 }

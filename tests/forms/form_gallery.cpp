@@ -3,6 +3,7 @@
 #include "form_gallery.h"
 
 #include "encode/src/forms/encode_forms.h"
+#include "sort_question_forms.h"
 #include "velmora_form.h"
 
 #include <common/dialogs.h>
@@ -123,6 +124,14 @@ std::vector<FormShot> capture_every_form()
              vme::dialogs::RenameMode::RepairTemplate, vme::dialogs::RenameMode::RepairTarget, vme::dialogs::RenameMode::RepairData })
         vme::dialogs::RunRenameForm(mode, "sample.uue");
     vme::dialogs::AskFileExists("The output file C:\\VELMORA\\SAMPLE.UUE already exists.");
+    {
+        velmora::TNAME_PART name_part(0, "Subject: news digest");
+        name_part.AfterConstruction();
+        name_part.ShowModal();
+        velmora::TIGNOREPT ignore(0, "BEGIN --- cut here");
+        ignore.AfterConstruction();
+        ignore.ShowModal();
+    }
     vme::encode::run_desc_text_form(0);
     OneReport reports;
     vme::encode::run_report_viewer(0, "C:\\VELMORA\\VELMORA.RPT", reports);
