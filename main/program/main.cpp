@@ -4,6 +4,7 @@
 #include "velmora_form.h"
 
 #include <apps/notepad.h>
+#include <daemon/vmesock.h>
 #include <scanlink/scwlink.h>
 #include <sorter/tandrel.h>
 #include <desktop/host.h>
