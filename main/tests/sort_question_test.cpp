@@ -59,7 +59,8 @@ protected:
         MSG msg {};
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
             answer.posted = answer.posted || (msg.message == WM_SORTQUESTION && msg.hwnd == 0 && msg.wParam == 0);
-        if (auto* bytes = block ? static_cast<std::uint8_t*>(GlobalLock(block)) : nullptr) {
+        const bool whole = block != 0 && GlobalSize(block) >= sorter::kQuestionBlockSize;
+        if (auto* bytes = whole ? static_cast<std::uint8_t*>(GlobalLock(block)) : nullptr) {
             answer.result = sorter::read_result(bytes);
             answer.name = sorter::read_field(bytes, sorter::QuestionField::Name);
             answer.part = sorter::read_field(bytes, sorter::QuestionField::Part);
