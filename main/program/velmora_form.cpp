@@ -3,6 +3,7 @@
 #include "desktop_services.h"
 #include "forwarded_batches.h"
 #include "sort_question_forms.h"
+#include "vme_dialog.h"
 
 #include <common/utility.h>
 #include <desktop/desktop.h>
@@ -647,6 +648,28 @@ bool TVelmoraWin::ask_drag_drop_options()
     return win::show_modal_form(request).button == "OK";
 }
 
+FileDialogOutcome TVelmoraWin::run_file_dialog(FileDialogKind kind, const std::string& initial_dir, const std::string& file_name,
+    FileDialogShared& shared)
+{
+    const SettingsFile& settings = m_core->settings();
+    std::string start = initial_dir;
+    if (!DirectoryExists(start)) {
+        start = settings.read_text("Velmora", "HomeDirectory", settings.home_directory());
+        settings.write("Velmora", "ActiveDirectory", start);
+    }
+    const FileDialogSetup setup = file_dialog_setup(kind, m_core->mirrors().viewer_option);
+    TVMEDialog dialog(setup.style);
+    dialog.SetTitle(setup.title);
+    dialog.SetFilter(setup.filter);
+    dialog.SetOptions(common::ofHideReadOnly | (setup.multi_select ? common::ofAllowMultiSelect : 0));
+    dialog.SetInitialDir(start);
+    dialog.SetFileName(file_name);
+    FileDialogServices services { m_core->engine(), settings, Handle(), [] { return common::HasHookScript(); },
+        [this](WPARAM code) { PostMessage(Handle(), WM_SUITECOMMAND, code, kTrustedSender); }, [] { return GetActiveWindow(); } };
+    dialog.Execute(services, shared);
+    return dialog.Outcome();
+}
+
 void TVelmoraWin::copy_from_hooked_program(WPARAM code, LPARAM lParam)
 {
     const HWND target = m_core->state().hooked_window;
@@ -703,6 +726,19 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
         MessageBeep(MB_ICONEXCLAMATION);
         return;
     }
+    case SuiteCommand::Encode:
+        m_core->encode_from_dialog();
+        return;
+    case SuiteCommand::Decode:
+        m_core->decode_from_dialog();
+        return;
+    case SuiteCommand::ConfigureEncode:
+    case SuiteCommand::ConfigureDecode:
+        // The configuration notebook is a form of its own, not part of
+        // this program yet.
+        VMETELLUSER(Handle(), "The configuration notebook is not available in this version of Velmora.", "Velmora", MB_ICONINFORMATION,
+            MB_ICONASTERISK, 8, 0, 2);
+        return;
     case SuiteCommand::UpdateHookMarks:
     case SuiteCommand::FloatingMenuEnabled:
     case SuiteCommand::FloatingMenuDisabled:

@@ -50,6 +50,8 @@ public:
     bool show_done(bool with_report) override;
     bool ask_all_one_name() override;
     bool ask_drag_drop_options() override;
+    FileDialogOutcome run_file_dialog(FileDialogKind kind, const std::string& initial_dir, const std::string& file_name,
+        FileDialogShared& shared) override;
     void copy_from_hooked_program(WPARAM code, LPARAM lParam) override;
     bool person_reachable() override;
     void tell_terminal(const std::string& line) override;

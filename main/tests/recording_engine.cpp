@@ -27,6 +27,8 @@ std::int16_t RecordingEngine::set(EngineFlag flag, std::int16_t value)
 std::string RecordingEngine::set(EngineText text, const std::string& value)
 {
     calls.push_back(std::string(engine_text_name(text)) + "(" + value + ")");
+    if (value == "Status_Return")
+        return texts[text];
     texts[text] = value;
     return value;
 }

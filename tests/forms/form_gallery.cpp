@@ -5,6 +5,7 @@
 #include "encode/src/forms/encode_forms.h"
 #include "sort_question_forms.h"
 #include "velmora_form.h"
+#include "vme_dialog.h"
 
 #include <common/dialogs.h>
 #include <desktop/desktop.h>
@@ -119,6 +120,19 @@ std::vector<FormShot> capture_every_form()
     {
         common::TKZDialog open;
         open.Execute(0, 0, 0);
+    }
+    {
+        auto engine = velmora::make_vmengine();
+        const velmora::SettingsFile settings("C:\\WINDOWS\\velmora.ini", "c:\\velmora\\");
+        for (auto kind : { velmora::FileDialogKind::Encode, velmora::FileDialogKind::Decode }) {
+            const auto setup = velmora::file_dialog_setup(kind);
+            velmora::TVMEDialog dialog(setup.style);
+            dialog.SetTitle(setup.title);
+            dialog.SetFilter(setup.filter);
+            dialog.SetFileName("*.*");
+            velmora::FileDialogShared shared;
+            dialog.Execute({ *engine, settings, 0, {}, {}, {} }, shared);
+        }
     }
     for (auto mode : { vme::dialogs::RenameMode::Rename, vme::dialogs::RenameMode::Select, vme::dialogs::RenameMode::Descriptive,
              vme::dialogs::RenameMode::RepairTemplate, vme::dialogs::RenameMode::RepairTarget, vme::dialogs::RenameMode::RepairData })

@@ -8,6 +8,7 @@
 
 #include <velmora/engine_api.h>
 #include <velmora/exit_status.h>
+#include <velmora/file_dialog.h>
 #include <velmora/job_entry.h>
 #include <velmora/messages.h>
 #include <velmora/program_services.h>
@@ -86,6 +87,15 @@ public:
     virtual bool ask_all_one_name() = 0;
     // Drag-and-drop prompt; true on OK (it may have changed the settings).
     virtual bool ask_drag_drop_options() = 0;
+    // One of the file dialogs (TVMEDialog) starting in `initial_dir` with
+    // `file_name`; its hook reads and changes `shared`. Without one, the
+    // dialog is taken as cancelled.
+    virtual FileDialogOutcome run_file_dialog(FileDialogKind kind, const std::string& initial_dir, const std::string& file_name,
+        FileDialogShared& shared)
+    {
+        (void)kind, (void)initial_dir, (void)file_name, (void)shared;
+        return {};
+    }
     // Codes 3 and 4: has the hooked program copy its selection (or all of
     // its text) to the clipboard.
     virtual void copy_from_hooked_program(WPARAM code, LPARAM lParam) = 0;
@@ -149,6 +159,7 @@ public:
     OptionMirrors& mirrors() { return m_mirrors; }
     DecodeExtensionTable& extensions() { return m_extensions; }
     const SettingsFile& settings() const { return m_settings; }
+    Engine& engine() { return m_engine; }
     std::string spool_directory() const;
 
     void apply_configuration();
@@ -194,6 +205,10 @@ public:
     void resume_waiting_texts() { run_waiting_text(); }
 
     // ---- job sources and the batch ----
+    // File > Encode... and File > Decode...: the file dialog, then the batch
+    // of the files chosen there (or the clipboard).
+    void encode_from_dialog();
+    void decode_from_dialog();
     bool build_job_list(JobKind kind);
     void run_batch(WPARAM& wParam);
     void run_sorter();
@@ -251,6 +266,8 @@ private:
     bool output_directory_refused(bool decode);
     void reset();
     void decode_from_hooked_program(WPARAM code, LPARAM lParam);
+    FileDialogOutcome run_job_dialog(FileDialogKind kind);
+    void end_dialog_job(bool encode);
 
     Engine& m_engine;
     MainWindowPort& m_port;

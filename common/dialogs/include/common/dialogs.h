@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -153,10 +154,60 @@ private:
 
 // ------------------------------------------------ the open-file common dialog
 
+// Identifiers of the open-file dialog's standard controls, which a dialog
+// template places and a hook addresses (GetDlgItem, SendDlgItemMessage).
+inline constexpr int kOfnFileNameLabel = 1090;
+inline constexpr int kOfnFileName = 1152;
+inline constexpr int kOfnFileList = 1120;
+inline constexpr int kOfnDirectoryText = 1088; // the directory shown above the list
+inline constexpr int kOfnDirectoryList = 1121;
+inline constexpr int kOfnTypeLabel = 1089;
+inline constexpr int kOfnTypeList = 1136;
+inline constexpr int kOfnDrivesLabel = 1091;
+inline constexpr int kOfnDrives = 1137;
+inline constexpr int kOfnHelp = 1038;
+inline constexpr int kOfnReadOnly = 1040;
+
+// A control a dialog template adds to the open-file dialog, placed in
+// dialog units. Buttons and check boxes report their clicks to the hook as
+// WM_COMMAND (id, MAKELONG(control, BN_CLICKED)), a drop-down list its
+// choice with CBN_SELCHANGE; a check box is not automatic (the hook sets it).
+enum class TemplateControlKind { DefaultButton, Button, Label, DropDownList, CheckBox };
+struct TemplateControl {
+    int id { 0 };
+    TemplateControlKind kind { TemplateControlKind::Button };
+    std::string name; // the control's name to the answer script
+    std::string text;
+    int x { 0 };
+    int y { 0 };
+    int width { 0 };
+    int height { 0 };
+};
+// The dialog's own layout: its size in dialog units, its caption and the
+// controls it adds. The standard controls keep their places; OK (1) and
+// Cancel (2) are among the template's controls.
+struct DialogTemplate {
+    std::string name; // the resource name ("VMEDLG_ENCODE")
+    std::string caption;
+    int width { 264 };
+    int height { 134 };
+    std::vector<TemplateControl> controls;
+};
+
+// A hook procedure: dialog window, message, wParam, lParam; an answer other
+// than 0 keeps the dialog from handling the message itself. It sees
+// WM_INITDIALOG once the dialog and its controls exist, WM_COMMAND of every
+// control before the dialog acts on it (a posted WM_COMMAND as well), and
+// WM_DESTROY as the dialog closes.
+using OpenFileHook = std::function<UINT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)>;
+
 // What the open-file dialog is asked: the form library's stand-in for the
-// platform's common dialog, with a hook run once the dialog window exists.
+// platform's common dialog. Headless, the answer script names it by
+// form_name (the form's field FileName takes one name, or with
+// ofAllowMultiSelect several separated by blanks; FileType picks the filter).
 struct OpenFileRequest {
     HWND owner { 0 };
+    std::string form_name { "TKZDialog" };
     std::string title;
     std::string filter;
     int filter_index { 1 };
@@ -165,10 +216,38 @@ struct OpenFileRequest {
     std::string default_ext;
     std::size_t max_file { kKZFileNameMax };
     TKZOpenOptions options { 0 };
+    std::optional<DialogTemplate> dialog_template;
+    OpenFileHook hook;
+    // Run once the dialog window exists (after the hook's WM_INITDIALOG).
     std::function<void(HWND dialog)> on_init_dialog;
 };
 
+struct OpenFileResult {
+    // The chosen files, absolute DOS paths, in the order they were named.
+    std::vector<std::string> files;
+    // The platform's file buffer: the one path, or with several files the
+    // directory followed by the names, separated by blanks.
+    std::string file_name;
+    // The directory the dialog showed when it closed, with its backslash.
+    std::string directory;
+    // The chosen extension differs from the default extension.
+    bool extension_different { false };
+};
+
+// Runs the dialog task-modally: every enabled window of the task is
+// disabled while it runs, and so is the owner even when it is hidden. The
+// result after OK, else nothing. The task's current directory is left alone.
+std::optional<OpenFileResult> RunOpenFileDialog(const OpenFileRequest& request);
 // The chosen file's absolute path after OK (at most max_file characters), else nothing.
 std::optional<std::string> GetOpenFileName(const OpenFileRequest& request);
+// The directory an open-file dialog shows now (for its hook), with its
+// backslash; empty when the window is no such dialog.
+std::string OpenFileDialogDirectory(HWND dialog);
+
+// The platform's file-title check: 0 with the name part of `file` in
+// `title` when it names one file (no wildcards, no characters DOS refuses,
+// not a directory or drive alone); the size needed when `size` is too small;
+// a negative value for a name that is not valid.
+INT16 GetFileTitle(LPCSTR file, LPSTR title, WORD size);
 
 } // namespace common

@@ -1,0 +1,73 @@
+// The real program driven through its main window: File > Encode... and
+// File > Decode... answered by the answer script.
+#include "program_session.h"
+
+#include <test_support/files.h>
+
+#include <text/ascii.h>
+
+#include <random>
+
+namespace velmora::testing {
+namespace {
+
+std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+using FileDialogSession = ProgramSession;
+
+TEST_F(FileDialogSession, EncodeAndDecodeTheFilesChosenInTheDialogs)
+{
+    const std::string a = random_bytes(70000, 1);
+    const std::string b = random_bytes(3000, 2);
+    test_support::write_file(dir("in") / "a.bin", a);
+    test_support::write_file(dir("in") / "b.bin", b);
+    write_settings("GuessContentType=1\nCodeType=0\nHeaderType=0\n");
+    answers("form name=TVMEDialog answer=OK field.FileName=\"a.bin b.bin\" field.CodeType=BASE64\n"
+            "form name=TVMDoneShow answer=OK times=*\n");
+    ASSERT_NE(start(), 0);
+    ASSERT_TRUE(pick({ "File", "Encode..." }, [&] { return idle() && files_in("encoded").size() >= 3; }));
+    std::vector<std::string> names;
+    for (const auto& file : files_in("encoded"))
+        names.push_back(file.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "a.b64", "b.b64", "vm_e_001.rpt" }));
+    const std::string ini = test_support::read_file(dir("settings") / "velmora.ini");
+    EXPECT_NE(ini.find("CodeType=3"), std::string::npos) << ini;
+    // The notice of a batch of two files, with its report.
+    EXPECT_EQ(shown_forms(), (std::vector<std::string> { "TVMEDialog", "TVMDoneShow" }));
+
+    answers("form name=TVMEDialog answer=OK field.FileName=\"" + z_path(dir("encoded") / "b.b64") + " " + z_path(dir("encoded") / "a.b64")
+        + "\" field.CodeType=Auto-1\nform name=TVMDoneShow answer=OK times=*\n");
+    ASSERT_TRUE(pick({ "File", "Decode..." }, [&] { return idle() && files_in("decoded").size() >= 3; }));
+    EXPECT_EQ(test_support::read_file(dir("decoded") / "a.bin"), a);
+    EXPECT_EQ(test_support::read_file(dir("decoded") / "b.bin"), b);
+    // The dialog's directory is where the next one starts.
+    EXPECT_NE(test_support::read_file(dir("settings") / "velmora.ini").find("ActiveDirectory=" + text::to_lower(z_path(dir("in"), true))),
+        std::string::npos);
+}
+
+TEST_F(FileDialogSession, CancelRunsNothingAndOptionsReportTheMissingNotebook)
+{
+    test_support::write_file(dir("in") / "a.bin", "data");
+    write_settings();
+    answers("form name=TVMEDialog answer=Cancel field.FileName=a.bin\n"
+            "form name=TVMEDialog answer=&Options...\n");
+    ASSERT_NE(start(), 0);
+    ASSERT_TRUE(pick({ "File", "Encode..." }, [&] { return idle(); }));
+    ASSERT_TRUE(pick({ "File", "Encode..." }, [&] {
+        for (const auto& e : win::shown_events())
+            if (e.kind == win::ShownEvent::Kind::MessageBox && e.text.find("notebook") != std::string::npos)
+                return idle();
+        return false;
+    }));
+    EXPECT_TRUE(files_in("encoded").empty());
+}
+
+} // namespace
+} // namespace velmora::testing
