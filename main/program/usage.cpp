@@ -54,7 +54,7 @@ Environment:
   VELMORA_ROOT     the directory that is drive C: (default ~/.velmora/c); Z: is /
   VELMORA_ANSWERS  an answer script for message boxes and forms, a line each:
                      box caption="Velmora" text="exists" answer=Yes
-                     form name="TALL_ONE" answer=OK field.AllOneName="all.uue"
+                     form name="TALL_ONE" answer=OK field.AllTheFilesName="all.uue"
                    Without a display and without it, boxes take their default
                    button and print to standard error, and velmora ends after
                    its batch as CloseWhenDone does.

@@ -3,6 +3,7 @@
 #include "desktop_services.h"
 #include "forwarded_batches.h"
 #include "sort_question_forms.h"
+#include "small_forms.h"
 #include "vme_dialog.h"
 
 #include <common/utility.h>
@@ -602,50 +603,21 @@ void TVelmoraWin::bring_to_top(HWND target)
 
 bool TVelmoraWin::show_done(bool with_report)
 {
-    const auto& state = m_core->state();
-    const std::string text = state.multi_encode || state.multi_decode ? "Batch Processing Complete!" : std::string(VMEGETDONETEXT());
-    win::FormRequest request;
-    request.name = with_report ? "TVMDoneShow" : "TVMDoneF";
-    request.caption = "Velmora";
-    request.fields = { { "VMDoneText", text } };
-    request.buttons = with_report ? std::vector<std::string> { "OK", "View Report File" } : std::vector<std::string> { "OK" };
-    request.default_button = "OK";
-    return win::show_modal_form(request).button == "View Report File";
+    if (!with_report) {
+        ShowDone(*m_core, Handle());
+        return false;
+    }
+    return ShowDoneReport(*m_core, Handle());
 }
 
 bool TVelmoraWin::ask_all_one_name()
 {
-    char dir[256] = {}, name[256] = {}, ext[256] = {};
-    VMEFILESPLIT(m_core->state().encode_input.c_str(), dir, name, ext);
-    std::string proposal = name;
-    if (proposal.empty() || proposal == "*")
-        proposal = "allfiles";
-    win::FormRequest request;
-    request.name = "TALL_ONE";
-    request.caption = "Encode Filename";
-    request.fields = { { "AllOneName", proposal + ".uue" } };
-    request.buttons = { "OK", "Cancel" };
-    request.default_button = "OK";
-    const win::FormAnswer answer = win::show_modal_form(request);
-    if (answer.button != "OK")
-        return false;
-    auto field = answer.fields.find("AllOneName");
-    std::string chosen = field != answer.fields.end() ? field->second : proposal + ".uue";
-    char buffer[256] = {};
-    std::snprintf(buffer, sizeof buffer, "%s", chosen.c_str());
-    VMESETENCAONAME(buffer);
-    VMESETENCAOFLAG();
-    return true;
+    return AskAllOneName(*m_core, Handle());
 }
 
 bool TVelmoraWin::ask_drag_drop_options()
 {
-    win::FormRequest request;
-    request.name = "TVMDragDrop";
-    request.caption = "Velmora Drag & Drop";
-    request.buttons = { "OK", "Cancel" };
-    request.default_button = "OK";
-    return win::show_modal_form(request).button == "OK";
+    return AskDragDropOptions(*m_core, Handle());
 }
 
 FileDialogOutcome TVelmoraWin::run_file_dialog(FileDialogKind kind, const std::string& initial_dir, const std::string& file_name,
@@ -661,7 +633,7 @@ FileDialogOutcome TVelmoraWin::run_file_dialog(FileDialogKind kind, const std::s
     TVMEDialog dialog(setup.style);
     dialog.SetTitle(setup.title);
     dialog.SetFilter(setup.filter);
-    dialog.SetOptions(common::ofHideReadOnly | (setup.multi_select ? common::ofAllowMultiSelect : 0));
+    dialog.SetOptions(common::ofHideReadOnly | (setup.multi_select ? common::TKZOpenOptions { common::ofAllowMultiSelect } : common::TKZOpenOptions { 0 }));
     dialog.SetInitialDir(start);
     dialog.SetFileName(file_name);
     FileDialogServices services { m_core->engine(), settings, Handle(), [] { return common::HasHookScript(); },
@@ -726,6 +698,16 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
         MessageBeep(MB_ICONEXCLAMATION);
         return;
     }
+    case SuiteCommand::About:
+        if (m_core->busy_guard_enter())
+            return;
+        if (m_core->mirrors().sound_option == 1)
+            MessageBeep(MB_ICONASTERISK);
+        else if (m_core->mirrors().sound_option == 2)
+            VMEMMSOUND(1);
+        ShowAboutForm(*m_core, Handle());
+        m_core->busy_guard_leave();
+        return;
     case SuiteCommand::Encode:
         m_core->encode_from_dialog();
         return;

@@ -3,6 +3,8 @@
 
 #include <vmengine.h>
 
+#include <cstdio>
+
 #include <win/module.h>
 
 #include <cstring>
@@ -182,6 +184,21 @@ public:
         VMEFILESPLIT(path.c_str(), dir, name, ext);
         return ext;
     }
+    std::int16_t ok_file_name(std::string* dir, const std::string* name, std::string* ext) override
+    {
+        char dir_buffer[256] = {}, ext_buffer[256] = {};
+        if (dir)
+            std::snprintf(dir_buffer, sizeof dir_buffer, "%s", dir->c_str());
+        if (ext)
+            std::snprintf(ext_buffer, sizeof ext_buffer, "%s", ext->c_str());
+        const std::int16_t result = VMEOKFILENAME(dir ? dir_buffer : nullptr, name ? name->c_str() : nullptr, ext ? ext_buffer : nullptr);
+        if (dir)
+            *dir = dir_buffer;
+        if (ext)
+            *ext = ext_buffer;
+        return result;
+    }
+    std::string compile_info() override { return text_of(VMENGINECOMPILEINFO()); }
 };
 
 } // namespace

@@ -69,5 +69,25 @@ TEST_F(FileDialogSession, CancelRunsNothingAndOptionsReportTheMissingNotebook)
     EXPECT_TRUE(files_in("encoded").empty());
 }
 
+TEST_F(FileDialogSession, DroppedFilesAskTheDragAndDropPromptFirst)
+{
+    test_support::write_file(dir("in") / "a.txt", "first file\n");
+    test_support::write_file(dir("in") / "b.txt", "second file\n");
+    write_settings();
+    add_keys("Velmora", "PromptDragDrop=1\n");
+    answers("form name=TVMDragDrop answer=OK field.DropTo=0 field.dd_EncCode=BTOA\n"
+            "form name=TVMDoneShow answer=OK\n");
+    ASSERT_NE(start(), 0);
+    DragAcceptFiles(m_main, TRUE_);
+    ASSERT_TRUE(win::drop_files(m_main, { z_path(dir("in") / "a.txt"), z_path(dir("in") / "b.txt") }));
+    ASSERT_TRUE(win::pump_messages_until([&] { return idle() && files_in("encoded").size() >= 3; }, 30000));
+    std::vector<std::string> names;
+    for (const auto& file : files_in("encoded"))
+        names.push_back(file.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "a.b2a", "b.b2a", "vm_e_001.rpt" }));
+    EXPECT_EQ(shown_forms(), (std::vector<std::string> { "TVMDragDrop", "TVMDoneShow" }));
+    EXPECT_NE(test_support::read_file(dir("settings") / "velmora.ini").find("DDAction=0"), std::string::npos);
+}
+
 } // namespace
 } // namespace velmora::testing

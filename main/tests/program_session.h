@@ -65,6 +65,19 @@ protected:
         test_support::write_file(dir("settings") / "velmora.ini", ini + extra);
     }
 
+    // Adds keys at the head of a section of velmora.ini (written if missing).
+    void add_keys(const std::string& section, const std::string& keys) const
+    {
+        std::string ini = test_support::read_file(dir("settings") / "velmora.ini");
+        const std::string head = "[" + section + "]\n";
+        const std::size_t at = ini.find(head);
+        if (at == std::string::npos)
+            ini += head + keys;
+        else
+            ini.insert(at + head.size(), keys);
+        test_support::write_file(dir("settings") / "velmora.ini", ini);
+    }
+
     void answers(const std::string& text)
     {
         std::string escaped;

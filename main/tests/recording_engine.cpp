@@ -93,6 +93,24 @@ int RecordingEngine::tell_user(const TellUser& message)
     return message.default_answer;
 }
 
+std::int16_t RecordingEngine::ok_file_name(std::string* dir, const std::string* name, std::string* ext)
+{
+    const auto plain = [](const std::string& s) { return s.find_first_of("*?.\\:/ ") == std::string::npos; };
+    std::int16_t result = 0;
+    if (dir && !dir->empty() && dir->back() != '\\')
+        *dir += '\\';
+    if (name && (name->empty() || name->size() > 8 || !plain(*name)))
+        result = 2;
+    if (ext && !ext->empty()) {
+        std::string bare = (*ext)[0] == '.' ? ext->substr(1) : *ext;
+        if (bare.size() > 3 || !plain(bare))
+            result = 3;
+        else
+            *ext = "." + bare;
+    }
+    return result;
+}
+
 std::string RecordingEngine::file_extension(const std::string& path)
 {
     const auto dot = path.find_last_of(".\\");

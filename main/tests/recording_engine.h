@@ -74,6 +74,8 @@ public:
     int tell_user(const TellUser& message) override;
     void play_sound(std::int16_t index) override { calls.push_back("VMEMMSOUND(" + std::to_string(index) + ")"); }
     std::string file_extension(const std::string& path) override;
+    // 8.3 rules: a name of 1 to 8 plain characters, an extension of at most 3 after its dot.
+    std::int16_t ok_file_name(std::string* dir, const std::string* name, std::string* ext) override;
 
     std::int16_t sound { 1 };
     std::int16_t update_code { -1 };

@@ -115,6 +115,16 @@ public:
 
     // The extension of a path with its dot ("" when it has none).
     virtual std::string file_extension(const std::string& path) = 0;
+    // VMEOKFILENAME over the parts given (nullptr: not checked): 0 when they
+    // pass, else the code of the last failing part; dir and ext come back
+    // normalised. Without the engine's rules every part passes.
+    virtual std::int16_t ok_file_name(std::string* dir, const std::string* name, std::string* ext)
+    {
+        (void)dir, (void)name, (void)ext;
+        return 0;
+    }
+    // The engine's version text (VMENGINECOMPILEINFO).
+    virtual std::string compile_info() { return {}; }
 };
 
 // The engine of this desktop, through its exports.
