@@ -4,6 +4,7 @@
 #include "forwarded_batches.h"
 #include "sort_question_forms.h"
 #include "small_forms.h"
+#include "tool_forms.h"
 #include "vme_dialog.h"
 
 #include <common/utility.h>
@@ -706,6 +707,12 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
         else if (m_core->mirrors().sound_option == 2)
             VMEMMSOUND(1);
         ShowAboutForm(*m_core, Handle());
+        m_core->busy_guard_leave();
+        return;
+    case SuiteCommand::JoinSplit:
+        if (m_core->busy_guard_enter())
+            return;
+        OpenFileTools(*m_core, Handle());
         m_core->busy_guard_leave();
         return;
     case SuiteCommand::Encode:

@@ -1,6 +1,7 @@
 // Join and split over the DOS file layer.
 #include <velmora/file_tools.h>
 
+#include <text/ascii.h>
 #include <win/dos.h>
 
 #include <cstdio>
@@ -150,7 +151,8 @@ std::string backup_path(const std::string& path, const std::string& extension)
 {
     const std::size_t name = path.find_last_of("\\:") + 1;
     const std::size_t dot = path.find('.', name);
-    const std::string ext = extension.empty() || extension[0] == '.' ? extension : "." + extension;
+    // Names the suite makes are kept in lower case.
+    const std::string ext = text::to_lower(extension.empty() || extension[0] == '.' ? extension : "." + extension);
     return path.substr(0, dot) + ext;
 }
 

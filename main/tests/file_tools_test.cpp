@@ -189,7 +189,7 @@ TEST_F(FileTools, BooQuickFixRemovesOnlyTrailingPadding)
     }
     int removed = 0;
     EXPECT_EQ(boo_quick_fix(dos("none.boo"), 1, removed), QuickFixResult::FileError);
-    EXPECT_EQ(backup_path("C:\\IN\\DATA.BIN", ".BAK"), "C:\\IN\\DATA.BAK");
+    EXPECT_EQ(backup_path("C:\\IN\\DATA.BIN", ".BAK"), "C:\\IN\\DATA.bak");
     EXPECT_EQ(backup_path("C:\\IN.D\\DATA", "bak"), "C:\\IN.D\\DATA.bak");
 }
 

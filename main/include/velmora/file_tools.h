@@ -66,7 +66,7 @@ enum class QuickFixResult { Fixed, FileError };
 // never a byte of data before them. `removed` tells how many went.
 QuickFixResult boo_quick_fix(const std::string& path, int bytes, int& removed);
 
-// The backup's path: the same name with the backup extension.
+// The backup's path: the same name with the backup extension in lower case.
 std::string backup_path(const std::string& path, const std::string& extension);
 
 } // namespace velmora

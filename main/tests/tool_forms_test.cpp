@@ -1,0 +1,127 @@
+// The file tools' forms over the main window, answered by the answer
+// script: joining a sequence and handing it on, splitting, and their refusals.
+#include "desktop_services.h"
+#include "recording_engine.h"
+#include "tool_forms.h"
+#include "velmora_form.h"
+
+#include <desktop/desktop.h>
+#include <win/display.h>
+#include <win/user.h>
+
+#include <test_support/files.h>
+#include <text/ascii.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace velmora::testing {
+namespace {
+
+using test_support::read_file;
+using test_support::write_file;
+
+class ToolForms : public ::testing::Test {
+protected:
+    ToolForms()
+        : m_task(m_desk, "VELMORA")
+        , m_services(m_engine, [this] { return m_window.window(); })
+    {
+        m_window.AfterConstruction();
+        m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_services, m_temp.file()));
+        std::filesystem::create_directories(m_temp.directory() / "files");
+    }
+    ~ToolForms() override { win::set_answer_script(std::nullopt); }
+
+    void answers(const std::string& text)
+    {
+        std::string escaped;
+        for (char c : text) {
+            if (c == '\\')
+                escaped += '\\';
+            escaped += c;
+        }
+        std::string error;
+        auto script = win::AnswerScript::parse(escaped, &error);
+        ASSERT_TRUE(script) << error;
+        win::set_answer_script(std::move(script));
+    }
+    std::string files_dir() const { return m_temp.dos_directory() + "files\\"; }
+    std::filesystem::path file(const char* name) const { return m_temp.directory() / "files" / name; }
+    std::vector<std::string> told() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& t : m_engine.told)
+            texts.push_back(t.text.substr(0, 18));
+        return texts;
+    }
+    MainCore& core() { return *m_window.core(); }
+
+    TempSettings m_temp;
+    desktop::Desktop m_desk;
+    desktop::AdoptedTask m_task;
+    RecordingEngine m_engine;
+    TVelmoraWin m_window;
+    DesktopServices m_services;
+};
+
+TEST_F(ToolForms, JoinsTheSequenceWithFullPathsAndHandsItOn)
+{
+    write_file(file("a.txt"), "alpha ");
+    write_file(file("b.txt"), "beta ");
+    m_temp.write("[Velmora]\nDirectory=" + files_dir() + "\n");
+    answers("form name=TFILETOOLS answer=ft_SeqAdd field.ft_SeqFiles=b.txt\n"
+            "form name=TFILETOOLS answer=ft_SeqAdd field.ft_SeqFiles=a.txt\n"
+            "form name=TFILETOOLS answer=ft_SeqAdd field.ft_SeqFiles=b.txt\n"
+            "form name=TFILETOOLS answer=Join field.ft_SeqInto=all.txt\n"
+            // The same again: asked before it is overwritten, and No keeps it.
+            "form name=TFILETOOLS answer=Join\n"
+            // A target that is one of the sources is refused.
+            "form name=TFILETOOLS answer=Join field.ft_SeqInto=" + files_dir() + "A.TXT\n"
+            "form name=TFILETOOLS answer=Done\n");
+    OpenFileTools(core(), m_window.window());
+    EXPECT_EQ(read_file(file("all.txt")), "beta alpha beta ");
+    EXPECT_EQ(read_file(file("a.txt")), "alpha ");
+    EXPECT_EQ(told(), (std::vector<std::string> { "WARNING VMD1000: C", "ERROR VMD1008: The" }));
+    EXPECT_EQ(m_temp.file().read_int("Join/Split", "LastActivePage"), 0);
+    EXPECT_TRUE(core().state().current_list.empty()); // Done hands nothing on
+
+    // -> Decode: the joined file becomes the job list, and the window runs it.
+    std::filesystem::remove(file("all.txt"));
+    m_engine.told.clear();
+    answers("form name=TFILETOOLS answer=ft_AddAll\n"
+            "form name=TFILETOOLS answer=\"-> &Decode\" field.ft_SeqInto=all.uue\n");
+    OpenFileTools(core(), m_window.window());
+    EXPECT_EQ(read_file(file("all.uue")), "alpha beta ");
+    EXPECT_EQ(core().state().current_list, (JobEntries { { text::to_lower(files_dir()) + "all.uue", 0, 1 } }));
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, m_window.window(), WM_RUNJOBLIST, WM_RUNJOBLIST, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+}
+
+TEST_F(ToolForms, SplitsIntoPartsAndRefusesAThousand)
+{
+    std::mt19937 generator(4);
+    std::string original(25000, '\0');
+    for (auto& c : original)
+        c = static_cast<char>(generator());
+    write_file(file("data.bin"), original);
+    write_file(file("many.bin"), std::string(10000, 'x'));
+    m_temp.write("[Join/Split]\nLastActivePage=1\nSplitOption=1\nSplitBackup=1\nBackupExt=.BAK\n");
+    answers("form name=TFILETOOLS answer=Split field.ft_ToSplit=" + files_dir() + "data.bin field.ft_NewSize=10000\n"
+            "form name=TFILETOOLS answer=Split field.ft_ToSplit=" + files_dir() + "many.bin field.ft_NewSize=10\n"
+            "form name=TFILETOOLS answer=Done\n");
+    OpenFileTools(core(), m_window.window());
+    EXPECT_TRUE(read_file(file("data.bak")) == original);
+    EXPECT_TRUE(read_file(file("data.001")) == original.substr(0, 10000));
+    EXPECT_TRUE(read_file(file("data.002")) == original.substr(10000, 10000));
+    EXPECT_TRUE(read_file(file("data.003")) == original.substr(20000));
+    EXPECT_FALSE(std::filesystem::exists(file("data.bin")));
+    EXPECT_EQ(told(), (std::vector<std::string> { "ERROR VMD1010: A f" }));
+    EXPECT_TRUE(read_file(file("many.bin")) == std::string(10000, 'x'));
+    EXPECT_EQ(m_temp.file().read_int("Join/Split", "LastActivePage"), 1);
+}
+
+} // namespace
+} // namespace velmora::testing
