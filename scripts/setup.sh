@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  sharutils uudeview mpack macutils coreutils
+  sharutils uudeview mpack macutils coreutils zip unzip
   clamav
   time bc
   netbase

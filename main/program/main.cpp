@@ -3,6 +3,7 @@
 #include "usage.h"
 #include "velmora_form.h"
 
+#include <apps/clipbrd.h>
 #include <apps/notepad.h>
 #include <daemon/vmesock.h>
 #include <scanlink/scwlink.h>
@@ -19,10 +20,12 @@ int main(int argc, char** argv)
     }
     desktop::register_module("VELMORA", &velmora::VelmoraWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     // The mail daemon EXECUTEVMESOCK starts, the file sorter, the scanner
-    // link, and the stand-in programs the suite starts (the report viewer).
+    // link, and the stand-in programs the suite starts (the report viewer,
+    // the clipboard viewer).
     vmesock::register_vmesock_module();
     sorter::register_tandrel_module();
     scanlink::register_scwlink_module();
     apps::notepad::register_module();
+    apps::clipbrd::register_module();
     return desktop::desktop_main(argc, argv, "VELMORA");
 }

@@ -5,6 +5,8 @@
 #include "sort_question_forms.h"
 #include "small_forms.h"
 #include "tool_forms.h"
+
+#include <velmora/clean_dirs.h>
 #include "vme_dialog.h"
 
 #include <common/utility.h>
@@ -713,6 +715,16 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
         if (m_core->busy_guard_enter())
             return;
         OpenFileTools(*m_core, Handle());
+        m_core->busy_guard_leave();
+        return;
+    case SuiteCommand::CleanDirectories:
+        if (m_core->busy_guard_enter())
+            return;
+        if (DirsHaveFiles(0, m_core->settings(), IsClipboardFormatAvailable(CF_TEXT) != FALSE_))
+            OpenCleanDirs(*m_core, Handle());
+        else
+            VMETELLUSER(Handle(), "All of Velmora's directories are empty and there is no Text in the Clipboard!", "Velmora", MB_ICONEXCLAMATION,
+                MB_ICONEXCLAMATION, 8, 0, 2);
         m_core->busy_guard_leave();
         return;
     case SuiteCommand::Encode:

@@ -3,6 +3,8 @@
 #include "desktop_services.h"
 #include "recording_engine.h"
 #include "tool_forms.h"
+
+#include <velmora/clean_dirs.h>
 #include "velmora_form.h"
 
 #include <desktop/desktop.h>
@@ -121,6 +123,36 @@ TEST_F(ToolForms, SplitsIntoPartsAndRefusesAThousand)
     EXPECT_EQ(told(), (std::vector<std::string> { "ERROR VMD1010: A f" }));
     EXPECT_TRUE(read_file(file("many.bin")) == std::string(10000, 'x'));
     EXPECT_EQ(m_temp.file().read_int("Join/Split", "LastActivePage"), 1);
+}
+
+TEST_F(ToolForms, CleanDirectoriesDeletesInTheDirectoriesThatMayBeCleaned)
+{
+    std::filesystem::create_directories(m_temp.directory() / "files" / "sub");
+    for (const char* name : { "a.uue", "b.rpt", "sub/keep.txt" })
+        write_file(file(name), "x");
+    write_file(m_temp.directory() / "filesdecoy.txt", "decoy");
+    // Encode: the directory without its backslash; Decode: the program's own.
+    std::string encode_dir = files_dir();
+    encode_dir.pop_back();
+    m_temp.write("[Encode]\nDirectory=" + encode_dir + "\n[Decode]\nDirectory=c:\\velmora\\\n");
+    EXPECT_TRUE(DirsHaveFiles(1, m_temp.file(), false));
+
+    // Cancel in the warning deletes nothing and keeps the settings.
+    answers("form name=TCLEANDIR answer=OK field.cl_encode=1\n");
+    OpenCleanDirs(core(), m_window.window());
+    EXPECT_TRUE(std::filesystem::exists(file("a.uue")));
+    EXPECT_EQ(told(), (std::vector<std::string> { "WARNING VMD0500: Y" }));
+
+    m_engine.answers["PERMANENTLY"] = IDOK;
+    answers("form name=TCLEANDIR answer=OK field.cl_encode=1 field.cl_decode=1\n");
+    OpenCleanDirs(core(), m_window.window());
+    EXPECT_FALSE(std::filesystem::exists(file("a.uue")));
+    EXPECT_FALSE(std::filesystem::exists(file("b.rpt")));
+    EXPECT_TRUE(std::filesystem::exists(file("sub/keep.txt")));
+    EXPECT_TRUE(std::filesystem::exists(m_temp.directory() / "filesdecoy.txt"));
+    EXPECT_EQ(m_temp.file().read_int("Velmora", "CleanEncode"), 1);
+    EXPECT_EQ(m_temp.file().read_int("Velmora", "CleanDecode"), 0); // its box is disabled
+    EXPECT_FALSE(DirsHaveFiles(1, m_temp.file(), false));
 }
 
 } // namespace
