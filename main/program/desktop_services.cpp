@@ -10,6 +10,7 @@
 #include <vmehook.h>
 #include <vmengine.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -51,6 +52,46 @@ bool DesktopServices::daemon_present(const std::string&) { return VMESOCKEXISTS(
 void DesktopServices::delete_file(const std::string& path)
 {
     DeleteFile(path.c_str());
+}
+
+UINT DesktopServices::start_program_in(const std::string& command_line, int show, const std::string& directory)
+{
+    const std::string before = GetDir(0);
+    std::string bare = directory;
+    if (bare.size() > 3 && bare.back() == '\\')
+        bare.pop_back();
+    ChDir(bare);
+    const UINT started = WinExec(command_line.c_str(), static_cast<UINT>(show));
+    ChDir(before);
+    return started;
+}
+
+bool DesktopServices::program_running(UINT instance)
+{
+    return GetModuleUsage(static_cast<HINSTANCE>(instance)) > 0;
+}
+
+bool DesktopServices::write_lines(const std::string& path, const std::vector<std::string>& lines)
+{
+    // Written whole under a temporary name, then renamed into place.
+    auto linux_path = kernel::dos_to_linux(path);
+    if (!linux_path)
+        return false;
+    const std::filesystem::path temporary = linux_path->string() + ".~tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const auto& line : lines)
+            out << line << "\r\n";
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, *linux_path, error);
+    return !error;
 }
 
 std::optional<std::vector<std::string>> DesktopServices::read_lines(const std::string& path)

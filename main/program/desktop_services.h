@@ -20,6 +20,9 @@ public:
     // The daemon is a module of the desktop.
     bool daemon_present(const std::string& home) override;
     void delete_file(const std::string& path) override;
+    UINT start_program_in(const std::string& command_line, int show, const std::string& directory) override;
+    bool program_running(UINT instance) override;
+    bool write_lines(const std::string& path, const std::vector<std::string>& lines) override;
     std::optional<std::vector<std::string>> read_lines(const std::string& path) override;
     std::optional<std::string> not_a_file(const std::string& path) override;
     HGLOBAL make_shared_list(const JobEntries& entries) override;

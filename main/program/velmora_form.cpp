@@ -9,6 +9,7 @@
 #include <velmora/clean_dirs.h>
 #include "vme_dialog.h"
 
+#include <common/dialogs.h>
 #include <common/utility.h>
 #include <desktop/desktop.h>
 #include <win/display.h>
@@ -621,6 +622,16 @@ bool TVelmoraWin::ask_all_one_name()
 bool TVelmoraWin::ask_drag_drop_options()
 {
     return AskDragDropOptions(*m_core, Handle());
+}
+
+bool TVelmoraWin::ask_zip_name()
+{
+    return AskZipName(*m_core, Handle());
+}
+
+std::optional<std::string> TVelmoraWin::ask_directory(const std::string& title, const std::string& start)
+{
+    return common::RunDirDialog(title, Handle(), true, start);
 }
 
 FileDialogOutcome TVelmoraWin::run_file_dialog(FileDialogKind kind, const std::string& initial_dir, const std::string& file_name,

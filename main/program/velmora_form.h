@@ -50,6 +50,8 @@ public:
     bool show_done(bool with_report) override;
     bool ask_all_one_name() override;
     bool ask_drag_drop_options() override;
+    bool ask_zip_name() override;
+    std::optional<std::string> ask_directory(const std::string& title, const std::string& start) override;
     FileDialogOutcome run_file_dialog(FileDialogKind kind, const std::string& initial_dir, const std::string& file_name,
         FileDialogShared& shared) override;
     void copy_from_hooked_program(WPARAM code, LPARAM lParam) override;

@@ -101,18 +101,6 @@ void MainCore::batch_failed()
     busy_guard_leave();
 }
 
-// The Arcvane ZIP link is a program of its own; without it nothing is packed.
-static bool arcvane_missing_message(const std::string& home, ProgramServices& port, std::string& message)
-{
-    if (!port.file_exists(home + "arcvane.pif"))
-        message = "ERROR VMD1600: Arcvane cannot execute...missing file \"arcvane.pif\"...";
-    else if (!port.file_exists(home + "arcvane.exe"))
-        message = "ERROR VMD1601: Arcvane cannot execute...missing file \"arcvane.exe\"...";
-    else
-        return false;
-    return true;
-}
-
 bool MainCore::build_job_list(JobKind kind)
 {
     if (m_state.current_list.empty()) {
@@ -143,15 +131,18 @@ bool MainCore::build_job_list(JobKind kind)
         m_engine.write_report(0, true, "");
     }
     if (zip_needed) {
-        std::string message;
-        if (!arcvane_missing_message(m_settings.home_directory(), m_services, message))
-            message = "ERROR VMD1621: Problem executing ZIP...see the HELP file.";
-        tell(message, MB_ICONEXCLAMATION, 7, 0, message.find("VMD1621") != std::string::npos ? 0 : 2);
-        m_engine.write_report(1, true, message);
-        m_engine.write_report(1, true, "Operation cancelled.");
-        m_engine.write_report(1, true, "===");
-        batch_failed();
-        return false;
+        // ZIP First: the encode entries are packed into one archive, which is encoded instead.
+        JobEntries to_zip;
+        JobEntries others;
+        for (const auto& entry : m_state.current_list)
+            (entry.kind == static_cast<std::uint16_t>(JobKind::Encode) ? to_zip : others).push_back(entry);
+        if (to_zip.empty() || !zip_first(to_zip)) {
+            batch_failed();
+            return false;
+        }
+        others.push_back({ m_state.encode_input, static_cast<std::uint16_t>(m_engine.set(EngineFlag::EncCodeType, -1)),
+            static_cast<std::uint16_t>(JobKind::Encode) });
+        m_state.current_list = std::move(others);
     }
     return true;
 }
@@ -477,15 +468,8 @@ void MainCore::decode_one(WPARAM& wParam)
     // Only archives are unzipped: output named with the ZIP extension.
     const std::string zip_extension = m_settings.read_text("ZIP/UNZIP", "ZipExt").substr(0, 4);
     if (m_mirrors.unzip_after && low_word(result) == 0 && !output.empty()
-        && text::same_text(m_engine.file_extension(output), zip_extension)) {
-        // The Arcvane link cannot run here: the unzip is not done.
-        std::string message;
-        if (!arcvane_missing_message(m_settings.home_directory(), m_services, message))
-            message = "ERROR VMD1626: Problem executing UNZIP...see the HELP file.";
-        tell(message, MB_ICONEXCLAMATION, 7, 0, message.find("VMD1626") != std::string::npos ? 0 : 2);
-        m_engine.write_report(0, true, message);
-        m_engine.write_report(0, true, "Operation cancelled.");
-    }
+        && text::same_text(m_engine.file_extension(output), zip_extension))
+        unzip_after(output);
     if (m_settings.read_flag("Decode", "RunDecoded") && !output.empty()) {
         // A decoded file runs only on a person's Yes: unasked, or answered
         // by the default button, the answer is No.

@@ -105,9 +105,9 @@ const std::vector<SettingKey>& settings_keys()
         { "Tandrel", "FlushChars", N, "0" },
         { "Tandrel", "EndLoop", F, nullptr }, // the companion's own
         // [ZIP/UNZIP]
-        { "ZIP/UNZIP", "ZipPath", T, "pkzip.exe" },
+        { "ZIP/UNZIP", "ZipPath", T, "zip" },
         { "ZIP/UNZIP", "ZipParam", T, "" },
-        { "ZIP/UNZIP", "UnZipPath", T, "pkunzip.exe" },
+        { "ZIP/UNZIP", "UnZipPath", T, "unzip" },
         { "ZIP/UNZIP", "UnZipParam", T, "" },
         { "ZIP/UNZIP", "ZipExt", T, ".ZIP" },
         { "ZIP/UNZIP", "SetUnZipDir", N, "0" },

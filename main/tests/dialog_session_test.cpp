@@ -1,9 +1,11 @@
 // The real program driven through its main window: File > Encode... and
 // File > Decode... answered by the answer script.
 #include "program_session.h"
+#include "../arcvane/tests/zip_writer.h"
 
 #include <test_support/files.h>
 
+#include <test_support/programs.h>
 #include <text/ascii.h>
 
 #include <random>
@@ -87,6 +89,76 @@ TEST_F(FileDialogSession, DroppedFilesAskTheDragAndDropPromptFirst)
     EXPECT_EQ(names, (std::vector<std::string> { "a.b2a", "b.b2a", "vm_e_001.rpt" }));
     EXPECT_EQ(shown_forms(), (std::vector<std::string> { "TVMDragDrop", "TVMDoneShow" }));
     EXPECT_NE(test_support::read_file(dir("settings") / "velmora.ini").find("DDAction=0"), std::string::npos);
+}
+
+// Arcvane beside the program, as an installation puts it: the Linux
+// program and its .pif in the home directory.
+void install_arcvane(const std::filesystem::path& home)
+{
+    std::filesystem::create_directories(home);
+    std::filesystem::copy_file(ARCVANE_EXE, home / "arcvane", std::filesystem::copy_options::overwrite_existing);
+    test_support::write_file(home / "arcvane.pif", "Arcvane\r\n");
+}
+
+TEST_F(FileDialogSession, ZipFirstAndUnzipAfterRoundTripThroughTheRealZipAndUnzip)
+{
+    if (!test_support::find_program("zip") || !test_support::find_program("unzip"))
+        GTEST_SKIP() << "zip and unzip are installed by scripts/setup.sh";
+    install_arcvane(dir("c") / "velmora");
+    const std::vector<std::pair<std::string, std::string>> files = { { "one.bin", random_bytes(50000, 11) }, { "two.bin", random_bytes(7, 12) },
+        { "three.txt", "three\r\nlines\r\nof text\r\n" } };
+    for (const auto& [name, data] : files)
+        test_support::write_file(dir("in") / name, data);
+    std::filesystem::create_directories(dir("unzipped"));
+    write_settings();
+    add_keys("ZIP/UNZIP", "SetUnZipDir=2\nUnZipDir=" + z_path(dir("unzipped"), true) + "\n");
+    answers("form name=TVMEDialog answer=OK field.FileName=\"one.bin two.bin three.txt\" field.ZIPFirst=1\n"
+            "form name=TZIP_NAME answer=OK field.NewZFName=pack\n"
+            "form name=TVMDoneShow answer=OK times=*\n"
+            "box text=\"ZIP archive\" answer=OK\n"
+            "box text=\"UNZIP:\" answer=OK\n");
+    ASSERT_NE(start(), 0);
+    ASSERT_TRUE(pick({ "File", "Encode..." }, [&] { return idle() && std::filesystem::exists(dir("encoded") / "pack.uue"); }));
+    EXPECT_TRUE(std::filesystem::exists(dir("temp") / "pack.zip"));
+    EXPECT_FALSE(std::filesystem::exists(dir("temp") / "arcvane.lst"));
+    EXPECT_FALSE(std::filesystem::exists(dir("c") / "velmora" / "arcvane.dat"));
+
+    answers("form name=TVMEDialog answer=OK field.FileName=\"" + z_path(dir("encoded") / "pack.uue") + "\" field.UNZIPAfter=1\n"
+            "form name=TVMDoneShow answer=OK times=*\n"
+            "box text=\"UNZIP:\" answer=OK\n");
+    ASSERT_TRUE(pick({ "File", "Decode..." }, [&] { return idle() && std::filesystem::exists(dir("unzipped") / "three.txt"); }));
+    for (const auto& [name, data] : files)
+        EXPECT_TRUE(test_support::read_file(dir("unzipped") / name) == data) << name;
+    const std::string report = test_support::read_file(dir("decoded") / "vm_d_001.rpt");
+    EXPECT_NE(report.find("Found file: " + text::to_lower(z_path(dir("unzipped"), true)) + "two.bin"), std::string::npos) << report;
+}
+
+TEST_F(FileDialogSession, UnzipAfterExtractsNothingOutsideItsTarget)
+{
+    if (!test_support::find_program("zip") || !test_support::find_program("unzip"))
+        GTEST_SKIP() << "zip and unzip are installed by scripts/setup.sh";
+    install_arcvane(dir("c") / "velmora");
+    // An archive holding ../evil and an absolute name, encoded as it would arrive.
+    const std::filesystem::path absolute = m_root / "abs";
+    test_support::write_file(dir("in") / "evil.zip", zip_writer::make_zip({ { "../evil", "x" }, { absolute.string(), "y" } }));
+    write_settings();
+    answers("form name=TVMEDialog answer=OK field.FileName=evil.zip\n"
+            "form name=TVMDoneShow answer=OK times=*\n");
+    ASSERT_NE(start(), 0);
+    ASSERT_TRUE(pick({ "File", "Encode..." }, [&] { return idle() && std::filesystem::exists(dir("encoded") / "evil.uue"); }));
+    answers("form name=TVMEDialog answer=OK field.FileName=\"" + z_path(dir("encoded") / "evil.uue") + "\" field.UNZIPAfter=1\n"
+            "form name=TVMDoneShow answer=OK times=*\n"
+            "box text=\"UNZIP\" answer=OK\n");
+    ASSERT_TRUE(pick({ "File", "Decode..." }, [&] { return idle() && std::filesystem::exists(dir("decoded") / "evil.zip"); }));
+    win::pump_messages_until([&] { return idle(); }, 5000);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "evil"));
+    EXPECT_FALSE(std::filesystem::exists(absolute));
+    EXPECT_FALSE(std::filesystem::exists(dir("decoded") / "evil"));
+    bool reported = false;
+    for (const auto& e : win::shown_events())
+        if (e.kind == win::ShownEvent::Kind::MessageBox && e.text.find("../evil") != std::string::npos && e.text.rfind("ERROR", 0) == 0)
+            reported = true;
+    EXPECT_TRUE(reported);
 }
 
 } // namespace

@@ -107,6 +107,13 @@ public:
     std::vector<std::pair<std::uint32_t, ExitStatus>> forwarded;
     std::function<void()> on_pump;
     HWND hooked_top { 0 };
+    // Runs when a program starts (a stand-in for what it does).
+    std::function<void(const std::string& command_line)> on_start;
+    std::vector<std::string> start_directories;
+    std::vector<int> start_shows;
+    bool refuse_writes { false };
+    // The ZIP prompt (it sets the encode input path); none: Cancel.
+    std::function<bool()> zip_prompt;
 
     HWND window() override { return 100; }
     void pump_messages() override
@@ -138,8 +145,24 @@ public:
     UINT start_program(const std::string& command_line, int) override
     {
         started.push_back(command_line);
+        if (on_start)
+            on_start(command_line);
         return start_result;
     }
+    UINT start_program_in(const std::string& command_line, int show, const std::string& directory) override
+    {
+        start_directories.push_back(directory);
+        start_shows.push_back(show);
+        return start_program(command_line, show);
+    }
+    bool write_lines(const std::string& path, const std::vector<std::string>& lines) override
+    {
+        if (refuse_writes)
+            return false;
+        files[path] = lines;
+        return true;
+    }
+    bool ask_zip_name() override { return zip_prompt && zip_prompt(); }
     void shell_open(const std::string& path) override { opened.push_back(path); }
     bool file_exists(const std::string& path) override { return files.count(path) != 0; }
     void delete_file(const std::string& path) override { files.erase(path); }

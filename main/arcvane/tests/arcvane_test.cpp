@@ -1,5 +1,7 @@
 // Arcvane: its reading of the exchange, the member names it refuses, and
 // the program itself with Debian's zip and unzip on real files.
+#include "zip_writer.h"
+
 #include <arcvane/arcvane.h>
 
 #include <test_support/files.h>
@@ -29,65 +31,6 @@ std::string z_path(const fs::path& path, bool directory = false)
     if (directory && dos.back() != '\\')
         dos += '\\';
     return dos;
-}
-
-// A stored ZIP archive written byte by byte, so that it can hold names and
-// links that no honest archiver writes.
-struct Member {
-    std::string name;
-    std::string data;
-    bool link { false };
-};
-
-std::uint32_t crc32(const std::string& data)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : data) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void put16(std::string& out, std::uint32_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-std::string make_zip(const std::vector<Member>& members)
-{
-    std::string out;
-    std::string central;
-    for (const auto& m : members) {
-        const auto offset = static_cast<std::uint32_t>(out.size());
-        const std::uint32_t crc = crc32(m.data);
-        const auto size = static_cast<std::uint32_t>(m.data.size());
-        put32(out, 0x04034b50);
-        put16(out, 20), put16(out, 0), put16(out, 0), put16(out, 0), put16(out, 0x21);
-        put32(out, crc), put32(out, size), put32(out, size);
-        put16(out, static_cast<std::uint32_t>(m.name.size())), put16(out, 0);
-        out += m.name + m.data;
-        put32(central, 0x02014b50);
-        put16(central, (3u << 8) | 20), put16(central, 20), put16(central, 0), put16(central, 0), put16(central, 0), put16(central, 0x21);
-        put32(central, crc), put32(central, size), put32(central, size);
-        put16(central, static_cast<std::uint32_t>(m.name.size())), put16(central, 0), put16(central, 0), put16(central, 0), put16(central, 0);
-        put32(central, (m.link ? 0120777u : 0100644u) << 16);
-        put32(central, offset);
-        central += m.name;
-    }
-    const auto central_offset = static_cast<std::uint32_t>(out.size());
-    out += central;
-    put32(out, 0x06054b50);
-    put16(out, 0), put16(out, 0), put16(out, static_cast<std::uint32_t>(members.size())), put16(out, static_cast<std::uint32_t>(members.size()));
-    put32(out, static_cast<std::uint32_t>(central.size())), put32(out, central_offset), put16(out, 0);
-    return out;
 }
 
 TEST(ArcvaneRules, MemberNamesThatLeaveTheTargetAreRefused)
@@ -169,7 +112,7 @@ TEST_F(ArcvaneProgram, NamesOutsideTheTargetAndLinksAreRefusedAndReported)
 {
     const fs::path outside = m_root / "abs";
     write_file(at("temp") / "evil.zip",
-        make_zip({ { "../evil", "escaped" }, { outside.string(), "absolute" }, { "link", "/etc", true }, { "good.txt", "fine" } }));
+        zip_writer::make_zip({ { "../evil", "escaped" }, { outside.string(), "absolute" }, { "link", "/etc", true }, { "good.txt", "fine" } }));
     ASSERT_EQ(arcvane({ "UNZIP", "unzip", "", z_path(at("temp") / "evil.zip") + " " + z_path(at("out"), true) }), 0);
     EXPECT_EQ(read_file(at("out") / "good.txt"), "fine");
     EXPECT_FALSE(fs::exists(m_root / "evil"));
@@ -183,7 +126,7 @@ TEST_F(ArcvaneProgram, NamesOutsideTheTargetAndLinksAreRefusedAndReported)
     EXPECT_NE(said.find(outside.string()), std::string::npos) << said;
 
     // Nothing safe at all: an error, and nothing written.
-    write_file(at("temp") / "all_evil.zip", make_zip({ { "../evil", "escaped" }, { outside.string(), "absolute" } }));
+    write_file(at("temp") / "all_evil.zip", zip_writer::make_zip({ { "../evil", "escaped" }, { outside.string(), "absolute" } }));
     ASSERT_EQ(arcvane({ "UNZIP", "unzip", "-o", z_path(at("temp") / "all_evil.zip") + " " + z_path(at("out"), true) }), 0);
     EXPECT_EQ(result().rfind("ERROR", 0), 0u) << result();
     EXPECT_FALSE(fs::exists(m_root / "evil"));

@@ -87,6 +87,15 @@ public:
     virtual bool ask_all_one_name() = 0;
     // Drag-and-drop prompt; true on OK (it may have changed the settings).
     virtual bool ask_drag_drop_options() = 0;
+    // The ZIP name prompt (TZIP_NAME); true on OK, when the encode input
+    // path holds the archive's name.
+    virtual bool ask_zip_name() { return false; }
+    // The directory dialog; the chosen directory (with its backslash).
+    virtual std::optional<std::string> ask_directory(const std::string& title, const std::string& start)
+    {
+        (void)title, (void)start;
+        return std::nullopt;
+    }
     // One of the file dialogs (TVMEDialog) starting in `initial_dir` with
     // `file_name`; its hook reads and changes `shared`. Without one, the
     // dialog is taken as cancelled.
@@ -267,6 +276,13 @@ private:
     void reset();
     void decode_from_hooked_program(WPARAM code, LPARAM lParam);
     FileDialogOutcome run_job_dialog(FileDialogKind kind);
+    // The Arcvane ZIP link.
+    bool arcvane_missing(std::string& message);
+    bool zip_first(const JobEntries& entries);
+    bool unzip_after(const std::string& decoded);
+    bool write_arcvane_data(bool zip, const std::string& parameters, const std::string& paths, std::string& message);
+    std::string run_arcvane(bool zip, UINT& started);
+    void report_lines(bool encode, const std::vector<std::string>& lines);
     void end_dialog_job(bool encode);
 
     Engine& m_engine;

@@ -25,6 +25,25 @@ public:
     virtual bool file_exists(const std::string& path) = 0;
     // Whether the mail daemon can be started (its program in the home directory).
     virtual bool daemon_present(const std::string& home) { return file_exists(home + "vmesock.exe"); }
+    // Starts a program with the task's current directory switched to
+    // `directory` for the start; the WinExec result.
+    virtual UINT start_program_in(const std::string& command_line, int show, const std::string& directory)
+    {
+        (void)directory;
+        return start_program(command_line, show);
+    }
+    // Whether the program of a start result still runs (its module usage).
+    virtual bool program_running(UINT instance)
+    {
+        (void)instance;
+        return false;
+    }
+    // Writes a text file of lines (CR LF after each), whole or not at all.
+    virtual bool write_lines(const std::string& path, const std::vector<std::string>& lines)
+    {
+        (void)path, (void)lines;
+        return false;
+    }
     virtual void delete_file(const std::string& path) = 0;
     // Lines of a text file (a list file); nullopt when it cannot be opened.
     virtual std::optional<std::vector<std::string>> read_lines(const std::string& path) = 0;
