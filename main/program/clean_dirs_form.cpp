@@ -105,18 +105,9 @@ public:
     }
 
 private:
-    int tell(const std::string& text, UINT style, UINT beep, int sound, int default_answer, const std::string& caption = kCaption)
+    int tell(const std::string& text, UINT style, int sound, int default_answer, const std::string& caption = kCaption)
     {
-        TellUser message;
-        message.owner = Handle();
-        message.text = text;
-        message.caption = caption;
-        message.style = style;
-        message.beep = beep;
-        message.sound = sound;
-        message.default_answer = default_answer;
-        message.level = 2;
-        return m_core.engine().tell_user(message);
+        return tell_user(m_core.engine(), Handle(), text, caption, style, sound, default_answer);
     }
 
     std::string Directory(int i) { return clean_directory_of(m_core.settings().read_dir(clean_targets()[i].section, clean_targets()[i].key)); }
@@ -160,8 +151,7 @@ private:
     {
         m_viewer = WinExec((windows_directory() + "\\clipbrd.exe").c_str(), SW_SHOWNORMAL);
         if (m_viewer < 32)
-            tell("ERROR VMD0501: Problem executing the Clipboard Viewer...see the HELP file.", MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 7, 0,
-                "Velmora");
+            tell("ERROR VMD0501: Problem executing the Clipboard Viewer...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, "Velmora");
     }
 
     void Everything()
@@ -190,7 +180,7 @@ private:
             return;
         }
         SetModalResult(vcl::mrOk);
-        m_cancel = tell("Do you wish to Cancel the Cleaning Operation..?", MB_YESNO | MB_ICONQUESTION, MB_ICONQUESTION, 9, IDNO) == IDYES;
+        m_cancel = tell("Do you wish to Cancel the Cleaning Operation..?", MB_YESNO | MB_ICONQUESTION, 9, IDNO) == IDYES;
     }
 
     void FormCloseQuery(bool& can_close)
@@ -204,8 +194,8 @@ private:
                 m_chosen[i] = m_boxes[i]->Checked() && m_allowed[i];
         const bool any = m_chosen[0] || m_chosen[1] || m_chosen[2] || m_chosen[3];
         if (any && ini.read_int("Velmora", "Warnings", 1) != 0
-            && tell("WARNING VMD0500: You are about to PERMANENTLY DELETE all of the files in the selected directories!", MB_OKCANCEL | MB_ICONEXCLAMATION,
-                   MB_ICONEXCLAMATION, 6, IDCANCEL)
+            && tell("WARNING VMD0500: You are about to PERMANENTLY DELETE all of the files in the selected directories!", MB_OKCANCEL | MB_ICONEXCLAMATION, 6,
+                   IDCANCEL)
                 != IDOK)
             m_chosen[0] = m_chosen[1] = m_chosen[2] = m_chosen[3] = false;
         for (int i = 0; i < 4; ++i)
@@ -220,12 +210,12 @@ private:
         CleanQuestions questions;
         questions.warnings = warnings;
         questions.delete_protected = [this](const std::string& path) {
-            return tell("\"" + path + "\" is System, Hidden or Read Only...delete anyway!?!", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
-                       MB_ICONEXCLAMATION, 7, IDYES)
+            return tell("\"" + path + "\" is System, Hidden or Read Only...delete anyway!?!", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, 7,
+                       IDYES)
                 == IDYES;
         };
         questions.delete_failed = [this](const std::string& path) {
-            return tell("ERROR VMD0500: Problem deleting file \"" + path + "\"...", MB_OKCANCEL | MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 7, IDOK)
+            return tell("ERROR VMD0500: Problem deleting file \"" + path + "\"...", MB_OKCANCEL | MB_ICONEXCLAMATION, 7, IDOK)
                 == IDOK;
         };
         questions.deleting = [this](const std::string& path) { cl_Status.SetCaption("Deleting: " + path); };

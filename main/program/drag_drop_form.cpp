@@ -24,14 +24,14 @@ public:
         SetName("VMDragDrop");
         SetCaption("Interactive Drag & Drop");
         SetBorderStyle(vcl::TFormBorderStyle::Dialog);
-        SetBounds(0, 0, 400, 250);
-        SetClientSize(400, 250);
+        SetBounds(0, 0, 424, 250);
+        SetClientSize(424, 250);
         DropTo.SetCaption("Drop to:");
-        DropTo.SetBounds(8, 8, 120, 100);
+        DropTo.SetBounds(8, 8, 136, 100);
         DropTo.Items().Assign({ "&Encode", "&Decode", "E&xtension Based" });
         DropTo.OnClick = [this](vcl::TObject&) { DropToClick(); };
         EncodeOps.SetCaption("Encode Options:");
-        EncodeOps.SetBounds(136, 8, 124, 120);
+        EncodeOps.SetBounds(150, 8, 132, 120);
         EncCodeLabel.SetCaption("Code Type:");
         EncCodeLabel.SetBounds(8, 18, 100, 16);
         dd_EncCode.SetBounds(8, 36, 108, 24);
@@ -40,10 +40,10 @@ public:
         dd_ZIP.SetCaption("&Zip First");
         dd_ZIP.SetBounds(8, 66, 108, 20);
         dd_EMail.SetCaption("Auto E-&Mail/Post");
-        dd_EMail.SetBounds(8, 90, 108, 20);
+        dd_EMail.SetBounds(8, 90, 120, 20);
         dd_EMail.OnClick = [this](vcl::TObject&) { EMailClick(); };
         DecodeOps.SetCaption("Decode Options:");
-        DecodeOps.SetBounds(268, 8, 124, 120);
+        DecodeOps.SetBounds(288, 8, 128, 120);
         DecCodeLabel.SetCaption("Code Type:");
         DecCodeLabel.SetBounds(8, 18, 100, 16);
         dd_DecCode.SetBounds(8, 36, 108, 24);
@@ -57,11 +57,11 @@ public:
         FileIsScript.SetBounds(8, 116, 120, 20);
         FileIsScript.OnClick = [this](vcl::TObject&) { FileIsScriptClick(); };
         OKBtn.SetCaption("OK");
-        OKBtn.SetBounds(216, 212, 80, 26);
+        OKBtn.SetBounds(240, 212, 80, 26);
         OKBtn.SetDefault(true);
         OKBtn.SetModalResult(vcl::mrOk);
         CancelBtn.SetCaption("Cancel");
-        CancelBtn.SetBounds(308, 212, 80, 26);
+        CancelBtn.SetBounds(332, 212, 80, 26);
         CancelBtn.SetCancel(true);
         CancelBtn.SetModalResult(vcl::mrCancel);
         OnShow = [this](vcl::TObject&) { FormShow(); };
@@ -74,14 +74,7 @@ private:
 
     int tell(const std::string& text, const std::string& caption, HWND owner)
     {
-        TellUser message;
-        message.owner = owner;
-        message.text = text;
-        message.caption = caption;
-        message.style = MB_ICONEXCLAMATION;
-        message.beep = MB_ICONEXCLAMATION;
-        message.sound = 8;
-        return engine().tell_user(message);
+        return tell_user(engine(), owner, text, caption, MB_ICONEXCLAMATION, 8);
     }
 
     void FormShow()

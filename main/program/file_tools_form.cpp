@@ -168,21 +168,12 @@ private:
 
     // ---- messages ----
 
-    int tell(const std::string& text, UINT style, UINT beep, int sound, int default_answer, int level)
+    int tell(const std::string& text, UINT style, int sound, int default_answer, int level)
     {
-        TellUser message;
-        message.owner = Handle();
-        message.text = text;
-        message.caption = kCaption;
-        message.style = style;
-        message.beep = beep;
-        message.sound = sound;
-        message.default_answer = default_answer;
-        message.level = level;
-        return m_core.engine().tell_user(message);
+        return tell_user(m_core.engine(), Handle(), text, kCaption, style, sound, default_answer, level);
     }
-    void error(const std::string& text) { tell(text, MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 7, 0, 2); }
-    void stop_error(const std::string& text) { tell(text, MB_ICONSTOP, MB_ICONSTOP, 7, 0, 2); }
+    void error(const std::string& text) { tell(text, MB_ICONEXCLAMATION, 7, 0, 2); }
+    void stop_error(const std::string& text) { tell(text, MB_ICONSTOP, 7, 0, 2); }
 
     // ---- opening, pages, busy look ----
 
@@ -388,8 +379,8 @@ private:
                 return false;
             }
         if (FileExists(m_target)
-            && tell("WARNING VMD1000: Concatenation file exists.\r\nDo you wish to overwrite the file?", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
-                   MB_ICONEXCLAMATION, 6, IDNO, 2)
+            && tell("WARNING VMD1000: Concatenation file exists.\r\nDo you wish to overwrite the file?", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, 6,
+                   IDNO, 2)
                 != IDYES)
             return false;
         BusyLook(true);
@@ -398,8 +389,7 @@ private:
         const JoinOutcome outcome = join_files(m_target, sources, Events(),
             [this](std::size_t i, const std::string& source) { ft_Status->SetCaption("Adding file " + std::to_string(i) + ": " + text::to_lower(source)); },
             [this](const std::string& source) {
-                tell("WARNING VMD1001: The file \"" + text::to_lower(source) + "\" can not be opened...skipping...", MB_ICONINFORMATION,
-                    MB_ICONASTERISK, 6, 0, 1);
+                tell("WARNING VMD1001: The file \"" + text::to_lower(source) + "\" can not be opened...skipping...", MB_ICONINFORMATION, 6, 0, 1);
             });
         m_busy = m_cancel = false;
         ft_Status->SetCaption(" Idle...");
@@ -427,7 +417,7 @@ private:
             // join is not whole, and that is said at the level of errors.
             tell("WARNING VMD1009: " + std::to_string(outcome.skipped.size()) + " of " + std::to_string(sources.size())
                     + " file(s) could not be opened and are missing from \"" + text::to_lower(m_target) + "\".",
-                MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 6, 0, 2);
+                MB_ICONEXCLAMATION, 6, 0, 2);
         }
         return true;
     }
@@ -609,8 +599,8 @@ private:
             return;
         }
         const bool join = JSNotebook.PageIndex() == 0;
-        if (tell(join ? "Do you wish to Cancel the file concatenation?" : "Do you wish to Cancel the file split?", MB_YESNO | MB_ICONQUESTION,
-                MB_ICONQUESTION, 9, IDNO, 2)
+        if (tell(join ? "Do you wish to Cancel the file concatenation?" : "Do you wish to Cancel the file split?", MB_YESNO | MB_ICONQUESTION, 9,
+                IDNO, 2)
             == IDYES) {
             m_cancel = true;
             m_kind = -1;

@@ -52,15 +52,7 @@ protected:
 
     void Refuse(const std::string& caption, int level)
     {
-        TellUser message;
-        message.owner = GetActiveWindow();
-        message.text = "Invalid Entry!";
-        message.caption = caption;
-        message.style = MB_ICONEXCLAMATION;
-        message.beep = MB_ICONEXCLAMATION;
-        message.sound = 8;
-        message.level = level;
-        m_core.engine().tell_user(message);
+        tell_user(m_core.engine(), GetActiveWindow(), "Invalid Entry!", caption, MB_ICONEXCLAMATION, 8, 0, level);
         Edit.SetFocus();
     }
 

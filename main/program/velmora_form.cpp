@@ -738,6 +738,16 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
                 MB_ICONEXCLAMATION, 8, 0, 2);
         m_core->busy_guard_leave();
         return;
+    case SuiteCommand::ViewReport: {
+        if (m_core->busy_guard_enter())
+            return;
+        FileDialogShared shared;
+        const FileDialogOutcome outcome = run_file_dialog(FileDialogKind::ViewReport, m_core->settings().read_dir("Velmora", "ActiveDirectory"), "*.rpt", shared);
+        if (outcome.result && !outcome.file_name.empty())
+            VMEVIEWNOW(outcome.file_name.c_str());
+        m_core->busy_guard_leave();
+        return;
+    }
     case SuiteCommand::Encode:
         m_core->encode_from_dialog();
         return;

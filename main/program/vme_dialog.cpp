@@ -149,15 +149,8 @@ bool TVMEDialog::Execute(const FileDialogServices& services, FileDialogShared& s
     m_outcome = finish_file_dialog(m_style, services.engine, chosen.has_value(), chosen ? chosen->files : std::vector<std::string> {},
         chosen ? chosen->file_name : std::string(), shared, pattern_path, pattern_matches);
     m_outcome.directory = chosen ? chosen->directory : closing_directory;
-    if (!m_outcome.message.empty()) {
-        TellUser message;
-        message.owner = main;
-        message.text = m_outcome.message;
-        message.style = MB_ICONEXCLAMATION;
-        message.beep = MB_ICONEXCLAMATION;
-        message.sound = 7;
-        services.engine.tell_user(message);
-    }
+    if (!m_outcome.message.empty())
+        tell_user(services.engine, main, m_outcome.message, "Velmora", MB_ICONEXCLAMATION, 7);
     return m_outcome.result;
 }
 

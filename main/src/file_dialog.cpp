@@ -70,16 +70,7 @@ FileDialogHook::FileDialogHook(TVCodeStyle style, FileDialogServices services, F
 
 int FileDialogHook::tell(HWND owner, const std::string& text, const std::string& caption, UINT style, int sound, int default_answer)
 {
-    TellUser message;
-    message.owner = owner;
-    message.text = text;
-    message.caption = caption;
-    message.style = style;
-    message.beep = style & MB_ICONMASK;
-    message.sound = sound;
-    message.default_answer = default_answer;
-    message.level = 2;
-    return m_services.engine.tell_user(message);
+    return tell_user(m_services.engine, owner, text, caption, style, sound, default_answer);
 }
 
 void FileDialogHook::show_caption(FileDialogControls& dialog, int code)

@@ -19,16 +19,7 @@ std::string MainCore::spool_directory() const
 
 int MainCore::tell(const std::string& text, UINT style, int sound, int default_answer, int level, const std::string& caption)
 {
-    TellUser message;
-    message.owner = m_port.window();
-    message.text = text;
-    message.caption = caption;
-    message.style = style;
-    message.beep = style & MB_ICONMASK;
-    message.sound = sound;
-    message.default_answer = default_answer;
-    message.level = level;
-    return m_engine.tell_user(message);
+    return tell_user(m_engine, m_port.window(), text, caption, style, sound, default_answer, level);
 }
 
 void MainCore::apply_configuration()

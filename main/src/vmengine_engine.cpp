@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <win/messages.h>
 #include <win/module.h>
 
 #include <cstring>
@@ -211,6 +212,20 @@ const char* engine_flag_name(EngineFlag flag)
 const char* engine_text_name(EngineText text)
 {
     return text_export(text).name;
+}
+
+int tell_user(Engine& engine, HWND owner, const std::string& text, const std::string& caption, UINT style, int sound, int default_answer, int level)
+{
+    TellUser message;
+    message.owner = owner;
+    message.text = text;
+    message.caption = caption;
+    message.style = style;
+    message.beep = style & MB_ICONMASK;
+    message.sound = sound;
+    message.default_answer = default_answer;
+    message.level = level;
+    return engine.tell_user(message);
 }
 
 std::unique_ptr<Engine> make_vmengine()

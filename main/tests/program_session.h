@@ -3,6 +3,7 @@
 // window's commands picked as a person picks them.
 #pragma once
 
+#include "dos_answers.h"
 #include "velmora_form.h"
 
 #include <desktop/desktop.h>
@@ -78,19 +79,7 @@ protected:
         test_support::write_file(dir("settings") / "velmora.ini", ini);
     }
 
-    void answers(const std::string& text)
-    {
-        std::string escaped;
-        for (char c : text) {
-            if (c == '\\')
-                escaped += '\\';
-            escaped += c;
-        }
-        std::string error;
-        auto script = win::AnswerScript::parse(escaped, &error);
-        ASSERT_TRUE(script) << error;
-        win::set_answer_script(std::move(script));
-    }
+    void answers(const std::string& text) { set_dos_answers(text); }
 
     // Starts VELMORA with the settings directory (and more words); its main window.
     HWND start(const std::string& more = {})

@@ -5,6 +5,7 @@
 #include "tool_forms.h"
 
 #include <velmora/clean_dirs.h>
+#include "dos_answers.h"
 #include "velmora_form.h"
 
 #include <desktop/desktop.h>
@@ -36,19 +37,7 @@ protected:
     }
     ~ToolForms() override { win::set_answer_script(std::nullopt); }
 
-    void answers(const std::string& text)
-    {
-        std::string escaped;
-        for (char c : text) {
-            if (c == '\\')
-                escaped += '\\';
-            escaped += c;
-        }
-        std::string error;
-        auto script = win::AnswerScript::parse(escaped, &error);
-        ASSERT_TRUE(script) << error;
-        win::set_answer_script(std::move(script));
-    }
+    void answers(const std::string& text) { set_dos_answers(text); }
     std::string files_dir() const { return m_temp.dos_directory() + "files\\"; }
     std::filesystem::path file(const char* name) const { return m_temp.directory() / "files" / name; }
     std::vector<std::string> told() const

@@ -6,13 +6,19 @@
 #include "sort_question_forms.h"
 #include "velmora_form.h"
 #include "vme_dialog.h"
+#include "desktop_services.h"
+#include "small_forms.h"
+#include "tool_forms.h"
 
 #include <common/dialogs.h>
 #include <desktop/desktop.h>
 #include <dialogs/file_dialogs.h>
 #include <win/display.h>
 
+#include <filesystem>
 #include <memory>
+
+#include <stdlib.h>
 
 namespace form_gallery {
 
@@ -147,6 +153,35 @@ std::vector<FormShot> capture_every_form()
         ignore.ShowModal();
     }
     vme::encode::run_desc_text_form(0);
+    {
+        // The main program's own forms, over a settings file of their own.
+        char dir_template[] = "/tmp/velmora-gallery-XXXXXX";
+        if (const char* made = mkdtemp(dir_template)) {
+            const std::filesystem::path dir = made;
+            std::string settings_path = "Z:" + (dir / "velmora.ini").string();
+            for (auto& c : settings_path)
+                if (c == '/')
+                    c = '\\';
+            auto engine = velmora::make_vmengine();
+            velmora::TVelmoraWin main;
+            main.AfterConstruction();
+            velmora::DesktopServices services(*engine, [&main] { return main.window(); });
+            main.attach(std::make_unique<velmora::MainCore>(*engine, main, services, velmora::SettingsFile(settings_path, "c:\\velmora\\")));
+            velmora::MainCore& core = *main.core();
+            const HWND owner = main.window();
+            velmora::AskDragDropOptions(core, owner);
+            velmora::ShowDone(core, owner);
+            velmora::ShowDoneReport(core, owner);
+            velmora::AskAllOneName(core, owner);
+            velmora::AskZipName(core, owner);
+            velmora::ShowDeleteList(owner, "Encode:", "Z:" + dir.string());
+            velmora::ShowAboutForm(core, owner);
+            velmora::OpenFileTools(core, owner);
+            velmora::OpenCleanDirs(core, owner);
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    }
     OneReport reports;
     vme::encode::run_report_viewer(0, "C:\\VELMORA\\VELMORA.RPT", reports);
     return shots;

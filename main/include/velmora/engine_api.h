@@ -127,6 +127,10 @@ public:
     virtual std::string compile_info() { return {}; }
 };
 
+// A message through the engine's message routine, beeping as its icon says.
+int tell_user(Engine& engine, HWND owner, const std::string& text, const std::string& caption, UINT style, int sound, int default_answer = 0,
+    int level = 2);
+
 // The engine of this desktop, through its exports.
 std::unique_ptr<Engine> make_vmengine();
 
