@@ -3,6 +3,7 @@
 #include <common/utility.h>
 
 #include <text/ascii.h>
+#include <win/help.h>
 #include <win/messages.h>
 #include <win/user.h>
 
@@ -10,11 +11,9 @@ namespace common {
 
 namespace {
 
-// WinHelp of the platform: the help viewer is not part of this desktop yet,
-// so the request is recorded for the caller's inspection.
 void call_help_viewer(HWND owner, const std::string& path, std::uint32_t command, std::uint32_t data)
 {
-    program_context().last_help = { owner, path, command, data };
+    WinHelp(owner, path.c_str(), static_cast<UINT>(command), data);
 }
 
 } // namespace

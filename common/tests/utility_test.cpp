@@ -1,5 +1,7 @@
 #include "common_fixture.h"
 
+#include <apps/winhelp.h>
+
 #include <common/utility.h>
 
 #include <win/messages.h>
@@ -131,8 +133,12 @@ TEST(PumpMessagesQuit, EndsTheTaskAfterUnwinding)
 
 TEST_F(UtilityTest, ShowHelpChoosesTheFileOrComplains)
 {
+    apps::winhelp::register_module();
+    apps::winhelp::clear_history();
     auto& ctx = program_context();
-    // Neither file: context help complains, HELP_QUIT passes through.
+    ctx.main_window = CreateWindow("static", "Velmora", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    const auto last = [] { return apps::winhelp::history().requests.back(); };
+    // Neither file: context help complains, HELP_QUIT passes through (no viewer to close).
     ShowHelp(HELP_CONTEXT, 12);
     ASSERT_EQ(told().size(), 1u);
     EXPECT_EQ(told().back().text.rfind("ERROR VMD0700: ", 0), 0u);
@@ -142,20 +148,28 @@ TEST_F(UtilityTest, ShowHelpChoosesTheFileOrComplains)
     EXPECT_EQ(told().back().level, 2);
     ShowHelp(HELP_QUIT, 0);
     EXPECT_EQ(told().size(), 1u);
-    EXPECT_EQ(ctx.last_help.command, HELP_QUIT);
+    EXPECT_TRUE(apps::winhelp::history().requests.empty());
 
-    write("velmora/helpme.hlp", "help");
+    // The requests reach the viewer, which records them.
+    write("velmora/helpme.hlp", "HELPFILE 1\nTOPIC 1 Contents\n");
     ShowHelp(HELP_CONTEXT, 12);
-    EXPECT_EQ(ctx.last_help.command, HELP_CONTENTS);
-    EXPECT_EQ(ctx.last_help.data, 0u);
-    EXPECT_EQ(ctx.last_help.path, "C:\\VELMORA\\helpme.hlp");
+    ASSERT_EQ(apps::winhelp::history().requests.size(), 1u);
+    EXPECT_EQ(last().command, HELP_CONTENTS);
+    EXPECT_EQ(last().data, 0u);
+    EXPECT_EQ(last().file, "C:\\VELMORA\\helpme.hlp");
+    EXPECT_EQ(last().owner, ctx.main_window);
 
     write("velmora/velmora.ini", "[HelpFile]\nDirectory=C:\\VELMORA\\HELP\\\n");
-    write("velmora/help/velmora.hlp", "help");
+    write("velmora/help/velmora.hlp", "HELPFILE 1\nTOPIC 12 Twelve\n");
     ShowHelp(HELP_CONTEXT, 12);
-    EXPECT_EQ(ctx.last_help.command, HELP_CONTEXT);
-    EXPECT_EQ(ctx.last_help.data, 12u);
-    EXPECT_EQ(ctx.last_help.path, "c:\\velmora\\help\\velmora.hlp");
+    EXPECT_EQ(last().command, HELP_CONTEXT);
+    EXPECT_EQ(last().data, 12u);
+    EXPECT_EQ(last().file, "c:\\velmora\\help\\velmora.hlp");
+    ShowHelp(HELP_QUIT, 0);
+    EXPECT_EQ(last().command, HELP_QUIT);
+    EXPECT_TRUE(win::pump_messages_until([] { return FindWindow("MS_WINHELP", nullptr) == 0; }));
+    DestroyWindow(ctx.main_window);
+    ctx.main_window = 0;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <apps/clipbrd.h>
 #include <apps/notepad.h>
+#include <apps/winfile.h>
+#include <apps/winhelp.h>
 #include <daemon/vmesock.h>
 #include <scanlink/scwlink.h>
 #include <sorter/tandrel.h>
@@ -20,12 +22,14 @@ int main(int argc, char** argv)
     }
     desktop::register_module("VELMORA", &velmora::VelmoraWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     // The mail daemon EXECUTEVMESOCK starts, the file sorter, the scanner
-    // link, and the stand-in programs the suite starts (the report viewer,
-    // the clipboard viewer).
+    // link, and the stand-in programs the suite starts or talks to: the
+    // report viewer, the clipboard viewer, File Manager and the help viewer.
     vmesock::register_vmesock_module();
     sorter::register_tandrel_module();
     scanlink::register_scwlink_module();
     apps::notepad::register_module();
     apps::clipbrd::register_module();
+    apps::winfile::register_module();
+    apps::winhelp::register_module();
     return desktop::desktop_main(argc, argv, "VELMORA");
 }

@@ -16,14 +16,6 @@
 
 namespace common {
 
-// A help request as handed to the help viewer.
-struct HelpRequest {
-    HWND owner { 0 };
-    std::string path;
-    std::uint32_t command { 0 };
-    std::uint32_t data { 0 };
-};
-
 // What the help display, the hook-script test and the directory
 // normalisation take from the coding engine. The common units sit below the
 // engine and never call it: a program that loads the engine fills these at
@@ -51,7 +43,6 @@ struct ProgramContext {
     // The hook library's answer to "into which window is the suite
     // hooked"; without it, hooked_window stands.
     std::function<HWND()> hooked_into;
-    HelpRequest last_help; // the last request handed to the help viewer
     EngineServices engine;
 };
 ProgramContext& program_context();
@@ -89,7 +80,7 @@ void PumpMessages();
 // directory), lower-cased, as stored.
 std::string ReadIniDir(const char* section, const char* key);
 
-// Shows the suite's help file through the help viewer.
+// Shows the suite's help file through the help viewer (WinHelp, owner the main window).
 void ShowHelp(std::uint32_t command, std::uint32_t data);
 
 // True when a hook-script file for the hooked program lies in the program directory.
