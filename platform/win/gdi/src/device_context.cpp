@@ -3,6 +3,7 @@
 #include <win/dc.h>
 #include <win/gdi.h>
 #include <win/handle_table.h>
+#include <win/display.h>
 #include <win/user.h>
 
 #include <desktop/desktop.h>
@@ -11,6 +12,11 @@
 #include <string_view>
 
 namespace {
+
+// Without a display nothing is drawn: texts are laid out in the system
+// font's average cell, and the font system is left alone.
+constexpr int kHeadlessCharWidth = 7;
+constexpr int kHeadlessLineHeight = 13;
 
 struct DeviceContext {
     HWND window { 0 };
@@ -75,9 +81,13 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count)
 {
     if (!contexts().table.find(dc) || !text || count < 0)
         return 0;
-    gdi::TextStyle style;
-    style.mnemonic = false;
-    const POINT size = gdi::measure_text(std::string_view(text, static_cast<std::size_t>(count)), style);
+    const std::string_view measured(text, static_cast<std::size_t>(count));
+    POINT size { static_cast<int>(measured.size()) * kHeadlessCharWidth, kHeadlessLineHeight };
+    if (win::display_driver().reaches_a_person()) {
+        gdi::TextStyle style;
+        style.mnemonic = false;
+        size = gdi::measure_text(measured, style);
+    }
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(size.x), static_cast<WORD>(size.y)));
 }
 

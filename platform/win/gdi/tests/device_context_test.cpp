@@ -36,11 +36,9 @@ TEST(DeviceContext, ScreenAndWindowContextsDrawFocusRectanglesByInverting)
     EXPECT_TRUE(gdi::focus_rectangles(own).empty());
     EXPECT_FALSE(DrawFocusRect(screen, nullptr));
 
-    // A text's extent grows with the text; the '&' is a character here.
-    const DWORD one = GetTextExtent(screen, "Velmora", 7);
-    const DWORD part = GetTextExtent(screen, "Velmora", 3);
-    EXPECT_GT(LOWORD(one), LOWORD(part));
-    EXPECT_GT(HIWORD(one), 0);
+    // Headless: the font's average cell a character.
+    EXPECT_EQ(GetTextExtent(screen, "Velmora", 7), static_cast<DWORD>(MAKELONG(49, 13)));
+    EXPECT_EQ(GetTextExtent(screen, "Velmora", 3), static_cast<DWORD>(MAKELONG(21, 13)));
     EXPECT_EQ(GetTextExtent(screen, "Velmora", 0) & 0xFFFF, 0u);
     EXPECT_EQ(GetTextExtent(0, "Velmora", 7), 0u) << "no context";
 

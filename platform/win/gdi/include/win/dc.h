@@ -48,7 +48,9 @@ HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc); // 1 when released
 
 // Width (low word) and height (high word) of `count` characters of the
-// text in the system font, as they would be drawn on the context.
+// text in the system font, as they would be drawn on the context; on the
+// headless display, which draws nothing, the font's average cell (7 by 13)
+// per character.
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
 
 // Draws a focus rectangle by inverting its dotted outline: drawing the same
