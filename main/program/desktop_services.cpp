@@ -3,7 +3,9 @@
 #include "forwarded_batches.h"
 
 #include <common/joblist.h>
+#include <common/utility.h>
 #include <win/user.h>
+#include <win/dos.h>
 #include <win/kernel.h>
 #include <win/module.h>
 
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -92,6 +95,47 @@ bool DesktopServices::write_lines(const std::string& path, const std::vector<std
     std::error_code error;
     std::filesystem::rename(temporary, *linux_path, error);
     return !error;
+}
+
+std::optional<std::string> DesktopServices::read_file(const std::string& path)
+{
+    // Scripts sit in mails and postings: larger than this is no script.
+    constexpr std::uintmax_t kLargestScript = 64u << 20;
+    auto linux_path = kernel::dos_to_linux(path);
+    std::error_code error;
+    if (!linux_path || !std::filesystem::is_regular_file(*linux_path, error) || std::filesystem::file_size(*linux_path, error) > kLargestScript)
+        return std::nullopt;
+    std::ifstream in(*linux_path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+
+bool DesktopServices::copy_file(const std::string& from, const std::string& to)
+{
+    return common::CopyFileBlocks(from, to);
+}
+
+bool DesktopServices::replace_file(const std::string& from, const std::string& to)
+{
+    // One rename puts the backup in place whole: no moment without a settings file.
+    auto source = kernel::dos_to_linux(from);
+    auto target = kernel::dos_to_linux(to);
+    if (!source || !target)
+        return false;
+    std::error_code error;
+    std::filesystem::rename(*source, *target, error);
+    return !error;
+}
+
+std::string DesktopServices::windows_directory()
+{
+    char directory[256] = {};
+    GetWindowsDirectory(directory, sizeof directory);
+    return directory;
 }
 
 std::optional<std::vector<std::string>> DesktopServices::read_lines(const std::string& path)

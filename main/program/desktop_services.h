@@ -24,6 +24,10 @@ public:
     bool program_running(UINT instance) override;
     bool write_lines(const std::string& path, const std::vector<std::string>& lines) override;
     std::optional<std::vector<std::string>> read_lines(const std::string& path) override;
+    std::optional<std::string> read_file(const std::string& path) override;
+    bool copy_file(const std::string& from, const std::string& to) override;
+    bool replace_file(const std::string& from, const std::string& to) override;
+    std::string windows_directory() override;
     std::optional<std::string> not_a_file(const std::string& path) override;
     HGLOBAL make_shared_list(const JobEntries& entries) override;
     void free_shared_list(HGLOBAL handle) override;

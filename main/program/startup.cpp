@@ -3,6 +3,7 @@
 // end.
 #include "velmora_form.h"
 
+#include "desktop_hook_port.h"
 #include "desktop_services.h"
 #include "forwarded_batches.h"
 
@@ -271,6 +272,15 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
     window.attach(std::make_unique<MainCore>(*engine, window, services, SettingsFile(location.settings_path, home)));
     MainCore& core = *window.core();
     core.set_use_double_hooks([](bool on) { USEDOUBLEHOOKS(on ? 1 : 0); });
+    // The hook modes and the floating menu, whose items act on this window.
+    DesktopHookPort hook_port(main, GetModuleHandle("MSGSRV32") != 0 || GetModuleHandle("WINSERV") != 0,
+        { [main](WPARAM code) { PostMessage(main, WM_SUITECOMMAND, code, 0); }, [&core] { core.set_email_on_encode(); },
+            [&core] { core.set_tandrel_first(); } });
+    core.set_hook_port(&hook_port);
+    struct HookPortRelease {
+        MainCore& core;
+        ~HookPortRelease() { core.set_hook_port(nullptr); }
+    } hook_port_release { core };
     const SettingsFile& settings = core.settings();
     core.state().newer_shell = GetModuleHandle("MSGSRV32") != 0 || GetModuleHandle("WINSERV") != 0;
     core.state().configuration_page = settings.read_int("Velmora", "LastActivePage");

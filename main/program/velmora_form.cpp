@@ -299,10 +299,10 @@ LRESULT TVelmoraWin::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         core.run_job_list(static_cast<JobKind>(wParam <= 2 ? wParam : 2), core.state().current_list);
         return 0;
     case WM_AUTOHOOK:
-        run_feature(SuiteCommand::Hook, kTrustedSender);
+        m_core->auto_hook();
         return 0;
     case WM_RUNSCRIPTS:
-        run_feature(SuiteCommand::Script, kTrustedSender);
+        m_core->run_scripts();
         return 0;
     case WM_DROPFILES:
         dropped(static_cast<HDROP>(wParam));
@@ -705,11 +705,19 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
         common::ShowHelp(common::HELP_CONTEXT, static_cast<std::uint32_t>(HELPCONTEXTKEY(16)));
         return;
     case SuiteCommand::FileManagerView: {
-        // The name block belongs to this program; the viewer comes later.
+        // The name block is this program's: the file is viewed, the block freed.
         const auto handle = static_cast<HGLOBAL>(LOWORD(static_cast<DWORD>(lParam)));
-        if (handle != 0)
-            GlobalFree(handle);
-        MessageBeep(MB_ICONEXCLAMATION);
+        if (handle == 0)
+            return;
+        const bool busy = m_core->busy_guard_enter();
+        if (!busy) {
+            std::string name(static_cast<const char*>(GlobalLock(handle)), 0, GlobalSize(handle));
+            name.resize(std::min(name.find('\0'), name.size()));
+            GlobalUnlock(handle);
+            VMEVIEWNOW(name.c_str());
+            m_core->busy_guard_leave();
+        }
+        GlobalFree(handle);
         return;
     }
     case SuiteCommand::About:

@@ -220,6 +220,12 @@ bool MainCore::stop_for_signal()
         m_state.quit_decode = true;
         m_engine.quit_decode();
     }
+    if (m_state.script_running) {
+        // The script ends after its current command; the close follows the restore.
+        m_script_abort = true;
+        m_close_after_script = true;
+        return false;
+    }
     if (m_state.batch_pending || m_state.encoding || m_state.decoding || m_state.sub_task_active) {
         m_close_after_batches = true;
         return false;
@@ -265,11 +271,11 @@ void MainCore::suite_command(WPARAM code, LPARAM lParam, std::optional<JobEntrie
         return;
     case SuiteCommand::ToggleAutoEMail:
         set_email_on_encode();
-        m_port.run_feature(SuiteCommand::UpdateHookMarks, lParam);
+        suite_command(static_cast<WPARAM>(SuiteCommand::UpdateHookMarks), kTrustedSender);
         return;
     case SuiteCommand::ToggleTandrelFirst:
         set_tandrel_first();
-        m_port.run_feature(SuiteCommand::UpdateHookMarks, lParam);
+        suite_command(static_cast<WPARAM>(SuiteCommand::UpdateHookMarks), kTrustedSender);
         return;
     case SuiteCommand::Exit:
         m_port.close_window();
@@ -292,8 +298,28 @@ void MainCore::suite_command(WPARAM code, LPARAM lParam, std::optional<JobEntrie
             suite_command(static_cast<WPARAM>(SuiteCommand::Unhook), kTrustedSender);
             m_port.post_message(WM_SUITECOMMAND, static_cast<WPARAM>(SuiteCommand::Exit), kTrustedSender);
         } else {
+            // The hook goes before the program does: nothing stays grafted or suspended.
+            unhook();
             m_port.quit();
         }
+        return;
+    case SuiteCommand::Hook:
+        hook();
+        return;
+    case SuiteCommand::Unhook:
+        unhook();
+        return;
+    case SuiteCommand::FileManagerMode:
+        start_file_manager_mode(static_cast<HWND>(LOWORD(static_cast<DWORD>(lParam))));
+        return;
+    case SuiteCommand::UpdateHookMarks:
+        if (m_hook)
+            m_hook->update_hook_marks(m_mirrors.auto_email, m_mirrors.tandrel_first);
+        return;
+    case SuiteCommand::FloatingMenuEnabled:
+    case SuiteCommand::FloatingMenuDisabled:
+        if (m_hook && m_hook->floating_menu_up())
+            m_hook->enable_floating_menu(command == SuiteCommand::FloatingMenuEnabled);
         return;
     case SuiteCommand::Reset:
         reset();
@@ -354,8 +380,12 @@ void MainCore::reset()
         m_engine.close_up_shop(false);
     }
     m_port.pump_messages();
-    if (m_state.hooked)
-        m_port.run_feature(SuiteCommand::Unhook, kTrustedSender);
+    if (m_state.hooked) {
+        if (m_state.file_manager_mode && m_hook)
+            m_hook->unload_file_manager_extension();
+        else
+            unhook();
+    }
     if (tell("Do you want to RESET Velmora to the default configuration?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, 9, IDNO, 2) == IDYES)
         for (const char* section : kResetSections)
             m_settings.erase_section(section);

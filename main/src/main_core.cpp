@@ -231,13 +231,18 @@ void MainCore::quit_all()
 bool MainCore::close_query(const std::string& first_menu_caption)
 {
     if (m_state.script_running) {
+        // No keeps the script and the window; Yes ends the script after its
+        // current command, and the window closes once the settings file is back.
         if (tell("WARNING VMD1600: Velmora is processing a command script...kill the script?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION, 6,
                 IDNO, 2)
-            == IDYES)
-            m_script_abort = true;
+            != IDYES)
+            return false;
+        m_script_abort = true;
+        m_close_after_script = true;
+        return false;
     }
     if (m_state.floating_menu_mode)
-        m_port.run_feature(SuiteCommand::Unhook, kTrustedSender);
+        unhook();
     if (first_menu_caption == "Tandrel is processing the files...") {
         tell("ERROR VMD1605: You cannot terminate Velmora while executing a sub-task...", MB_ICONSTOP, 7, 0, 2);
         return false;
@@ -273,7 +278,7 @@ bool MainCore::close_query(const std::string& first_menu_caption)
 void MainCore::close_accepted()
 {
     if (m_state.hooked)
-        m_port.run_feature(SuiteCommand::Unhook, kTrustedSender);
+        unhook();
     m_port.accept_drops(false);
     if (m_mirrors.sound_option == 2)
         m_engine.play_sound(4);

@@ -200,6 +200,11 @@ public:
         return result;
     }
     std::string compile_info() override { return text_of(VMENGINECOMPILEINFO()); }
+    std::int16_t execute_repair(const std::string& script, const std::string& file, std::int32_t size, std::int32_t csum,
+        std::int32_t sumf, std::int16_t code, std::int16_t mode) override
+    {
+        return VMEEXECUTEREPAIR(script.empty() ? nullptr : script.c_str(), file.c_str(), size, csum, sumf, code, mode);
+    }
 };
 
 } // namespace

@@ -125,6 +125,14 @@ public:
     }
     // The engine's version text (VMENGINECOMPILEINFO).
     virtual std::string compile_info() { return {}; }
+
+    // VMEEXECUTEREPAIR: mode 0 creates a repair script, 1 repairs with one.
+    virtual std::int16_t execute_repair(const std::string& script, const std::string& file, std::int32_t size, std::int32_t csum,
+        std::int32_t sumf, std::int16_t code, std::int16_t mode)
+    {
+        (void)script, (void)file, (void)size, (void)csum, (void)sumf, (void)code, (void)mode;
+        return 0;
+    }
 };
 
 // A message through the engine's message routine, beeping as its icon says.

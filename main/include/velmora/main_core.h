@@ -9,6 +9,7 @@
 #include <velmora/engine_api.h>
 #include <velmora/exit_status.h>
 #include <velmora/file_dialog.h>
+#include <velmora/hook_port.h>
 #include <velmora/job_entry.h>
 #include <velmora/messages.h>
 #include <velmora/program_services.h>
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace velmora {
+
+class ScriptLines;
+struct ScriptCommand;
 
 // The three looks of the window.
 enum class MenuBar {
@@ -122,6 +126,21 @@ public:
     virtual void quit() = 0; // WM_QUIT to this program
 };
 
+// A window that a hook search takes: its title is [Hook App] AppName
+// exactly (same case and length) or, without ExactMatch, begins with it
+// ignoring case; it has no parent and has a menu.
+struct HookMatch {
+    std::string name;
+    bool exact { false };
+    bool matches(const TopLevelWindow& window) const;
+};
+
+// The programs a settings file names ([Velmora] Viewer, the ZIP and UNZIP
+// programs, [Hook App] AppPath, velmora.exe and Velmora_Engine_Extension,
+// the virus scanner) where it differs from the current one, as
+// "[Section] Key=value".
+std::vector<std::string> programs_named_anew(const SettingsFile& current, const SettingsFile& candidate);
+
 class MainCore {
 public:
     MainCore(Engine& engine, MainWindowPort& port, ProgramServices& services, SettingsFile settings);
@@ -172,6 +191,8 @@ public:
     std::string spool_directory() const;
 
     void apply_configuration();
+    // The hook modes and the floating menu work through the port (none: no hooking).
+    void set_hook_port(HookPort* port) { m_hook = port; }
     void set_use_double_hooks(std::function<void(bool)> use) { m_use_double_hooks = std::move(use); }
 
     // ---- looks (Part of the main window) ----
@@ -232,6 +253,25 @@ public:
     void enable_mail_spooling();
     void queue_to_daemon(WPARAM wParam);
 
+    // ---- hook modes ----
+    // Hooks in the mode [Hook App] chooses; true when hooked.
+    bool hook();
+    // Takes the hook away (when hooked) and shows the main window normally.
+    void unhook();
+    // WM_AUTOHOOK: hooks, then hides or minimises after [Hook App] Delay.
+    void auto_hook();
+    // Code 40: File Manager has loaded the extension.
+    void start_file_manager_mode(HWND file_manager);
+    // The window to hook, found among the top-level windows or started.
+    HWND find_target();
+    void add_to_exclusion_lists();
+
+    // ---- command scripts ----
+    // WM_RUNSCRIPTS: every script of the current job list, with the
+    // settings file backed up before and put back after.
+    void run_scripts();
+    void run_command_script(const std::string& path);
+
     // ---- exit status and the end without a person ----
     // What the batches of this start (not the forwarded ones) came to.
     ExitStatus run_status() const { return m_run_status.status(); }
@@ -253,6 +293,18 @@ public:
     bool script_abort_requested() const { return m_script_abort; }
 
 private:
+    enum class ScriptOutcome { Done, Failed, EndScript, Uncounted };
+    class SettingsRestore;
+
+    SettingsFile window_list() const;
+    void suspend_settings();
+    void resume_settings();
+    void script_waiting_look();
+    bool script_batch(JobKind kind, bool sorter_allowed);
+    ScriptOutcome carry_out(const ScriptCommand& command, const std::string& path, ScriptLines& lines);
+    bool use_script_settings(const std::string& path, const std::string& script);
+    bool script_group(ScriptLines& lines);
+    ScriptOutcome script_repair(ScriptLines& lines, bool fix, const std::string& path);
     int tell(const std::string& text, UINT style, int sound, int default_answer, int level, const std::string& caption = "Velmora");
     void done_sound();
     void end_of_batch(WPARAM& wParam, bool processed);
@@ -293,6 +345,9 @@ private:
     OptionMirrors m_mirrors;
     DecodeExtensionTable m_extensions;
     std::function<void(bool)> m_use_double_hooks;
+    HookPort* m_hook { nullptr };
+    // Yes to ending the running script at close: the close follows the restore.
+    bool m_close_after_script { false };
     struct WaitingText {
         std::string text;
         std::uint32_t ticket { 0 };

@@ -47,6 +47,14 @@ public:
     virtual void delete_file(const std::string& path) = 0;
     // Lines of a text file (a list file); nullopt when it cannot be opened.
     virtual std::optional<std::vector<std::string>> read_lines(const std::string& path) = 0;
+    // The bytes of a file (a command script); nullopt when it cannot be read.
+    virtual std::optional<std::string> read_file(const std::string& path) { (void)path; return std::nullopt; }
+    // A copy of a file (the settings file's backup); false when it failed.
+    virtual bool copy_file(const std::string& from, const std::string& to) { (void)from; (void)to; return false; }
+    // Puts `from` in the place of `to` by renaming it (the backup back).
+    virtual bool replace_file(const std::string& from, const std::string& to) { (void)from; (void)to; return false; }
+    // The Windows directory (a DOS path).
+    virtual std::string windows_directory() { return "C:\\WINDOWS"; }
     // Why a path cannot be read as an input file without opening it ("it is
     // a directory"); nullopt for a regular file or for none at all (the
     // engine reports a missing file).
