@@ -27,10 +27,12 @@ TEST(ScriptText, LinesMarkersAndCommands)
         read.push_back(line->text);
     EXPECT_EQ(read, (std::vector<std::string> { "one", "two", "", "three" }));
 
-    ScriptLines bad(std::string(256, 'x') + "\n" + std::string(255, 'y') + "\nnul\0byte\n");
+    const std::string long_lines = std::string(256, 'x') + "\n" + std::string(255, 'y') + "\n";
+    ScriptLines bad(long_lines);
     EXPECT_FALSE(bad.next()->usable) << "longer than 255";
     EXPECT_TRUE(bad.next()->usable);
-    EXPECT_FALSE((ScriptLines(std::string("a\0b", 3)).next()->usable)) << "a NUL byte";
+    const std::string nul("a\0b", 3);
+    EXPECT_FALSE(ScriptLines(nul).next()->usable) << "a NUL byte";
 
     for (const char* marker : { "VELMORASCRIPT", "velmorascript begin", "VelmoraScript==" })
         EXPECT_TRUE(is_marker_line(marker)) << marker;
