@@ -4,6 +4,7 @@
 
 #include <common/joblist.h>
 #include <common/utility.h>
+#include <text/lines.h>
 #include <win/user.h>
 #include <win/dos.h>
 #include <win/kernel.h>
@@ -146,12 +147,10 @@ std::optional<std::vector<std::string>> DesktopServices::read_lines(const std::s
     std::ifstream in(*linux_path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line.substr(0, 255));
-    }
+    auto lines = text::read_lines(in);
+    if (lines)
+        for (auto& line : *lines)
+            line.resize(std::min<std::size_t>(line.size(), 255));
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <scanlink/scan_exchange.h>
 
 #include <text/ascii.h>
+#include <text/lines.h>
 #include <win/module.h>
 
 #include <cerrno>
@@ -32,15 +33,7 @@ std::optional<std::vector<std::string>> read_lines(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    if (in.bad())
-        return std::nullopt;
-    return lines;
+    return text::read_lines(in);
 }
 
 // Replaces the exchange file with the one result line (written beside it

@@ -6,6 +6,7 @@
 
 #include <common/utility.h>
 #include <text/ascii.h>
+#include <text/lines.h>
 
 #include <desktop/host.h>
 #include <win/dos.h>
@@ -51,13 +52,7 @@ namespace {
         std::ifstream in(*path, std::ios::binary);
         if (!in)
             return std::nullopt;
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
+        return text::read_lines(in);
     }
 
     bool write_text(const std::string& dos_path, const std::string& text)
