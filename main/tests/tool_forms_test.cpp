@@ -25,6 +25,21 @@ namespace {
 using test_support::read_file;
 using test_support::write_file;
 
+// Headless, with a look at each form before the script answers it.
+class CountingDriver final : public win::HeadlessDriver {
+public:
+    std::function<void(int shown)> before;
+    win::FormAnswer show_form(const win::FormRequest& request) override
+    {
+        if (before)
+            before(m_shown++);
+        return HeadlessDriver::show_form(request);
+    }
+
+private:
+    int m_shown { 0 };
+};
+
 class ToolForms : public ::testing::Test {
 protected:
     ToolForms()
@@ -78,8 +93,30 @@ TEST_F(ToolForms, JoinsTheSequenceWithFullPathsAndHandsItOn)
     EXPECT_EQ(m_temp.file().read_int("Join/Split", "LastActivePage"), 0);
     EXPECT_TRUE(core().state().current_list.empty()); // Done hands nothing on
 
+    // A file of the sequence that is gone by the join is skipped, and the
+    // join says so at its end.
+    write_file(file("c.txt"), "gamma ");
+    m_engine.told.clear();
+    answers("form name=TFILETOOLS answer=ft_DelAll\n"
+            "form name=TFILETOOLS answer=ft_SeqAdd field.ft_SeqFiles=c.txt\n"
+            "form name=TFILETOOLS answer=ft_SeqAdd field.ft_SeqFiles=a.txt\n"
+            "form name=TFILETOOLS answer=Join field.ft_SeqInto=skip.txt\n"
+            "form name=TFILETOOLS answer=Done\n");
+    // The file goes just before the answer that joins (the fourth form shown).
+    auto counting = std::make_unique<CountingDriver>();
+    counting->before = [this](int shown) {
+        if (shown == 3)
+            std::filesystem::remove(file("c.txt"));
+    };
+    win::set_display_driver(std::move(counting));
+    OpenFileTools(core(), m_window.window());
+    win::set_display_driver(std::make_unique<win::HeadlessDriver>());
+    EXPECT_EQ(read_file(file("skip.txt")), "alpha ");
+    EXPECT_EQ(told(), (std::vector<std::string> { "WARNING VMD1001: T", "WARNING VMD1009: 1" }));
+
     // -> Decode: the joined file becomes the job list, and the window runs it.
     std::filesystem::remove(file("all.txt"));
+    std::filesystem::remove(file("skip.txt"));
     m_engine.told.clear();
     answers("form name=TFILETOOLS answer=ft_AddAll\n"
             "form name=TFILETOOLS answer=\"-> &Decode\" field.ft_SeqInto=all.uue\n");
@@ -99,9 +136,12 @@ TEST_F(ToolForms, SplitsIntoPartsAndRefusesAThousand)
         c = static_cast<char>(generator());
     write_file(file("data.bin"), original);
     write_file(file("many.bin"), std::string(10000, 'x'));
+    write_file(file("same.bak"), std::string(300, 'y'));
     m_temp.write("[Join/Split]\nLastActivePage=1\nSplitOption=1\nSplitBackup=1\nBackupExt=.BAK\n");
     answers("form name=TFILETOOLS answer=Split field.ft_ToSplit=" + files_dir() + "data.bin field.ft_NewSize=10000\n"
             "form name=TFILETOOLS answer=Split field.ft_ToSplit=" + files_dir() + "many.bin field.ft_NewSize=10\n"
+            // Its backup would be the file itself.
+            "form name=TFILETOOLS answer=Split field.ft_ToSplit=" + files_dir() + "SAME.BAK field.ft_NewSize=100\n"
             "form name=TFILETOOLS answer=Done\n");
     OpenFileTools(core(), m_window.window());
     EXPECT_TRUE(read_file(file("data.bak")) == original);
@@ -109,7 +149,9 @@ TEST_F(ToolForms, SplitsIntoPartsAndRefusesAThousand)
     EXPECT_TRUE(read_file(file("data.002")) == original.substr(10000, 10000));
     EXPECT_TRUE(read_file(file("data.003")) == original.substr(20000));
     EXPECT_FALSE(std::filesystem::exists(file("data.bin")));
-    EXPECT_EQ(told(), (std::vector<std::string> { "ERROR VMD1010: A f" }));
+    EXPECT_EQ(told(), (std::vector<std::string> { "ERROR VMD1010: A f", "ERROR VMD1004: Pro" }));
+    EXPECT_TRUE(read_file(file("same.bak")) == std::string(300, 'y'));
+    EXPECT_FALSE(std::filesystem::exists(file("same.002")));
     EXPECT_TRUE(read_file(file("many.bin")) == std::string(10000, 'x'));
     EXPECT_EQ(m_temp.file().read_int("Join/Split", "LastActivePage"), 1);
 }
