@@ -14,6 +14,7 @@
 #include <win/module.h>
 #include <win/user.h>
 
+#include <test_support/menu_bar.h>
 #include <test_support/temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -137,17 +138,7 @@ std::string snapshot(HMENU menu, int depth = 0)
     return out;
 }
 
-std::vector<std::string> bar_titles(HWND hwnd)
-{
-    std::vector<std::string> titles;
-    const HMENU bar = GetMenu(hwnd);
-    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-        char text[64] = {};
-        GetMenuString(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        titles.emplace_back(text);
-    }
-    return titles;
-}
+using test_support::bar_titles;
 
 class MenuHookTest : public ::testing::Test {
 protected:

@@ -382,7 +382,7 @@ void TVelmoraWin::command(UINT id)
     case kJoinSplit: run_feature(SuiteCommand::JoinSplit, 0); return;
     case kViewReport: run_feature(SuiteCommand::ViewReport, 0); return;
     case kCleanDirs: run_feature(SuiteCommand::CleanDirectories, 0); return;
-    case kHook: run_feature(SuiteCommand::Hook, 0); return;
+    case kHook: core.suite_command(static_cast<WPARAM>(SuiteCommand::Hook), kTrustedSender); return;
     case kConfigure: run_feature(SuiteCommand::Configure, 0); return;
     case kHelpContents: run_feature(SuiteCommand::HelpContents, 0); return;
     case kHelpSearch: run_feature(SuiteCommand::HelpSearch, 0); return;

@@ -156,6 +156,12 @@ int WinFileWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
         if (!RegisterClass(&wc))
             return 1;
     }
+    // One File Manager a desktop: a second start brings the first to the front.
+    if (const HWND running = FindWindow(kWindowClass, nullptr)) {
+        ShowWindow(running, SW_SHOWNORMAL);
+        BringWindowToTop(running);
+        return 0;
+    }
     FileManager manager;
     manager.directory = directory_from_command_line(commandLine ? commandLine : "");
     manager.window = CreateWindow(kWindowClass, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 560, 400, 0, build_menu_bar(), instance, nullptr);

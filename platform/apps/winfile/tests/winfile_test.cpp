@@ -10,6 +10,7 @@
 #include <win/profile.h>
 #include <win/user.h>
 
+#include <test_support/menu_bar.h>
 #include <test_support/temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -30,17 +31,7 @@ std::string text_of(HWND hwnd)
     return text;
 }
 
-std::vector<std::string> bar_titles(HWND hwnd)
-{
-    std::vector<std::string> titles;
-    const HMENU bar = GetMenu(hwnd);
-    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-        char title[64] = {};
-        GetMenuString(bar, static_cast<UINT>(i), title, sizeof title, MF_BYPOSITION);
-        titles.emplace_back(title);
-    }
-    return titles;
-}
+using test_support::bar_titles;
 
 class WinFileTest : public ::testing::Test {
 protected:

@@ -20,7 +20,8 @@
 // FM_GETSELCOUNT answers the number of selected files, FM_GETFILESEL
 // (wParam the index among them) fills in an FMS_GETFILESEL with the file's
 // full DOS path, size, date, time and attributes; FM_REFRESH_WINDOWS lists
-// the directory again. Closing the window ends the task.
+// the directory again. Closing the window ends the task. A desktop has one
+// File Manager: a second start brings the running one to the front and ends.
 #pragma once
 
 #include <win/types.h>
