@@ -130,10 +130,11 @@ bool MainCore::script_batch(JobKind kind, bool sorter_allowed)
         m_state.batch_pending = true;
         run_sorter();
         // The companion hands the list back; its batch runs in the pump.
-        while (m_state.batch_pending && m_hook) {
-            m_hook->pump_for(50);
-            if (m_stopping)
-                break;
+        while (m_state.batch_pending && !m_stopping) {
+            if (m_hook)
+                m_hook->pump_for(50);
+            else
+                m_port.pump_messages();
         }
     } else {
         m_state.batch_pending = true;
