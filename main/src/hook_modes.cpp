@@ -236,7 +236,6 @@ void MainCore::unhook()
         else
             idle_ui();
         m_state.hook_command_active = false;
-        m_hook->show_normal();
         resume_settings();
     }
     m_hook->show_normal();

@@ -193,4 +193,27 @@ TEST_F(HookSession, TheFloatingMenuFloatsIsDraggedWithoutActivationAndUnhooks)
     EXPECT_STREQ(value, "1");
 }
 
+TEST_F(HookSession, TheMainProgramHooksAChosenProgramItStartsAndUnhooksFromItsMenu)
+{
+    m_root.write("windows/velmora.ini", "[Velmora]\r\nCreateReportFile=0\r\nCloseWhenDone=1\r\n"
+                                        "[Hook App]\r\nAppName=Notepad\r\nAppPath=C:\\WINDOWS\\NOTEPAD.EXE\r\nDelay=0\r\n");
+    ASSERT_GE(WinExec("C:\\VELMORA\\VELMORA.EXE", SW_SHOWNORMAL), HINSTANCE_ERROR);
+    ASSERT_TRUE(win::pump_messages_until([] { return main_window() != 0; }, 8000));
+    ASSERT_EQ(FindWindow(apps::notepad::kWindowClass, nullptr), 0);
+    ASSERT_TRUE(win::click_menu_path(main_window(), { "Actions", "Hook Velmora" }));
+    HWND notepad = 0;
+    ASSERT_TRUE(win::pump_messages_until([&] { return (notepad = FindWindow(apps::notepad::kWindowClass, nullptr)) && has_entry(notepad, "&Velmora"); }, 8000))
+        << "Notepad started and the suite's menu grafted into it";
+    EXPECT_EQ(bar_titles(notepad), (std::vector<std::string> { "&File", "&Edit", "&Search", "&Velmora", "&Help" }));
+    EXPECT_FALSE(IsWindowVisible(main_window())) << "hooked: the main window is hidden";
+    char value[8] = {};
+    GetPrivateProfileString("Velmora", "CloseWhenDone", "", value, sizeof value, "velmora.ini");
+    EXPECT_STREQ(value, "2");
+
+    ASSERT_TRUE(win::click_menu_path(notepad, { "Velmora", "UnHook Velmora" }));
+    ASSERT_TRUE(win::pump_messages_until([&] { return !has_entry(notepad, "&Velmora") && IsWindowVisible(main_window()); }, 8000));
+    GetPrivateProfileString("Velmora", "CloseWhenDone", "", value, sizeof value, "velmora.ini");
+    EXPECT_STREQ(value, "1");
+}
+
 } // namespace
