@@ -94,7 +94,7 @@ std::optional<AnswerScript> AnswerScript::parse(const std::string& text, std::st
         const std::string kind = text::to_upper(words.front().first);
         if (kind == "BOX")
             entry.kind = Entry::Kind::Box;
-        else if (kind == "FORM")
+        else if (kind == "FORM" || kind == "DIALOG")
             entry.kind = Entry::Kind::Form;
         else if (kind == "POPUP")
             entry.kind = Entry::Kind::Popup;

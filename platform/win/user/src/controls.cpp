@@ -15,6 +15,7 @@ void register_control_classes(UserService& user)
         { "listbox", listbox_proc },
         { "combobox", combobox_proc },
         { "static", static_proc },
+        { "#32770", dialog_proc },
     };
     for (auto& b : builtins) {
         auto cls = std::make_shared<WindowClass>();

@@ -10,6 +10,8 @@ LRESULT edit_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listbox_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT combobox_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT static_proc(HWND, UINT, WPARAM, LPARAM);
+// The dialog class "#32770" (the dialog manager).
+LRESULT dialog_proc(HWND, UINT, WPARAM, LPARAM);
 
 // The combo box's own message for a choice made in its list.
 inline constexpr UINT kComboChooseMessage = 0x03F0;

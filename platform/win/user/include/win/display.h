@@ -79,6 +79,7 @@ struct ShownEvent {
 //
 //   box   caption="Velmora" text="already exists" answer=Yes
 //   form  name="TRenameForm" answer=OK field.NewName="abc.uue" times=*
+//   dialog name="SKIP" answer="Install All"   (a dialog box: the same as form)
 //   popup text="Copy"
 //
 // A box entry matches when each of caption and text it gives is contained in

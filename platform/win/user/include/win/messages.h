@@ -642,3 +642,9 @@ inline constexpr UINT CF_PRIVATEFIRST = 0x0200;
 inline constexpr UINT CF_PRIVATELAST = 0x02FF;
 inline constexpr UINT CF_GDIOBJFIRST = 0x0300;
 inline constexpr UINT CF_GDIOBJLAST = 0x03FF;
+
+// ---- Dialogs ----
+inline constexpr DWORD DS_MODALFRAME = 0x80;
+inline constexpr UINT DM_GETDEFID = WM_USER + 0;
+inline constexpr UINT DM_SETDEFID = WM_USER + 1;
+inline constexpr WORD DC_HASDEFID = 0x534B;
