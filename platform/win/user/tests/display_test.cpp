@@ -89,7 +89,7 @@ TEST_F(Boxes, ScriptErrorsNameTheLine)
         const char* error;
     };
     const Case cases[] = {
-        { "dialog caption=x answer=OK\n", "line 1: unknown entry" },
+        { "window caption=x answer=OK\n", "line 1: unknown entry" },
         { "\n# fine\nbox text=\"open answer=OK\n", "line 3: unterminated quote" },
         { "box caption=x\n", "line 1: a box entry needs answer=" },
         { "box text=x answer=OK times=0\n", "line 1: times wants a count or *" },
