@@ -22,6 +22,7 @@ constexpr int kMaxUnanswered = 2;
 
 struct DialogState {
     DLGPROC proc { nullptr };
+    void* data { nullptr };
     bool ended { false };
     int result { 0 };
 };
@@ -357,6 +358,18 @@ namespace win {
 void register_dialog_resource(HINSTANCE instance, const std::string& name, DialogTemplate dialog)
 {
     detail::resources().templates[{ instance, text::to_upper(name) }] = std::move(dialog);
+}
+
+void set_dialog_data(HWND dialog, void* data)
+{
+    if (auto state = detail::dialog_state(dialog))
+        state->data = data;
+}
+
+void* dialog_data(HWND dialog)
+{
+    auto state = detail::dialog_state(dialog);
+    return state ? state->data : nullptr;
 }
 
 } // namespace win

@@ -60,6 +60,12 @@ struct DialogTemplate {
 // Makes `name` a dialog resource of a module (DialogBox(instance, name, ...)).
 void register_dialog_resource(HINSTANCE instance, const std::string& name, DialogTemplate dialog);
 
+// The dialog procedure's own data, kept with the dialog while it exists
+// (set it at WM_INITDIALOG from the lParam it was started with); nullptr
+// for a window that is no dialog.
+void set_dialog_data(HWND dialog, void* data);
+void* dialog_data(HWND dialog);
+
 } // namespace win
 
 // The result EndDialog gave, or -1 when the dialog could not be made (no
