@@ -1,0 +1,376 @@
+// VMREMOVE on an installed suite (a temporary C: drive): LIST, MOVE and FULL
+// with their logs shown in Notepad, the main program closed first, and the
+// files it must leave alone left alone; and the vmremove command.
+#include <remove/uninstaller.h>
+
+#include <apps/notepad.h>
+#include <desktop/desktop.h>
+#include <win/display.h>
+#include <win/dos.h>
+#include <win/module.h>
+#include <win/user.h>
+
+#include <test_support/files.h>
+#include <test_support/programs.h>
+#include <test_support/temp_dir.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A driver that reaches a person, so that the log goes to Notepad; boxes
+// are still answered from the answer script.
+class PersonDriver : public win::HeadlessDriver {
+public:
+    bool reaches_a_person() const override { return true; }
+};
+
+// The main program's stand-in: a TVelmoraWin window that closes on
+// SC_CLOSE, or, when `g_refuse_close` is set, never.
+bool g_refuse_close = false;
+
+LRESULT fake_main_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND && wParam == SC_CLOSE && g_refuse_close)
+        return 0;
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int fake_main_winmain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    WNDCLASS wc;
+    wc.lpfnWndProc = fake_main_proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = vmremove::kMainProgramClass;
+    RegisterClass(&wc);
+    CreateWindow(vmremove::kMainProgramClass, "Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, instance, nullptr);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0))
+        DispatchMessage(&msg);
+    return 0;
+}
+
+win::AnswerScript script_of(const std::string& text)
+{
+    std::string error;
+    auto script = win::AnswerScript::parse(text, &error);
+    EXPECT_TRUE(script) << error;
+    return script ? *script : win::AnswerScript {};
+}
+
+std::string window_text(HWND hwnd)
+{
+    std::string s(0x10000, '\0');
+    s.resize(static_cast<std::size_t>(GetWindowText(hwnd, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class Uninstaller : public ::testing::Test {
+protected:
+    Uninstaller()
+    {
+        for (const char* dir : { "c/velmora/help", "c/windows/system", "c/outside", "tmp" })
+            fs::create_directories(m_temp.path() / dir);
+        ::setenv("VELMORA_ROOT", (m_temp.path() / "c").c_str(), 1);
+        ::setenv("TEMP", (m_temp.path() / "tmp").c_str(), 1);
+        win::register_module("VMREMOVE", &vmremove::VmRemoveWinMain);
+        win::register_module("FAKEMAIN", &fake_main_winmain);
+        apps::notepad::register_module();
+        m_desk = std::make_unique<desktop::Desktop>();
+        m_task = std::make_unique<desktop::AdoptedTask>(*m_desk, "HOST");
+        win::set_display_driver(std::make_unique<PersonDriver>());
+        win::set_answer_script(std::nullopt);
+        win::clear_shown_events();
+        g_refuse_close = false;
+        install_suite();
+    }
+    ~Uninstaller() override
+    {
+        m_task.reset();
+        m_desk.reset();
+        ::unsetenv("VELMORA_ROOT");
+        ::unsetenv("TEMP");
+    }
+
+    fs::path c(const std::string& relative) const { return m_temp.path() / "c" / relative; }
+    void write(const std::string& relative, const std::string& text) const { test_support::write_file(c(relative), text); }
+
+    // An installed suite with files of the package and files that are not.
+    void install_suite()
+    {
+        for (const char* name : { "velmora.exe", "vmengine.dll", "readme.txt", "vmemime.dat" })
+            write(std::string("velmora/") + name, std::string("package file ") + name);
+        write("velmora/vmremove.exe", "the uninstaller itself");
+        write("velmora/mydata.txt", "the user's own file");
+        write("velmora/chime.wav", "a sound of the suite");
+        write("velmora/help/velmora.hlp", "help");
+        write("velmora/help/chime.wav", "a second sound of the same name");
+        write("windows/system/vmhlpkey.dll", "help key library");
+        write("outside/decoy.wav", "another program's sound");
+        write("outside/secret.txt", "not the suite's");
+        // A link in the suite's directory named as a package file, to a file outside.
+        fs::create_symlink(c("outside/secret.txt"), c("velmora/license.txt"));
+        // A directory named as a package file.
+        fs::create_directories(c("velmora/arcvane.dat"));
+        write("velmora/velmora.ini",
+            "[Multimedia]\r\nSnd1=chime.wav\r\nSnd2=C:\\OUTSIDE\\DECOY.WAV\r\nSnd4=c:\\velmora\\help\\chime.wav\r\n"
+            "[HelpFile]\r\nDirectory=c:\\velmora\\help\\\r\n");
+    }
+
+    struct Run {
+        std::vector<std::string> log;   // as Notepad showed it
+        bool log_existed_while_shown { false };
+        std::string notepad_caption;
+    };
+
+    // Runs VMREMOVE to its end, closing the Notepad it opens on its log.
+    Run run(const std::string& command, const std::string& answers)
+    {
+        Run result;
+        win::set_answer_script(script_of(answers));
+        win::clear_shown_events();
+        const UINT instance = WinExec(("VMREMOVE " + command).c_str(), SW_SHOWNORMAL);
+        EXPECT_GE(instance, HINSTANCE_ERROR);
+        HWND notepad = 0;
+        win::pump_messages_until(
+            [&] { return GetModuleUsage(instance) == 0 || (notepad = FindWindow("Notepad", nullptr)) != 0; }, 20000);
+        if (notepad) {
+            // Notepad reads the file once its window is there.
+            std::string shown;
+            win::pump_messages_until([&] { return !(shown = window_text(apps::notepad::edit_of(notepad))).empty(); });
+            result.log = lines_of(shown);
+            result.notepad_caption = window_text(notepad);
+            for (const auto& dir : private_dirs())
+                result.log_existed_while_shown = result.log_existed_while_shown || fs::exists(dir / "vmremove.log");
+            // Notepad still shows it: the uninstaller waits.
+            win::pump_messages_until([] { return false; }, 100);
+            EXPECT_NE(GetModuleUsage(instance), 0) << "the uninstaller waits for Notepad";
+            PostMessage(notepad, WM_CLOSE, 0, 0);
+        }
+        EXPECT_TRUE(win::pump_messages_until([&] { return GetModuleUsage(instance) == 0; }, 20000)) << "VMREMOVE ends";
+        return result;
+    }
+
+    std::vector<fs::path> private_dirs() const
+    {
+        std::vector<fs::path> dirs;
+        for (const auto& entry : fs::directory_iterator(m_temp.path() / "tmp"))
+            dirs.push_back(entry.path());
+        return dirs;
+    }
+
+    std::vector<std::string> box_texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& e : win::shown_events())
+            if (e.kind == win::ShownEvent::Kind::MessageBox)
+                texts.push_back(e.text);
+        return texts;
+    }
+
+    test_support::TempDir m_temp { "velmora-vmremove-" };
+    std::unique_ptr<desktop::Desktop> m_desk;
+    std::unique_ptr<desktop::AdoptedTask> m_task;
+};
+
+constexpr const char* kSettings = "C:\\VELMORA\\VELMORA.INI";
+
+TEST_F(Uninstaller, ListReportsTheDirectoriesAndFilesAndChangesNothing)
+{
+    const UINT main_program = WinExec("FAKEMAIN", SW_SHOWNORMAL);
+    ASSERT_TRUE(win::pump_messages_until([] { return FindWindow(vmremove::kMainProgramClass, nullptr) != 0; }));
+    const Run result = run(std::string("LIST ") + kSettings + " 0", "");
+
+    EXPECT_NE(GetModuleUsage(main_program), 0) << "LIST closes nothing";
+    EXPECT_TRUE(box_texts().empty()) << "LIST asks nothing";
+    ASSERT_FALSE(result.log.empty());
+    EXPECT_TRUE(result.log_existed_while_shown);
+    const std::vector<std::string> head = { "Velmora UnInstaller Log File:", std::string(29, '-'), "", "NOTES:",
+        " - The UnInstaller does NOT move/delete directories.", " - The UnInstaller does NOT move/delete itself (vmremove.exe).",
+        " - This log file is automatically DELETED. If you would like", "   a copy, save it NOW with a different name.", "",
+        "Directories used by Velmora:", "(Note: Some of these may be the same but all are listed...)", "",
+        "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\",
+        "c:\\velmora\\", "c:\\velmora\\help\\", "", "Files included in Velmora Package:",
+        "(Note: Not all files may exist on YOUR system...)", "", "c:\\velmora\\velmora.exe" };
+    ASSERT_GE(result.log.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(result.log.begin(), result.log.begin() + static_cast<long>(head.size())), head);
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\help\\velmora.hlp"));
+    EXPECT_TRUE(has_line(result.log, "c:\\windows\\system\\vmhlpkey.dll"));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\velmora.ini"));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\chime.wav"));
+    EXPECT_TRUE(has_line(result.log, "c:\\outside\\decoy.wav"));
+    EXPECT_EQ(result.log.back(), "---EOF---");
+    EXPECT_FALSE(has_line(result.log, "UnInstalling Velmora Package:"));
+    // Nothing changed; the log and its directory are gone.
+    for (const char* name : { "velmora/velmora.exe", "velmora/velmora.ini", "velmora/help/velmora.hlp", "windows/system/vmhlpkey.dll" })
+        EXPECT_TRUE(fs::exists(c(name))) << name;
+    EXPECT_TRUE(private_dirs().empty());
+    PostMessage(FindWindow(vmremove::kMainProgramClass, nullptr), WM_CLOSE, 0, 0);
+    win::pump_messages_until([&] { return GetModuleUsage(main_program) == 0; });
+}
+
+TEST_F(Uninstaller, FullDeletesOnlyThePackagesRegularFilesAfterClosingTheMainProgram)
+{
+    const UINT main_program = WinExec("FAKEMAIN", SW_SHOWNORMAL);
+    ASSERT_TRUE(win::pump_messages_until([] { return FindWindow(vmremove::kMainProgramClass, nullptr) != 0; }));
+    const Run result = run(std::string("FULL ") + kSettings + " 0", "box caption=Confirmation text=DELETE answer=Yes\n");
+
+    EXPECT_EQ(GetModuleUsage(main_program), 0) << "the main program was closed first";
+    EXPECT_EQ(box_texts(), (std::vector<std::string> { "Are you SURE you want to UNINSTALL (DELETE) Velmora?\n\r(last chance to back out :-)" }));
+    for (const char* gone : { "velmora/velmora.exe", "velmora/vmengine.dll", "velmora/readme.txt", "velmora/vmemime.dat",
+             "velmora/chime.wav", "velmora/help/velmora.hlp", "velmora/help/chime.wav", "windows/system/vmhlpkey.dll",
+             "velmora/velmora.ini" })
+        EXPECT_FALSE(fs::exists(c(gone))) << gone;
+    // What is not the package's stays: the user's file, the uninstaller, a
+    // sound named outside, the target of a link, the link, a directory.
+    for (const char* kept : { "velmora/mydata.txt", "velmora/vmremove.exe", "outside/decoy.wav", "outside/secret.txt",
+             "velmora/arcvane.dat" })
+        EXPECT_TRUE(fs::exists(c(kept))) << kept;
+    EXPECT_TRUE(fs::is_symlink(c("velmora/license.txt")));
+    EXPECT_EQ(test_support::read_file(c("outside/secret.txt")), "not the suite's");
+
+    EXPECT_TRUE(has_line(result.log, "UnInstalling Velmora Package:"));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\velmora.exe uninstalled."));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\vmesock.exe not found."));
+    EXPECT_TRUE(has_line(result.log, "c:\\outside\\decoy.wav lies outside the suite's directories and was left in place."));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\license.txt is no regular file and was left in place."));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\arcvane.dat is no regular file and was left in place."));
+    EXPECT_TRUE(has_line(result.log, "UnInstall Successful!"));
+    EXPECT_TRUE(private_dirs().empty()) << "the log is deleted once Notepad has ended";
+}
+
+TEST_F(Uninstaller, MoveTakesThePackageIntoANewPrivateDirectoryWithoutOverwriting)
+{
+    const Run result = run(std::string("MOVE ") + kSettings + " 0", "box caption=Confirmation text=MOVE answer=Yes\n");
+    const auto dirs = private_dirs();
+    ASSERT_EQ(dirs.size(), 1u) << "the moved files stay in the private directory";
+    const fs::path target = dirs[0];
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const char* name : { "velmora.exe", "vmengine.dll", "readme.txt", "vmemime.dat", "velmora.hlp", "vmhlpkey.dll", "velmora.ini" })
+        EXPECT_TRUE(fs::exists(target / name)) << name;
+    EXPECT_FALSE(fs::exists(target / "vmremove.log"));
+    EXPECT_EQ(test_support::read_file(target / "velmora.exe"), "package file velmora.exe");
+    EXPECT_FALSE(fs::exists(c("velmora/velmora.exe")));
+    // Two sounds of one name: the first moved, the second not over it.
+    EXPECT_EQ(test_support::read_file(target / "chime.wav"), "a sound of the suite");
+    EXPECT_TRUE(fs::exists(c("velmora/help/chime.wav")));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\help\\chime.wav could not be moved!"));
+    EXPECT_TRUE(has_line(result.log, "Move Unsuccessful (see above)."));
+    EXPECT_TRUE(fs::exists(c("outside/decoy.wav")));
+    EXPECT_TRUE(fs::exists(c("outside/secret.txt")));
+    EXPECT_FALSE(fs::exists(target / "secret.txt"));
+    EXPECT_FALSE(fs::exists(target / "license.txt")) << "a link is not followed";
+    EXPECT_TRUE(fs::exists(c("velmora/vmremove.exe")));
+    bool moving_line = false;
+    for (const auto& line : result.log)
+        moving_line = moving_line || (line.starts_with("Moving Velmora Package to \"z:\\") && line.ends_with("\\\":"));
+    EXPECT_TRUE(moving_line);
+}
+
+TEST_F(Uninstaller, ErrorsEndWithTheirCodeAndTheLogGone)
+{
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string answers;
+        bool refuse_close;
+        std::string box;
+    };
+    const Case cases[] = {
+        { "a mode in lower case", std::string("full ") + kSettings + " 0", "", false, "ERROR UIS0001: Improper commandline." },
+        { "two words", "LIST velmora.ini", "", false, "ERROR UIS0001: Improper commandline." },
+        { "the main program stays", std::string("FULL ") + kSettings + " 0", "box text=DELETE answer=Yes\n", true,
+            "ERROR UIS0004: Velmora is currently active. UnInstall aborted." },
+        { "the user says No", std::string("FULL ") + kSettings + " 0", "box text=DELETE answer=No\n", false,
+            "ERROR UIS0006: UnInstall cancelled by User!" },
+        { "no answer: No is the default", std::string("MOVE ") + kSettings + " 0", "", false,
+            "ERROR UIS0006: UnInstall cancelled by User!" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_refuse_close = c.refuse_close;
+        UINT main_program = 0;
+        if (c.refuse_close) {
+            main_program = WinExec("FAKEMAIN", SW_SHOWNORMAL);
+            ASSERT_TRUE(win::pump_messages_until([] { return FindWindow(vmremove::kMainProgramClass, nullptr) != 0; }));
+        }
+        const Run result = run(c.command, c.answers);
+        EXPECT_TRUE(result.log.empty()) << "no Notepad";
+        const auto boxes = box_texts();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().starts_with(c.box)) << boxes.back();
+        EXPECT_EQ(win::shown_events().back().caption, "Velmora UnInstall");
+        EXPECT_EQ(win::shown_events().back().style, MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(fs::exists(this->c("velmora/velmora.exe"))) << "nothing deleted";
+        EXPECT_TRUE(private_dirs().empty()) << "the log deleted";
+        if (main_program) {
+            g_refuse_close = false;
+            DestroyWindow(FindWindow(vmremove::kMainProgramClass, nullptr));
+            win::pump_messages_until([&] { return GetModuleUsage(main_program) == 0; });
+        }
+    }
+}
+
+// The command as a user runs it without a display: the log on standard output.
+TEST(VmremoveCommand, ListPrintsTheLogAndABadLineEndsNonZero)
+{
+    test_support::TempDir temp("velmora-vmremove-cmd-");
+    for (const char* dir : { "c/velmora", "run", "tmp" })
+        fs::create_directories(temp.path() / dir);
+    fs::permissions(temp.path() / "run", fs::perms::owner_all);
+    test_support::write_file(temp.path() / "c/velmora/velmora.exe", "x");
+    std::vector<std::string> env = { "VELMORA_ROOT=" + (temp.path() / "c").string(), "XDG_RUNTIME_DIR=" + (temp.path() / "run").string(),
+        "HOME=" + temp.path().string(), "TEMP=" + (temp.path() / "tmp").string(), "PATH=/usr/bin:/bin", "VELMORA_HEADLESS=1" };
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string said;
+    };
+    const Case cases[] = {
+        { { "LIST", "C:\\VELMORA\\VELMORA.INI", "0" }, 0, "c:\\velmora\\velmora.exe\r\n" },
+        { { "list", "velmora.ini", "0" }, 1, "ERROR UIS0001" },
+    };
+    for (const auto& c : cases) {
+        const fs::path out = temp.path() / "out.txt";
+        std::vector<std::string> argv = { VMREMOVE_EXE };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const int code = test_support::run_program(argv, { .stdout_file = out, .stderr_file = out, .environment = env });
+        const std::string said = test_support::read_file(out);
+        EXPECT_EQ(code, c.code) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_TRUE(fs::is_empty(temp.path() / "tmp")) << "no log left behind";
+    }
+    EXPECT_TRUE(fs::exists(temp.path() / "c/velmora/velmora.exe"));
+}
+
+} // namespace
