@@ -13,6 +13,7 @@
 #include <win/user.h>
 
 #include <test_support/files.h>
+#include <test_support/programs.h>
 #include <test_support/temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -376,6 +377,51 @@ TEST_F(Installer, Ctl3dIsRegisteredAroundTheRunWhenPresentAndTheRunIsTheSameWith
     EXPECT_EQ(boxes[0], boxes[1]) << "the run is the same without the library";
     win::set_library_path({});
     ::unsetenv("CTL3D_RECORD_FILE");
+}
+
+} // namespace
+
+namespace {
+
+// The install command as a user runs it without a display.
+TEST(InstallCommand, ARunOnAPackageDirectoryAndAMissingScript)
+{
+    test_support::TempDir temp("velmora-install-cmd-");
+    for (const char* dir : { "c", "run", "tmp", "package", "empty" })
+        fs::create_directories(temp.path() / dir);
+    fs::permissions(temp.path() / "run", fs::perms::owner_all);
+    test_support::write_file(temp.path() / "package/install.inf", "[Install]\r\nSkipWelcome=0\r\n[WELCOME]\r\nHello.\r\n");
+    test_support::write_file(temp.path() / "answers.txt",
+        "dialog name=WELCOME answer=OK\nbox text=\"display the Install Log\" answer=No\n");
+    std::vector<std::string> env = { "VELMORA_ROOT=" + (temp.path() / "c").string(), "XDG_RUNTIME_DIR=" + (temp.path() / "run").string(),
+        "HOME=" + temp.path().string(), "TEMP=" + (temp.path() / "tmp").string(), "PATH=/usr/bin:/bin",
+        "VELMORA_ANSWERS=" + (temp.path() / "answers.txt").string() };
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    struct Case {
+        const char* package;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "package", 0, "" },
+        { "empty", 1, "ERROR: INSTALL.INF is missing" },
+    };
+    for (const auto& c : cases) {
+        const fs::path out = temp.path() / "out.txt";
+        const int code = test_support::run_program({ INSTALL_EXE, (temp.path() / c.package).string() },
+            { .stdout_file = out, .stderr_file = out, .environment = env });
+        const std::string said = test_support::read_file(out);
+        EXPECT_EQ(code, c.code) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    // Each run made its own private directory with its log; no working copy is left.
+    int logs = 0;
+    for (const auto& entry : fs::directory_iterator(temp.path() / "tmp")) {
+        EXPECT_FALSE(fs::exists(entry.path() / "install.inf"));
+        logs += fs::exists(entry.path() / "install.log") ? 1 : 0;
+    }
+    EXPECT_EQ(logs, 2);
 }
 
 } // namespace
