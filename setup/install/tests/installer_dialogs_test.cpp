@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_test_support.h"
+
 #include <cairo.h>
 
 #include <cstdlib>
@@ -26,15 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr HINSTANCE kInstance = 0x50;
+using setup_test::box_texts;
+using setup_test::script_of;
 
-win::AnswerScript script_of(const std::string& text)
-{
-    std::string error;
-    auto script = win::AnswerScript::parse(text, &error);
-    EXPECT_TRUE(script) << error;
-    return script ? *script : win::AnswerScript {};
-}
+constexpr HINSTANCE kInstance = 0x50;
 
 class InstallerDialogs : public ::testing::Test {
 protected:
@@ -72,14 +69,6 @@ protected:
     {
         win::set_answer_script(script_of(text));
         win::clear_shown_events();
-    }
-    std::vector<std::string> box_texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : win::shown_events())
-            if (e.kind == win::ShownEvent::Kind::MessageBox)
-                texts.push_back(e.text);
-        return texts;
     }
 
     test_support::TempDir m_temp { "velmora-install-dialogs-" };

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_test_support.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,6 +30,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using setup_test::box_texts;
+using setup_test::script_of;
 
 // What the step after the welcome saw of the run.
 struct SeenRun {
@@ -59,14 +64,6 @@ std::vector<std::string> log_lines(const fs::path& path)
         lines.push_back(text.substr(start, end - start));
     EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
     return lines;
-}
-
-win::AnswerScript script_of(const std::string& text)
-{
-    std::string error;
-    auto script = win::AnswerScript::parse(text, &error);
-    EXPECT_TRUE(script) << error;
-    return script ? *script : win::AnswerScript {};
 }
 
 class Installer : public ::testing::Test {
@@ -128,23 +125,7 @@ protected:
     }
 
     // The private directories the runs made.
-    std::vector<fs::path> private_dirs() const
-    {
-        std::vector<fs::path> dirs;
-        for (const auto& entry : fs::directory_iterator(m_temp.path() / "tmp"))
-            if (entry.path().filename().string().starts_with("install-"))
-                dirs.push_back(entry.path());
-        return dirs;
-    }
-
-    std::vector<std::string> box_texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : win::shown_events())
-            if (e.kind == win::ShownEvent::Kind::MessageBox)
-                texts.push_back(e.text);
-        return texts;
-    }
+    std::vector<fs::path> private_dirs() const { return setup_test::private_dirs(m_temp.path() / "tmp", "install-"); }
 
     const win::ShownEvent* form(const std::string& name) const
     {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_test_support.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,6 +29,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using setup_test::box_texts;
+using setup_test::script_of;
 
 // A driver that reaches a person, so that the log goes to Notepad; boxes
 // are still answered from the answer script.
@@ -62,14 +67,6 @@ int fake_main_winmain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     while (GetMessage(&msg, 0, 0, 0))
         DispatchMessage(&msg);
     return 0;
-}
-
-win::AnswerScript script_of(const std::string& text)
-{
-    std::string error;
-    auto script = win::AnswerScript::parse(text, &error);
-    EXPECT_TRUE(script) << error;
-    return script ? *script : win::AnswerScript {};
 }
 
 std::string window_text(HWND hwnd)
@@ -179,22 +176,7 @@ protected:
         return result;
     }
 
-    std::vector<fs::path> private_dirs() const
-    {
-        std::vector<fs::path> dirs;
-        for (const auto& entry : fs::directory_iterator(m_temp.path() / "tmp"))
-            dirs.push_back(entry.path());
-        return dirs;
-    }
-
-    std::vector<std::string> box_texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& e : win::shown_events())
-            if (e.kind == win::ShownEvent::Kind::MessageBox)
-                texts.push_back(e.text);
-        return texts;
-    }
+    std::vector<fs::path> private_dirs() const { return setup_test::private_dirs(m_temp.path() / "tmp", ""); }
 
     test_support::TempDir m_temp { "velmora-vmremove-" };
     std::unique_ptr<desktop::Desktop> m_desk;

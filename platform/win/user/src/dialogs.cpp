@@ -33,15 +33,6 @@ struct DialogResources {
 
 DialogResources& resources() { return service().desk().service<DialogResources>(); }
 
-std::string resource_key(LPCSTR name)
-{
-    if (!name)
-        return {};
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
-    return text::to_upper(name);
-}
-
 std::shared_ptr<DialogState> dialog_state(HWND hwnd)
 {
     auto* w = service().window(hwnd);
@@ -209,15 +200,6 @@ bool set_field(HWND control, const std::string& value)
     return false;
 }
 
-struct ButtonName {
-    int id;
-    const char* name;
-};
-constexpr ButtonName kButtonNames[] = {
-    { IDOK, "OK" }, { IDCANCEL, "Cancel" }, { IDABORT, "Abort" }, { IDRETRY, "Retry" },
-    { IDIGNORE, "Ignore" }, { IDYES, "Yes" }, { IDNO, "No" },
-};
-
 // The command an answer names: a push button's text, an identifier, or a
 // standard button's name.
 std::optional<int> command_named(HWND dialog, const std::string& answer)
@@ -226,11 +208,8 @@ std::optional<int> command_named(HWND dialog, const std::string& answer)
     for (HWND child : children_of(dialog))
         if (is_push_button(child) && text::same_text(without_ampersands(window_text(child)), wanted))
             return GetDlgCtrlID(child);
-    if (auto n = number_of(answer))
-        return *n;
-    for (const auto& b : kButtonNames)
-        if (text::same_text(answer, b.name) || text::same_text(answer, std::string("ID") + b.name))
-            return b.id;
+    if (const int id = button_named(answer))
+        return id;
     return std::nullopt;
 }
 

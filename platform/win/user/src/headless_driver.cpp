@@ -27,16 +27,6 @@ const char* button_name(int id)
     return "?";
 }
 
-int button_from(const std::string& answer)
-{
-    for (auto& b : kButtons)
-        if (text::same_text(answer, b.name) || text::same_text(answer, std::string("ID") + b.name))
-            return b.id;
-    char* end = nullptr;
-    const long n = std::strtol(answer.c_str(), &end, 10);
-    return (!answer.empty() && *end == '\0') ? static_cast<int>(n) : 0;
-}
-
 std::string strip_ampersands(const std::string& s)
 {
     std::string out;
@@ -48,11 +38,21 @@ std::string strip_ampersands(const std::string& s)
 
 } // namespace
 
+int detail::button_named(const std::string& answer)
+{
+    for (auto& b : kButtons)
+        if (text::same_text(answer, b.name) || text::same_text(answer, std::string("ID") + b.name))
+            return b.id;
+    char* end = nullptr;
+    const long n = std::strtol(answer.c_str(), &end, 10);
+    return (!answer.empty() && *end == '\0') ? static_cast<int>(n) : 0;
+}
+
 BoxAnswer HeadlessDriver::message_box(const MessageBoxRequest& request)
 {
     if (auto* script = answer_script()) {
         if (auto entry = script->take_box(request.caption, request.text)) {
-            const int id = button_from(entry->answer);
+            const int id = detail::button_named(entry->answer);
             for (int b : request.buttons)
                 if (b == id)
                     return { id, true };

@@ -6,9 +6,7 @@
 
 using namespace win::detail;
 
-namespace {
-
-std::string resource_key(LPCSTR name)
+std::string win::detail::resource_key(LPCSTR name)
 {
     if (!name)
         return {};
@@ -16,6 +14,8 @@ std::string resource_key(LPCSTR name)
         return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
     return text::to_upper(name);
 }
+
+namespace {
 
 // The system's own icons and cursors, loadable with instance 0.
 constexpr std::array<unsigned, 5> kSystemIcons { 32512, 32513, 32514, 32515, 32516 };

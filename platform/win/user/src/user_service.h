@@ -231,6 +231,11 @@ void window_changed(HWND hwnd);
 // The built-in control classes.
 void register_control_classes(UserService& user);
 
+// A resource name as the tables keep it: upper case, or "#<number>".
+std::string resource_key(LPCSTR name);
+// The button a box or dialog answer names (OK, Cancel, ..., IDOK, or a number); 0 for none.
+int button_named(const std::string& answer);
+
 // The headless screen and the frame parts of a window.
 inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;
