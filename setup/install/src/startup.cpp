@@ -6,6 +6,7 @@
 #include <common/window_placement.h>
 #include <text/ascii.h>
 #include <win/dos.h>
+#include <win/help.h>
 #include <win/module.h>
 #include <win/profile.h>
 #include <win/ticks.h>
@@ -184,6 +185,7 @@ void ContinueStartup(InstallerState& state)
 bool CanClose(InstallerState& state)
 {
     const InstallSection& s = state.settings;
+    WinHelp(state.main_window, (state.source_dir + s.help_file).c_str(), HELP_QUIT, 0);
     if (s.view_readme && state.success) {
         if (state.log.on())
             state.box("There is an Install Log file located at:\r\n\r\n" + text::to_lower(state.log.path())
