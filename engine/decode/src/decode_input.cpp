@@ -239,6 +239,8 @@ bool DecodeSession::open_input()
         }
         report("Decoding Input File: " + m_input_path);
         m_input_size = file->size();
+        if (auto id = file->identity())
+            m_inputs.push_back(*id);
         break;
     }
 
@@ -368,7 +370,7 @@ bool DecodeSession::prepare_dump(std::uint64_t input_size)
         report("Moving file \"" + lower_ascii(m_kind == InputKind::File ? m_input_path : m_display_name) + "\" to \""
             + m_dump_target + "\"");
     // Creating the dump file over the input itself would destroy the input.
-    if (m_kind == InputKind::File && same_path(m_dump_path, m_input_path)) {
+    if (m_kind == InputKind::File && (same_path(m_dump_path, m_input_path) || is_an_input(m_dump_path))) {
         record(403);
         tell_and_report(error(texts::error_0403_error_creating_vmt_file));
         report("The input file is the VMT file itself...move cancelled.");

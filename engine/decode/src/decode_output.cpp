@@ -301,8 +301,11 @@ bool DecodeSession::open_output()
     m_header_name = name;
     m_complete = false;
     m_write_failed = false;
+    m_output_cut = false;
     restart_output();
-    m_output = files().create(m_output_path);
+    // An input is never written over, whatever name leads to it.
+    if (!is_an_input(m_output_path))
+        m_output = files().create(m_output_path);
     if (!m_output) {
         record(411);
         tell_and_report(warning(texts::error_0411_can_t_access_decode_output_file, kLevelMedium));
@@ -332,6 +335,11 @@ void DecodeSession::restart_output()
     m_fill = 0;
 }
 
+bool DecodeSession::is_an_input(const std::string& path)
+{
+    return std::any_of(m_inputs.begin(), m_inputs.end(), [&](const FileIdentity& input) { return files().names_file(path, input); });
+}
+
 bool DecodeSession::flush_output(bool show_error)
 {
     std::size_t count = m_fill;
@@ -357,6 +365,7 @@ bool DecodeSession::write_staged(bool all, bool show_error)
     if (written)
         return true;
     m_write_failed = true;
+    m_output_cut = true;
     if (show_error)
         tell_and_report(error(texts::error_0412_error_writing_to_decode_output_file));
     record(412);
@@ -377,7 +386,7 @@ void DecodeSession::mark_repair_point()
 
 void DecodeSession::write_repair_script()
 {
-    if (m_repair_marked && m_repair_offset > kRepairMinimum)
+    if (m_repair_marked && m_repair_offset > kRepairMinimum && !m_output_cut)
         host().create_repair_script(m_output_path, static_cast<std::uint32_t>(m_repair_offset - kRepairBackUp),
             code_number(m_code_type));
     m_repair_marked = false;
@@ -402,10 +411,26 @@ void DecodeSession::close_output_file(bool show_error)
 {
     if (flush_output(show_error))
         write_staged(true, show_error);
-    if (m_output) {
-        m_output->close();
-        m_output.reset();
+    if (!m_output)
+        return;
+    // A part file read after the output was opened may be the output's own name.
+    if (!m_output_cut && !repairing() && is_an_input(m_output_path)) {
+        m_output_cut = true;
+        record(411);
+        tell_and_report(warning(texts::error_0411_can_t_access_decode_output_file, kLevelMedium));
+        m_input_ready = false;
     }
+    const bool dropped = m_output_cut && m_output->discard();
+    if (!dropped && !m_output->close() && !m_output_cut && !m_write_failed) {
+        // The file did not take its name: nothing of it is there.
+        m_write_failed = true;
+        m_output_cut = true;
+        if (show_error)
+            tell_and_report(error(texts::error_0412_error_writing_to_decode_output_file));
+        record(412);
+        m_input_ready = false;
+    }
+    m_output.reset();
 }
 
 void DecodeSession::close_abort()
@@ -515,6 +540,7 @@ void DecodeSession::stop_file()
     report(std::string("<<<") + text + ">>>");
     m_store.set_end_of_input(true);
     m_input_ready = false;
+    m_output_cut = true;
     m_engine.m_stop = false;
     record(kFileStopped);
 }
@@ -529,6 +555,7 @@ void DecodeSession::quit_job()
     report("File(s) may not have decoded correctly!");
     m_store.seek_last();
     m_input_ready = false;
+    m_output_cut = true;
     record(kJobQuit);
     close_abort();
     free_input();

@@ -17,6 +17,7 @@ namespace {
             return m_file->seek(static_cast<std::int64_t>(offset), PortFile::Origin::Start).has_value();
         }
         std::uint64_t size() const override { return m_size; }
+        std::optional<FileIdentity> identity() const override { return m_file->identity(); }
 
     private:
         std::unique_ptr<PortFile> m_file;
@@ -36,7 +37,12 @@ namespace {
         }
         std::uint64_t size() const override { return m_file->size().value_or(0); }
         bool truncate(std::uint64_t size) override { return m_file->truncate(size); }
-        bool close() override { return m_file->close(); }
+        bool close() override { return m_file->commit(); }
+        bool discard() override
+        {
+            m_file->close();
+            return true;
+        }
 
     private:
         std::unique_ptr<PortFile> m_file;
@@ -54,7 +60,7 @@ std::unique_ptr<InputFile> PortDecodeFiles::open_read(const std::string& path)
 
 std::unique_ptr<OutputFile> PortDecodeFiles::create(const std::string& path)
 {
-    auto file = m_port().create(path);
+    auto file = m_port().create_staged(path);
     if (!file)
         return nullptr;
     return std::make_unique<PortOutput>(std::move(file));

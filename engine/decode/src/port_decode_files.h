@@ -20,6 +20,7 @@ public:
 
     std::unique_ptr<InputFile> open_read(const std::string& path) override;
     std::unique_ptr<OutputFile> create(const std::string& path) override;
+    bool names_file(const std::string& path, const FileIdentity& file) override { return m_port().names_file(path, file); }
     bool file_exists(const std::string& path) override { return m_port().exists(path); }
     bool directory_exists(const std::string& dir) override { return m_port().directory_exists(dir); }
     std::optional<int> attributes(const std::string& path) override { return m_port().attributes(path); }

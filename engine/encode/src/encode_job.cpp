@@ -46,7 +46,8 @@ EncodeJob::EncodeJob(JobSettings& settings, EncodeState& state, EncodeHost& host
 EncodeJob::~EncodeJob()
 {
     m_out.finish_writes();
-    if (m_output_file)
+    // Every part is closed by its encoder; one still open is not complete.
+    if (m_output_file && !m_output_file->discard())
         m_output_file->close();
     if (m_input_file)
         m_input_file->close();
@@ -263,7 +264,9 @@ void EncodeJob::AbortEncodeCleanup()
     free_input();
     m_out.discard();
     if (m_output_file) {
-        if (m_continued_size) {
+        if (m_output_file->discard()) {
+            // A staged output leaves its name as it was.
+        } else if (m_continued_size) {
             // A continued all-in-one output gets back what it held before
             // this file, and stays open for the next file.
             m_output_file->truncate(*m_continued_size - m_removed_tail.size());

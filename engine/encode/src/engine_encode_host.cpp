@@ -84,7 +84,12 @@ bool EngineEncodeHost::set_attributes(const std::string& path, std::uint8_t attr
 
 std::unique_ptr<OutputFile> EngineEncodeHost::open_output(const std::string& path, OpenMode mode)
 {
-    return PortOutputFile::open(m_engine.platform().file_port(), path, mode);
+    return PortOutputFile::open_staged(m_engine.platform().file_port(), path, mode);
+}
+
+bool EngineEncodeHost::names_file(const std::string& path, const FileIdentity& file)
+{
+    return m_engine.platform().file_port().names_file(path, file);
 }
 
 bool EngineEncodeHost::append_text(const std::string& path, std::string_view text)

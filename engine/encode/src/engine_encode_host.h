@@ -23,6 +23,7 @@ public:
     std::optional<std::uint8_t> attributes(const std::string& path) override;
     bool set_attributes(const std::string& path, std::uint8_t attributes) override;
     std::unique_ptr<OutputFile> open_output(const std::string& path, OpenMode mode) override;
+    bool names_file(const std::string& path, const FileIdentity& file) override;
     bool append_text(const std::string& path, std::string_view text) override;
     bool remove_file(const std::string& path) override;
     bool directory_ok(std::string& dir) override;

@@ -189,6 +189,14 @@ bool EncodeJob::OpenEncodeOutput(bool skip_name_prompt)
 
 bool EncodeJob::open_output_file(const std::string& path, bool continuing)
 {
+    // The input is never written over, whatever name leads to it.
+    const auto input = m_input_file ? m_input_file->identity() : std::nullopt;
+    if (input && m_host.names_file(path, *input)) {
+        m_host.write_report(quoted(path) + " is the input file itself.", true);
+        fail(908, warning(std::string(texts::output_access_fault), 1));
+        AbortEncodeCleanup();
+        return false;
+    }
     auto file = m_host.open_output(path, continuing ? OpenMode::Append : OpenMode::Create);
     if (!file) {
         fail(908, warning(std::string(texts::output_access_fault), 1));

@@ -8,6 +8,7 @@ PortInputFile::PortInputFile(FilePort& port, std::string path, std::unique_ptr<P
     : m_port(port)
     , m_path(std::move(path))
     , m_file(std::move(file))
+    , m_identity(m_file ? m_file->identity() : std::nullopt)
 {
 }
 

@@ -23,11 +23,13 @@ public:
     long read(std::uint8_t* into, std::uint32_t count) override;
     void close() override;
     std::uint64_t size() override;
+    std::optional<FileIdentity> identity() const override { return m_identity; }
 
 private:
     FilePort& m_port;
     std::string m_path;
     std::unique_ptr<PortFile> m_file;
+    std::optional<FileIdentity> m_identity;
 };
 
 } // namespace vme::encode

@@ -1,11 +1,13 @@
 #include "port_output_file.h"
 
 #include <utility>
+#include <vector>
 
 namespace vme::encode {
 
-PortOutputFile::PortOutputFile(std::unique_ptr<PortFile> file)
+PortOutputFile::PortOutputFile(std::unique_ptr<PortFile> file, bool staged)
     : m_file(std::move(file))
+    , m_staged(staged)
 {
 }
 
@@ -15,12 +17,35 @@ std::unique_ptr<PortOutputFile> PortOutputFile::open(FilePort& port, const std::
         auto file = port.open(path, FilePort::Access::ReadWrite);
         if (!file || !file->seek(0, PortFile::Origin::End))
             return nullptr;
-        return std::make_unique<PortOutputFile>(std::move(file));
+        return std::make_unique<PortOutputFile>(std::move(file), false);
     }
     auto file = port.create(path);
     if (!file)
         return nullptr;
-    return std::make_unique<PortOutputFile>(std::move(file));
+    return std::make_unique<PortOutputFile>(std::move(file), false);
+}
+
+std::unique_ptr<PortOutputFile> PortOutputFile::open_staged(FilePort& port, const std::string& path, OpenMode mode)
+{
+    auto file = port.create_staged(path);
+    if (!file)
+        return nullptr;
+    if (mode == OpenMode::Append && port.exists(path)) {
+        auto old = port.open(path, FilePort::Access::Read);
+        if (!old)
+            return nullptr;
+        std::vector<char> block(1 << 20);
+        for (;;) {
+            auto n = old->read(block.data(), block.size());
+            if (!n)
+                return nullptr;
+            if (*n == 0)
+                break;
+            if (!file->write(block.data(), *n))
+                return nullptr;
+        }
+    }
+    return std::make_unique<PortOutputFile>(std::move(file), true);
 }
 
 bool PortOutputFile::write(std::span<const char> bytes) { return m_file->write(bytes.data(), bytes.size()); }
@@ -44,6 +69,14 @@ std::uint64_t PortOutputFile::size() { return m_file->size().value_or(0); }
 
 bool PortOutputFile::truncate(std::uint64_t new_size) { return m_file->truncate(new_size); }
 
-bool PortOutputFile::close() { return m_file->close(); }
+bool PortOutputFile::close() { return m_staged ? m_file->commit() : m_file->close(); }
+
+bool PortOutputFile::discard()
+{
+    if (!m_staged)
+        return false;
+    m_file->close();
+    return true;
+}
 
 } // namespace vme::encode

@@ -48,6 +48,16 @@ namespace {
             return port_file(kernel::DosFile::create(path));
         }
 
+        std::unique_ptr<PortFile> create_staged(const std::string& path) override
+        {
+            return port_file(kernel::DosFile::create_staged(path));
+        }
+
+        bool names_file(const std::string& path, const FileIdentity& file) override
+        {
+            return kernel::names_file(path, kernel::FileIdentity { file.device, file.inode });
+        }
+
         bool exists(const std::string& path) override { return !path.empty() && FileExists(path); }
         bool directory_exists(const std::string& path) override { return !path.empty() && DirectoryExists(path); }
         bool remove(const std::string& path) override { return DeleteFile(path.c_str()) != 0; }

@@ -55,4 +55,25 @@ bool DosPortFile::close()
     return !m_close_failed && !m_write_failed;
 }
 
+bool DosPortFile::commit()
+{
+    if (!m_file.is_open())
+        return close();
+    // A file whose write failed is incomplete: it keeps no name.
+    if (m_write_failed) {
+        m_file.close();
+        return false;
+    }
+    m_close_failed = m_file.commit() != kernel::DosError::None;
+    return !m_close_failed;
+}
+
+std::optional<FileIdentity> DosPortFile::identity() const
+{
+    const auto id = m_file.identity();
+    if (!id)
+        return std::nullopt;
+    return FileIdentity { id->device, id->inode };
+}
+
 } // namespace vme

@@ -18,7 +18,9 @@ public:
     std::optional<std::uint64_t> size() const override;
     bool truncate(std::uint64_t size) override;
     bool close() override;
+    bool commit() override;
     bool is_open() const override { return m_file.is_open(); }
+    std::optional<FileIdentity> identity() const override;
 
 private:
     kernel::DosFile m_file;

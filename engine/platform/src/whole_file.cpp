@@ -25,11 +25,11 @@ std::optional<std::string> read_whole_file(FilePort& port, const std::string& pa
 
 bool write_whole_file(FilePort& port, const std::string& path, std::string_view bytes)
 {
-    auto file = port.create(path);
+    auto file = port.create_staged(path);
     if (!file)
         return false;
     file->write(bytes.data(), bytes.size());
-    return file->close();
+    return file->commit();
 }
 
 } // namespace vme

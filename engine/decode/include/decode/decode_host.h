@@ -5,6 +5,8 @@
 // default so that a test host overrides only what it watches.
 #pragma once
 
+#include <file_port/port_file.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +69,8 @@ public:
     virtual std::optional<std::size_t> read(unsigned char* dest, std::size_t max) = 0;
     virtual bool seek(std::uint64_t offset) = 0;
     virtual std::uint64_t size() const = 0;
+    // The file read; nothing when it cannot be told.
+    virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
 };
 
 class OutputFile {
@@ -76,8 +80,12 @@ public:
     virtual bool seek(std::uint64_t offset) = 0;
     virtual std::uint64_t size() const = 0;
     virtual bool truncate(std::uint64_t size) = 0;
-    // False when written data did not reach the disk.
+    // False when written data did not reach the disk. A staged file takes
+    // its name here.
     virtual bool close() = 0;
+    // A staged file is dropped and its name keeps what it held; false for a
+    // file written in place.
+    virtual bool discard() { return false; }
 };
 
 // Files by DOS path ("c:\dir\name.ext").
@@ -85,7 +93,10 @@ class DecodeFiles {
 public:
     virtual ~DecodeFiles() = default;
     virtual std::unique_ptr<InputFile> open_read(const std::string& path) = 0;
+    // A new file; one that `path` names only once it is closed (see OutputFile).
     virtual std::unique_ptr<OutputFile> create(const std::string& path) = 0;
+    // True when `path` names the file `file` (itself or through a link).
+    virtual bool names_file(const std::string& /*path*/, const FileIdentity& /*file*/) { return false; }
     virtual bool file_exists(const std::string& path) = 0;
     virtual bool directory_exists(const std::string& dir) = 0;
     virtual std::optional<int> attributes(const std::string& path) = 0;

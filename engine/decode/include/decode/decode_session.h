@@ -123,6 +123,7 @@ private:
     bool write_staged(bool all, bool show_error);
     void restart_output();
     void write_repair_script();
+    bool is_an_input(const std::string& path);
 
     DecodeEngine& m_engine;
     CodeType m_code_type;
@@ -157,6 +158,11 @@ private:
     std::size_t m_fill { 0 };
     bool m_complete { false };
     bool m_write_failed { false };
+    // The output was stopped before its end (a stop, a quit, a failed
+    // write): it never takes its name.
+    bool m_output_cut { false };
+    // Every file this run read from, never written over.
+    std::vector<FileIdentity> m_inputs;
     int m_attributes { kAttrArchive };
     bool m_repair_marked { false };
     std::uint64_t m_repair_offset { 0 };

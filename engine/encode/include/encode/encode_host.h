@@ -8,6 +8,8 @@
 #include "encode/layout.h"
 #include "encode/output_buffer.h"
 
+#include <file_port/port_file.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +53,8 @@ inline constexpr std::uint8_t attr_archive = 32;
 class InputFile : public InputSource {
 public:
     virtual std::uint64_t size() = 0;
+    // The file read; nothing when it cannot be told.
+    virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
 };
 
 // An output file; writes go through the output buffer's sink.
@@ -61,8 +65,13 @@ public:
     virtual std::uint64_t size() = 0;
     // Cuts the file to `size` bytes and positions at its end.
     virtual bool truncate(std::uint64_t size) = 0;
-    // false when the data did not reach the disk.
+    // false when the data did not reach the disk. A staged output takes its
+    // name here.
     virtual bool close() = 0;
+    // Drops what this opening wrote, for a staged output: a new file goes,
+    // a continued one keeps what it held. false for a file written in
+    // place, whose writes the caller undoes.
+    virtual bool discard() { return false; }
     std::size_t block_size() const override { return file_output_block_size; }
 };
 
@@ -83,7 +92,10 @@ public:
     virtual bool exists(const std::string& path) = 0;
     virtual std::optional<std::uint8_t> attributes(const std::string& path) = 0;
     virtual bool set_attributes(const std::string& path, std::uint8_t attributes) = 0;
+    // A part written under a temporary name that takes `path` when closed (see OutputFile).
     virtual std::unique_ptr<OutputFile> open_output(const std::string& path, OpenMode mode) = 0;
+    // True when `path` names the file `file` (itself or through a link).
+    virtual bool names_file(const std::string& /*path*/, const FileIdentity& /*file*/) { return false; }
     // Appends text to a file, creating it; false on failure.
     virtual bool append_text(const std::string& path, std::string_view text) = 0;
     virtual bool remove_file(const std::string& path) = 0;

@@ -1,6 +1,6 @@
 // The engine's one way to files: DOS paths with the DOS layer's rules
 // (drive letters, case-blind names, read-only files refused for writing,
-// paths never cut). The engine runs on the DOS layer's port; tests may run
+// paths never cut, no file written through a symbolic link). The engine runs on the DOS layer's port; tests may run
 // it on a stand-in of their own.
 #pragma once
 
@@ -33,6 +33,12 @@ public:
     virtual std::unique_ptr<PortFile> open(const std::string& path, Access access) = 0;
     // A new empty file, replacing one of that name; a read-only file is refused.
     virtual std::unique_ptr<PortFile> create(const std::string& path) = 0;
+    // A new file that takes the name `path` only when it is committed: it is
+    // written under a temporary name in that directory, and closed without
+    // commit it is removed; stale temporaries there are removed first.
+    virtual std::unique_ptr<PortFile> create_staged(const std::string& path) = 0;
+    // True when the entry at `path`, or the file a link there leads to, is `file`.
+    virtual bool names_file(const std::string& path, const FileIdentity& file) = 0;
 
     virtual bool exists(const std::string& path) = 0;           // a file, not a directory
     virtual bool directory_exists(const std::string& path) = 0; // a drive root counts

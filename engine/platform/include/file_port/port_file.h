@@ -7,6 +7,13 @@
 
 namespace vme {
 
+// Which file a name or an open file is: device and inode.
+struct FileIdentity {
+    std::uint64_t device { 0 };
+    std::uint64_t inode { 0 };
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class PortFile {
 public:
     enum class Origin { Start = 0, Current = 1, End = 2 };
@@ -28,7 +35,13 @@ public:
     // while it was open (the check VMECLOSEF makes). Closing twice answers
     // the first close's result again.
     virtual bool close() = 0;
+    // A staged file (FilePort::create_staged) takes its name and is closed;
+    // false when it did not (it is removed then) or a write failed. Any
+    // other file is closed.
+    virtual bool commit() = 0;
     virtual bool is_open() const = 0;
+    // The file this is; nothing when it cannot be told.
+    virtual std::optional<FileIdentity> identity() const = 0;
 };
 
 } // namespace vme

@@ -17,7 +17,7 @@ std::optional<std::string> read_whole_file(FilePort& port, const std::string& pa
     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Creates (or replaces) the file with `bytes`; false when any of it did not
-// reach the disk.
+// reach the disk (the file named keeps what it held then).
 bool write_whole_file(FilePort& port, const std::string& path, std::string_view bytes);
 
 } // namespace vme

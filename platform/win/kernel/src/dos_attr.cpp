@@ -124,6 +124,10 @@ int FileGetAttr(std::string_view path)
     auto resolved = kernel::detail::resolve_dos_path(path);
     if (!resolved)
         return -1;
+    // A link is a name that any new file may take: its target's attributes are not its own.
+    struct stat st {};
+    if (::lstat(resolved->linux.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return faArchive;
     const auto attributes = kernel::linux_file_attributes(resolved->linux);
     return attributes ? *attributes : -1;
 }
@@ -133,5 +137,9 @@ int FileSetAttr(std::string_view path, int attributes)
     auto resolved = kernel::detail::resolve_dos_path(path);
     if (!resolved)
         return static_cast<int>(resolved.error());
+    // Nothing is changed through a link.
+    struct stat st {};
+    if (::lstat(resolved->linux.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return 0;
     return static_cast<int>(kernel::set_linux_file_attributes(resolved->linux, attributes));
 }

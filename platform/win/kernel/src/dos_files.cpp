@@ -107,8 +107,12 @@ std::optional<std::filesystem::path> drive_root(int drive)
 
 bool FileExists(std::string_view path)
 {
+    // A link takes the name whatever it leads to, or when it leads nowhere.
+    std::filesystem::path linux;
     struct stat st {};
-    return stat_dos(path, st) && !S_ISDIR(st.st_mode);
+    if (stat_dos(path, st, &linux))
+        return !S_ISDIR(st.st_mode) || (::lstat(linux.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    return !linux.empty() && ::lstat(linux.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool DirectoryExists(std::string_view path)
@@ -193,7 +197,7 @@ int FileSetDateByName(std::string_view path, LONG age)
     if (!resolved)
         return code(resolved.error());
     const struct timespec times[2] = { { 0, UTIME_OMIT }, kernel::detail::to_timespec(kernel::from_dos_date_time(static_cast<DWORD>(age))) };
-    if (::utimensat(AT_FDCWD, resolved->linux.c_str(), times, 0) != 0)
+    if (::utimensat(AT_FDCWD, resolved->linux.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return code(kernel::detail::dos_error_from_errno(errno));
     return 0;
 }

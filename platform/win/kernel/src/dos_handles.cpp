@@ -5,11 +5,14 @@
 #include <win/handle_table.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -55,12 +58,16 @@ struct OpenFile {
     int fd { -1 };
     HTASK owner { 0 };
     UnfinishedFiles* unfinished { nullptr }; // set for a file this desktop created
+    fs::path staged;                         // a staged file's temporary name, until it is committed
+    fs::path final;                          // the name a staged file takes
     ~OpenFile()
     {
         if (fd < 0)
             return;
         if (unfinished)
             unfinished->finished(fd);
+        if (!staged.empty())
+            ::unlink(staged.c_str());
         ::close(fd);
     }
 };
@@ -166,19 +173,37 @@ std::shared_ptr<OpenFile> file_of(HFILE file)
     return open_files().find(static_cast<std::uint16_t>(file));
 }
 
-Result<HFILE> register_fd(int fd)
+// The handle of an open descriptor; a file this desktop made (`made`, a
+// regular file) goes again at an abrupt end; a staged one also when it is
+// closed without commit.
+Result<HFILE> register_fd(int fd, const fs::path& made = {}, const fs::path& final = {})
 {
     auto entry = std::make_shared<OpenFile>();
     entry->fd = fd;
     if (auto* task = desktop::Task::current())
         entry->owner = task->handle();
-    const auto handle = open_files().add(std::move(entry)); // closes fd when the table is full
+    auto& files = open_files();
+    if (!made.empty()) {
+        files.unfinished.add(fd, made.string());
+        entry->unfinished = &files.unfinished;
+    }
+    if (!final.empty()) {
+        entry->staged = made;
+        entry->final = final;
+    }
+    const auto handle = files.add(std::move(entry)); // closes fd (and removes a staged file) when the table is full
     if (handle == 0)
         return DosError::TooManyOpenFiles;
     return static_cast<HFILE>(handle);
 }
 
 bool is_read_only(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+// No file can take the place of a directory, a FIFO, a socket or a read-only file.
+bool cannot_be_replaced(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (!S_ISLNK(st.st_mode) && is_read_only(st));
+}
 
 Result<HFILE> open_existing(std::string_view path, int mode)
 {
@@ -188,17 +213,18 @@ Result<HFILE> open_existing(std::string_view path, int mode)
     const int access = mode & 3;
     if (access == 3)
         return DosError::InvalidFunction;
+    // A file is read through a link at its name, never written through one.
     struct stat st {};
-    if (::stat(resolved->linux.c_str(), &st) != 0)
+    if ((access == 0 ? ::stat(resolved->linux.c_str(), &st) : ::lstat(resolved->linux.c_str(), &st)) != 0)
         return detail::dos_error_from_errno(errno);
     // A directory is no DOS file, and a FIFO or socket would wait for a
     // writer when opened (devices stay reachable: NUL, a full disk).
-    if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISLNK(st.st_mode))
         return DosError::AccessDenied;
     // A read-only file is never opened for writing, whoever we are.
     if (access != 0 && is_read_only(st))
         return DosError::AccessDenied;
-    const int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    const int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY | O_NOFOLLOW : O_RDWR | O_NOFOLLOW) | O_CLOEXEC;
     const int fd = ::open(resolved->linux.c_str(), flags);
     if (fd < 0)
         return detail::dos_error_from_errno(errno);
@@ -210,27 +236,107 @@ Result<HFILE> create_file(std::string_view path, int attributes)
     auto resolved = detail::resolve_dos_path(path);
     if (!resolved)
         return resolved.error();
+    const fs::path& linux = resolved->linux;
     struct stat st {};
-    if (::stat(resolved->linux.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || is_read_only(st))
+    int exclusive = 0;
+    if (::lstat(linux.c_str(), &st) == 0) {
+        if (cannot_be_replaced(st))
             return DosError::AccessDenied;
+        // A new file takes the place of a link; its target stays as it is.
+        if (S_ISLNK(st.st_mode)) {
+            if (::unlink(linux.c_str()) != 0)
+                return detail::dos_error_from_errno(errno);
+            exclusive = O_EXCL;
+        }
     }
-    const int fd = ::open(resolved->linux.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(linux.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | exclusive, 0666);
     if (fd < 0)
         return errno == ENOENT ? DosError::PathNotFound : detail::dos_error_from_errno(errno);
     struct stat made {};
     const bool regular = ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode);
-    auto handle = register_fd(fd);
     // Only a regular file goes at an abrupt end, never a device.
-    if (handle && regular) {
-        auto& files = open_files();
-        files.unfinished.add(fd, resolved->linux.string());
-        if (auto file = files.find(static_cast<std::uint16_t>(*handle)))
-            file->unfinished = &files.unfinished;
-    }
+    auto handle = register_fd(fd, regular ? linux : fs::path());
     if (handle)
-        set_linux_file_attributes(resolved->linux, (attributes & (faReadOnly | faHidden | faSysFile)) | faArchive);
+        set_linux_file_attributes(linux, (attributes & (faReadOnly | faHidden | faSysFile)) | faArchive);
     return handle;
+}
+
+// "~vmXXXXX.vm$" with five hexadecimal digits.
+std::string staged_name()
+{
+    static std::atomic<std::uint32_t> counter { 0 };
+    const auto now = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint32_t value = (static_cast<std::uint32_t>(::getpid()) * 2654435761u) ^ (now * 40503u) ^ (counter++ * 7919u);
+    char name[16];
+    std::snprintf(name, sizeof name, "~vm%05x.vm$", value & 0xFFFFF);
+    return name;
+}
+
+Result<HFILE> create_staged_file(std::string_view path)
+{
+    auto resolved = detail::resolve_dos_path(path);
+    if (!resolved)
+        return resolved.error();
+    const fs::path& final = resolved->linux;
+    struct stat st {};
+    if (::lstat(final.c_str(), &st) == 0) {
+        if (cannot_be_replaced(st))
+            return DosError::AccessDenied;
+        // A device (NUL) is written as it is.
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return create_file(path, 0);
+    }
+    const fs::path dir = final.parent_path();
+    struct stat dir_st {};
+    if (::stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode))
+        return DosError::PathNotFound;
+    remove_stale_staged_files(dir);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temporary = dir / staged_name();
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return detail::dos_error_from_errno(errno);
+        }
+        // The lock marks the file as being written; a cleaner that took the
+        // name between the open and the lock has removed it: try another.
+        struct stat made {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &made) != 0 || made.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        auto handle = register_fd(fd, temporary, final);
+        if (handle)
+            set_linux_file_attributes(temporary, faArchive);
+        return handle;
+    }
+    return DosError::AccessDenied;
+}
+
+DosError commit_file(HFILE handle)
+{
+    const auto file = file_of(handle);
+    if (!file)
+        return DosError::InvalidHandle;
+    DosError result = DosError::None;
+    if (!file->staged.empty()) {
+        struct stat st {};
+        if (::lstat(file->final.c_str(), &st) == 0 && cannot_be_replaced(st))
+            result = DosError::AccessDenied;
+        else if (::rename(file->staged.c_str(), file->final.c_str()) != 0)
+            result = detail::dos_error_from_errno(errno);
+        if (result == DosError::None) {
+            move_file_attributes(file->staged, file->final);
+            if (file->unfinished)
+                file->unfinished->finished(file->fd);
+            file->unfinished = nullptr;
+            file->staged.clear();
+        }
+    }
+    if (_lclose(handle) != 0 && result == DosError::None)
+        result = DosError::InvalidHandle;
+    return result;
 }
 
 Result<std::size_t> read_fd(int fd, void* buffer, std::size_t count)
@@ -291,6 +397,30 @@ Result<DosFile> DosFile::create(std::string_view path)
     if (!handle)
         return handle.error();
     return DosFile(*handle);
+}
+
+Result<DosFile> DosFile::create_staged(std::string_view path)
+{
+    auto handle = create_staged_file(path);
+    if (!handle)
+        return handle.error();
+    return DosFile(*handle);
+}
+
+DosError DosFile::commit()
+{
+    if (m_handle == -1)
+        return DosError::InvalidHandle;
+    return commit_file(std::exchange(m_handle, -1));
+}
+
+std::optional<FileIdentity> DosFile::identity() const
+{
+    const auto file = file_of(m_handle);
+    struct stat st {};
+    if (!file || ::fstat(file->fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino) };
 }
 
 DosFile::DosFile(DosFile&& other) noexcept

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
+#include <set>
 
 namespace kernel {
 
@@ -46,32 +49,61 @@ TaskDirectories& initialised(TaskDirectories& dirs)
 
 TaskDirectories& task_directories() { return initialised(detail::task_state<TaskDirectories>()); }
 
-// The entry of `dir` that `name` names: the exact spelling when it exists,
-// else the first spelling on disk that differs only in case, else `name`.
-std::string on_disk_name(const fs::path& dir, const std::string& name, bool& exists)
+// Spellings of paths the user named, by the spelling on disk of the
+// directory above each name and the name in upper case.
+struct NamedPaths {
+    std::map<std::string, std::set<std::string>> spellings;
+};
+
+NamedPaths& named_paths() { return detail::desktop_state<NamedPaths>(); }
+
+std::string named_key(const std::string& above, std::string_view name) { return above + '\\' + detail::ansi_upper(name); }
+
+bool entry_exists(const fs::path& dir, const std::string& name)
 {
     struct stat st {};
-    if (::lstat((dir / name).c_str(), &st) == 0) {
-        exists = true;
+    return ::lstat((dir / name).c_str(), &st) == 0;
+}
+
+// The entry of `dir` (`above` in DOS form) that `name` names: the exact
+// spelling when it exists and the user named no other spelling of it; the
+// spelling the user named; else the one entry that differs only in case.
+// Several such entries and none exact is ambiguous.
+Result<std::string> on_disk_name(const fs::path& dir, const std::string& above, const std::string& name, bool& exists, bool by_names)
+{
+    exists = true;
+    const bool exact = entry_exists(dir, name);
+    std::vector<std::string> named;
+    if (auto& spellings = named_paths().spellings; by_names && !spellings.empty())
+        if (auto it = named_paths().spellings.find(named_key(above, name)); it != named_paths().spellings.end())
+        for (const auto& spelled : it->second)
+            if (spelled == name || entry_exists(dir, spelled))
+                named.push_back(spelled);
+    if (exact && (named.empty() || std::find(named.begin(), named.end(), name) != named.end()))
+        return name;
+    if (named.size() == 1)
+        return named.front();
+    if (exact)
+        return name;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        exists = false;
         return name;
     }
-    exists = false;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return name;
-    std::string best;
+    std::vector<std::string> found;
     while (const dirent* entry = ::readdir(d)) {
         const std::string_view candidate(entry->d_name);
-        if (candidate == "." || candidate == "..")
-            continue;
-        if (detail::ansi_equal(candidate, name) && (best.empty() || candidate < best))
-            best = std::string(candidate);
+        if (candidate != "." && candidate != ".." && detail::ansi_equal(candidate, name))
+            found.emplace_back(candidate);
     }
     ::closedir(d);
-    if (best.empty())
+    if (found.size() > 1)
+        return DosError::AmbiguousName;
+    if (found.empty()) {
+        exists = false;
         return name;
-    exists = true;
-    return best;
+    }
+    return found.front();
 }
 
 } // namespace
@@ -155,7 +187,7 @@ Result<ParsedPath> parse_dos_path(std::string_view path)
     return parsed;
 }
 
-Result<ResolvedPath> resolve_dos_path(std::string_view path)
+Result<ResolvedPath> resolve_dos_path(std::string_view path, bool by_names)
 {
     auto parsed = parse_dos_path(path);
     if (!parsed)
@@ -166,8 +198,12 @@ Result<ResolvedPath> resolve_dos_path(std::string_view path)
     bool exists = true;
     for (const auto& name : parsed->components) {
         std::string spelled = name;
-        if (exists)
-            spelled = on_disk_name(resolved.linux, name, exists);
+        if (exists) {
+            auto found = on_disk_name(resolved.linux, dos_text(resolved.drive, resolved.components), name, exists, by_names);
+            if (!found)
+                return found.error();
+            spelled = std::move(*found);
+        }
         resolved.linux /= spelled;
         resolved.components.push_back(std::move(spelled));
     }
@@ -200,6 +236,18 @@ Result<std::string> full_dos_path(std::string_view path)
     if (!parsed)
         return parsed.error();
     return detail::dos_text(parsed->drive, parsed->components);
+}
+
+void remember_named_path(std::string_view path)
+{
+    auto resolved = detail::resolve_dos_path(path, false);
+    if (!resolved)
+        return;
+    auto& spellings = named_paths().spellings;
+    for (std::size_t i = 0; i < resolved->components.size(); ++i) {
+        const std::vector<std::string> above(resolved->components.begin(), resolved->components.begin() + static_cast<std::ptrdiff_t>(i));
+        spellings[named_key(detail::dos_text(resolved->drive, above), resolved->components[i])].insert(resolved->components[i]);
+    }
 }
 
 Result<fs::path> dos_to_linux(std::string_view path)

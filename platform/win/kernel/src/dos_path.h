@@ -22,7 +22,8 @@ struct ResolvedPath {
 };
 
 Result<ParsedPath> parse_dos_path(std::string_view path);
-Result<ResolvedPath> resolve_dos_path(std::string_view path);
+// `by_names`: where names differ only in case, the one the user named wins.
+Result<ResolvedPath> resolve_dos_path(std::string_view path, bool by_names = true);
 std::string dos_text(int drive, const std::vector<std::string>& components);
 
 // A name DOS could hold: no control characters, no wildcard, no path or device punctuation.

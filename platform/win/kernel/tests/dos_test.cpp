@@ -78,7 +78,7 @@ TEST_F(DosLayer, DosPathsFindTheFilesOnDiskWhateverTheirCase)
              Case { "C:\\NEW\\Sub\\x.dat", "NEW/Sub/x.dat" },
              Case { "C:\\mixed.txt", "mixed.txt" },
              Case { "C:\\Mixed.txt", "Mixed.txt" },
-             Case { "C:\\MIXED.TXT", "Mixed.txt" },
+             Case { "C:\\MIXED.TXT", "error 32767" }, // two differ only in case, none as spelled: ambiguous
              Case { "C:\\", "." },
          }) {
         SCOPED_TRACE(c.dos);
@@ -551,3 +551,160 @@ TEST_F(DosLayer, AnAbruptEndRemovesTheFilesBeingWrittenOnly)
 }
 
 } // namespace
+
+TEST_F(DosLayer, TheNameTheUserGaveWinsOverASpellingTheSuiteLowerCased)
+{
+    file("work/Data.txt", "upper");
+    file("work/data.txt", "lower");
+    fs::create_directories(root() / "work" / "Out");
+    fs::create_directories(root() / "work" / "out");
+    file("work/Only.txt", "only");
+    struct Case {
+        const char* dos;
+        const char* expected;
+    };
+    const auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case c : cases) {
+            SCOPED_TRACE(c.dos);
+            EXPECT_EQ(linux_of(c.dos), c.expected);
+        }
+    };
+    check({
+        { "C:\\work\\data.txt", "work/data.txt" },
+        { "C:\\work\\Data.txt", "work/Data.txt" },
+        { "C:\\work\\DATA.TXT", "error 32767" },
+        { "C:\\work\\out\\x.uue", "work/out/x.uue" },
+        { "C:\\WORK\\OUT\\x.uue", "error 32767" },
+        { "C:\\work\\only.txt", "work/Only.txt" },
+    });
+    EXPECT_EQ(_lopen("C:\\WORK\\DATA.TXT", OF_READ), HFILE_ERROR);
+    EXPECT_EQ(_lcreat("C:\\WORK\\OUT\\new.uue", 0), HFILE_ERROR) << "an ambiguous directory is not guessed";
+    EXPECT_FALSE(FileExists("C:\\WORK\\DATA.TXT"));
+
+    // Named by the user: the lower-cased forms find the named entries.
+    kernel::remember_named_path("C:\\work\\Data.txt");
+    kernel::remember_named_path("c:\\WORK\\Out\\");
+    check({
+        { "C:\\work\\data.txt", "work/Data.txt" },
+        { "C:\\WORK\\DATA.TXT", "work/Data.txt" },
+        { "c:\\work\\out\\x.uue", "work/Out/x.uue" },
+        { "C:\\work\\Only.txt", "work/Only.txt" },
+    });
+    // Both spellings named: each finds itself.
+    kernel::remember_named_path("C:\\work\\data.txt");
+    check({
+        { "C:\\work\\data.txt", "work/data.txt" },
+        { "C:\\work\\Data.txt", "work/Data.txt" },
+        { "C:\\work\\DATA.TXT", "error 32767" },
+    });
+}
+
+TEST_F(DosLayer, FilesAreNeverWrittenThroughALink)
+{
+    const fs::path outside = m_dir.path() / "outside";
+    fs::create_directories(outside / "dir");
+    write_file(outside / "target.bin", "target");
+    ::chmod((outside / "target.bin").c_str(), 0444);
+    fs::create_symlink(outside / "target.bin", root() / "file.lnk");
+    fs::create_symlink(outside / "gone.bin", root() / "dangling.lnk");
+    fs::create_symlink(outside / "dir", root() / "dir.lnk");
+    for (const char* name : { "C:\\file.lnk", "C:\\dangling.lnk", "C:\\dir.lnk" }) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(FileExists(name)) << "a link takes its name";
+        EXPECT_EQ(FileGetAttr(name), faArchive) << "not the target's attributes";
+        EXPECT_EQ(FileSetAttr(name, faReadOnly), 0);
+        for (int mode : { OF_WRITE, OF_READWRITE })
+            EXPECT_EQ(_lopen(name, mode), HFILE_ERROR);
+    }
+    EXPECT_EQ(fs::status(outside / "target.bin").permissions() & fs::perms::owner_write, fs::perms::none)
+        << "attributes were not set through the link";
+    const HFILE read = _lopen("C:\\file.lnk", OF_READ);
+    EXPECT_NE(read, HFILE_ERROR) << "reading follows the link";
+    _lclose(read);
+
+    // Creating replaces the link, plainly or staged.
+    const HFILE made = _lcreat("C:\\file.lnk", 0);
+    ASSERT_NE(made, HFILE_ERROR);
+    ASSERT_EQ(_lwrite(made, "new", 3), 3u);
+    _lclose(made);
+    auto staged = kernel::DosFile::create_staged("C:\\dangling.lnk");
+    ASSERT_TRUE(staged);
+    ASSERT_EQ(staged->write("staged", 6), kernel::DosError::None);
+    ASSERT_EQ(staged->commit(), kernel::DosError::None);
+    auto over_dir = kernel::DosFile::create_staged("C:\\dir.lnk");
+    ASSERT_TRUE(over_dir);
+    ASSERT_EQ(over_dir->commit(), kernel::DosError::None);
+    for (const char* name : { "file.lnk", "dangling.lnk", "dir.lnk" })
+        EXPECT_FALSE(fs::is_symlink(root() / name)) << name;
+    EXPECT_EQ(read_file(root() / "file.lnk"), "new");
+    EXPECT_EQ(read_file(root() / "dangling.lnk"), "staged");
+    EXPECT_EQ(read_file(outside / "target.bin"), "target");
+    EXPECT_FALSE(fs::exists(outside / "gone.bin"));
+    EXPECT_TRUE(fs::is_empty(outside / "dir"));
+}
+
+TEST_F(DosLayer, AStagedFileTakesItsNameOnlyWhenCommitted)
+{
+    file("OLD.BIN", "old");
+    const auto staged_names = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root()))
+            if (kernel::is_staged_file_name(entry.path().filename().string()))
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    {
+        auto kept = kernel::DosFile::create_staged("C:\\old.bin");
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->write("new", 3), kernel::DosError::None);
+        EXPECT_EQ(read_file(root() / "OLD.BIN"), "old") << "the old file stays until the commit";
+        EXPECT_EQ(staged_names().size(), 1u);
+        auto dropped = kernel::DosFile::create_staged("C:\\half.bin");
+        ASSERT_TRUE(dropped);
+        ASSERT_EQ(dropped->write("half", 4), kernel::DosError::None);
+        EXPECT_EQ(staged_names().size(), 2u) << "a live temporary is not stale";
+        EXPECT_EQ(kept->commit(), kernel::DosError::None);
+    } // `dropped` closes without commit
+    EXPECT_EQ(read_file(root() / "OLD.BIN"), "new");
+    EXPECT_FALSE(fs::exists(root() / "half.bin"));
+    EXPECT_TRUE(staged_names().empty());
+
+    // A temporary left by a writer that died is removed by the next staged file there.
+    write_file(root() / "~vm0abcd.vm$", "left by a crash");
+    write_file(root() / "~vmzzzzz.vm$", "not ours");
+    auto next = kernel::DosFile::create_staged("C:\\NEXT.BIN");
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(fs::exists(root() / "~vm0abcd.vm$"));
+    EXPECT_TRUE(fs::exists(root() / "~vmzzzzz.vm$"));
+    next->close();
+
+    // A read-only file or a directory cannot be replaced; an abrupt end removes the temporary.
+    file("RO.BIN", "ro");
+    ::chmod((root() / "RO.BIN").c_str(), 0444);
+    fs::create_directories(root() / "SUB");
+    EXPECT_FALSE(kernel::DosFile::create_staged("C:\\RO.BIN"));
+    EXPECT_FALSE(kernel::DosFile::create_staged("C:\\SUB"));
+    auto cut = kernel::DosFile::create_staged("C:\\CUT.BIN");
+    ASSERT_TRUE(cut);
+    m_desk.run_abrupt_end_listeners();
+    EXPECT_TRUE(staged_names().empty());
+    EXPECT_FALSE(fs::exists(root() / "CUT.BIN"));
+}
+
+TEST_F(DosLayer, FilesAreKnownByTheirIdentity)
+{
+    file("in.uue", "input");
+    fs::create_hard_link(root() / "in.uue", root() / "hard.uue");
+    fs::create_symlink(root() / "in.uue", root() / "soft.uue");
+    file("other.uue", "other");
+    auto input = kernel::DosFile::open("C:\\IN.UUE", kernel::DosFile::Access::Read);
+    ASSERT_TRUE(input);
+    const auto id = input->identity();
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(kernel::names_file("C:\\in.uue", *id));
+    EXPECT_TRUE(kernel::names_file("C:\\hard.uue", *id));
+    EXPECT_TRUE(kernel::names_file("C:\\soft.uue", *id));
+    EXPECT_FALSE(kernel::names_file("C:\\other.uue", *id));
+    EXPECT_FALSE(kernel::names_file("C:\\missing.uue", *id));
+}
+

@@ -7,8 +7,15 @@
 // C:\WINDOWS\SYSTEM, and Z: is "/". A DOS path is resolved component by
 // component: a name that exists as spelled wins, else a name that differs
 // only in case is taken as it is on disk; a name that does not exist keeps
-// the caller's spelling (so new files are created as spelled). Paths of
-// more than MAX_DOS_PATH characters are refused, never cut.
+// the caller's spelling (so new files are created as spelled). Where several
+// names on disk differ only in case, the one the user named (see
+// remember_named_path) wins over the exact spelling; with none named and
+// none exact the path is ambiguous and refused. Paths of more than
+// MAX_DOS_PATH characters are refused, never cut.
+//
+// Files are written without following a symbolic link at their path: a
+// link counts as a name taken by another file, writing to it is refused,
+// and creating a file there replaces the link, never its target.
 //
 // Each task has its own current drive and a current directory per drive.
 // DOS attributes: read-only is the absence of write bits; hidden, system
@@ -50,6 +57,7 @@ enum class DosError : int {
     DiskFull = 112,
     InvalidName = 123,
     PathTooLong = 206,
+    AmbiguousName = 0x7FFF, // the layer's own: several names differ only in case, none as spelled
 };
 
 // A value or the DOS error that prevented it.
@@ -111,6 +119,11 @@ Result<std::filesystem::path> windows_directory();
 // drive. The spelling is the caller's.
 Result<std::string> full_dos_path(std::string_view path);
 
+// A path the user named (command line, list file, settings, a dialog) as
+// spelled: later look-ups of it in another case (the suite lower-cases
+// names) find the entries named here where several differ only in case.
+void remember_named_path(std::string_view path);
+
 // The Linux path of a DOS path, found as described above.
 Result<std::filesystem::path> dos_to_linux(std::string_view path);
 
@@ -143,6 +156,21 @@ void move_file_attributes(const std::filesystem::path& from, const std::filesyst
 
 struct FindState;
 
+// Which file a name or an open file is: device and inode.
+struct FileIdentity {
+    std::uint64_t device { 0 };
+    std::uint64_t inode { 0 };
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// True when the entry at `path`, or the file a link there leads to, is `file`.
+bool names_file(std::string_view path, const FileIdentity& file);
+
+// The temporary files of staged outputs ("~vmXXXXX.vm$"). A name of that
+// form in `dir` (a Linux directory) whose writer has ended is removed.
+bool is_staged_file_name(std::string_view name);
+void remove_stale_staged_files(const std::filesystem::path& dir);
+
 // A file opened through the DOS layer; closed when the object goes.
 class DosFile {
 public:
@@ -151,6 +179,11 @@ public:
     static Result<DosFile> open(std::string_view path, Access access);
     // Creates the file, or truncates it when it exists (a read-only file is refused).
     static Result<DosFile> create(std::string_view path);
+    // A new file for `path` written under a temporary name in its directory
+    // (locked while open, see remove_stale_staged_files, which runs first):
+    // commit() gives it the name `path`; closed without commit it is removed.
+    // A directory or a read-only file at `path` is refused.
+    static Result<DosFile> create_staged(std::string_view path);
 
     DosFile(DosFile&& other) noexcept;
     DosFile& operator=(DosFile&& other) noexcept;
@@ -164,6 +197,11 @@ public:
     Result<std::int64_t> seek(std::int64_t offset, int origin);
     Result<std::int64_t> size() const;
     DosError close();
+    // A staged file takes its name, replacing a file or link of that name,
+    // and is closed; for another file the same as close().
+    DosError commit();
+    // The file's device and inode.
+    std::optional<FileIdentity> identity() const;
 
     bool is_open() const { return m_handle != -1; }
     // The HFILE of the file (the handle-based calls below accept it).
