@@ -1,5 +1,6 @@
 #include <velmora/main_core.h>
 
+#include <win/dos.h>
 #include <win/messages.h>
 #include <win/module.h>
 
@@ -78,6 +79,7 @@ void MainCore::process_command_text(const std::string& text, std::uint32_t ticke
             tell_name_too_long(name);
             continue;
         }
+        kernel::remember_named_path(name);
         entries.push_back({ name, code_type, static_cast<std::uint16_t>(JobKind::ByExtension) });
     }
     if (entries.empty()) {
@@ -118,6 +120,7 @@ bool MainCore::read_list_file(const std::string& list_file)
             tell_name_too_long(name);
             continue;
         }
+        kernel::remember_named_path(name);
         entries.push_back({ name, code_type, static_cast<std::uint16_t>(JobKind::ByExtension) });
     }
     if (entries.empty()) {

@@ -2,6 +2,7 @@
 
 #include <common/utility.h>
 #include <text/ascii.h>
+#include <win/dos.h>
 #include <win/profile.h>
 
 #include <algorithm>
@@ -64,7 +65,10 @@ std::string SettingsFile::read_text(const char* section, const char* key, const 
 
 std::string SettingsFile::read_dir(const char* section, const char* key) const
 {
-    return text::to_lower(read_text(section, key, m_home));
+    // The directory the user set is found again after the lower-casing.
+    const std::string dir = read_text(section, key, m_home);
+    kernel::remember_named_path(dir);
+    return text::to_lower(dir);
 }
 
 bool SettingsFile::has_key(const char* section, const char* key) const

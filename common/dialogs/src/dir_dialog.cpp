@@ -227,6 +227,7 @@ bool TDirDialog::TryClose()
     std::string result = *dir;
     if (result.back() != '\\')
         result += '\\';
+    kernel::remember_named_path(result); // found again after the lower-casing
     m_result = text::to_lower(result);
     SelectedDir.SetText(m_result);
     return true;

@@ -216,6 +216,7 @@ bool AskFileNameWithDir(bool& dirChanged, std::string& name, std::string& dir)
             // The directory is checked and handed back; the task stays where it is.
             const auto full = common::AbsoluteDirectory(split.directory);
             if (full && DirectoryExists(*full)) {
+                kernel::remember_named_path(*full); // found again after the lower-casing
                 chosen_dir = text::to_lower(with_backslash(*full));
                 changed = true;
             }

@@ -107,7 +107,10 @@ DecodePass::DataEnd Base64DecodePass::decode_data()
 bool Base64DecodePass::finish_file(DataEnd)
 {
     DecodeSession& s = m_session;
-    if (m_count > 0 && (m_body_end == BodyEnd::BodyLine || m_body_end == BodyEnd::InputEnd))
+    // A body cut inside a group, or a part of a multipart message whose
+    // closing boundary never came, is a cut body.
+    const bool boundary_missing = m_body_end == BodyEnd::InputEnd && !raw() && m_multipart;
+    if ((m_count > 0 && (m_body_end == BodyEnd::BodyLine || m_body_end == BodyEnd::InputEnd)) || boundary_missing)
         finish_partial_group();
     if (s.input_ready())
         s.close_file();
