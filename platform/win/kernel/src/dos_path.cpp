@@ -65,38 +65,50 @@ bool entry_exists(const fs::path& dir, const std::string& name)
     return ::lstat((dir / name).c_str(), &st) == 0;
 }
 
-// The entry of `dir` (`above` in DOS form) that `name` names: the exact
-// spelling when it exists and the user named no other spelling of it; the
-// spelling the user named; else the one entry that differs only in case.
-// Several such entries and none exact is ambiguous.
-Result<std::string> on_disk_name(const fs::path& dir, const std::string& above, const std::string& name, bool& exists, bool by_names)
+// The entries of `dir` that differ from `name` only in case (or are it).
+std::vector<std::string> case_variants(const fs::path& dir, const std::string& name)
 {
-    exists = true;
-    const bool exact = entry_exists(dir, name);
-    std::vector<std::string> named;
-    if (auto& spellings = named_paths().spellings; by_names && !spellings.empty())
-        if (auto it = named_paths().spellings.find(named_key(above, name)); it != named_paths().spellings.end())
-        for (const auto& spelled : it->second)
-            if (spelled == name || entry_exists(dir, spelled))
-                named.push_back(spelled);
-    if (exact && (named.empty() || std::find(named.begin(), named.end(), name) != named.end()))
-        return name;
-    if (named.size() == 1)
-        return named.front();
-    if (exact)
-        return name;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
-        exists = false;
-        return name;
-    }
     std::vector<std::string> found;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return found;
     while (const dirent* entry = ::readdir(d)) {
         const std::string_view candidate(entry->d_name);
         if (candidate != "." && candidate != ".." && detail::ansi_equal(candidate, name))
             found.emplace_back(candidate);
     }
     ::closedir(d);
+    return found;
+}
+
+// The entry of `dir` (`above` in DOS form) that `name` names: the exact
+// spelling when it exists and the user named no other spelling of it; the
+// spelling the user named; else the one entry that differs only in case.
+// Several such entries and none exact (or none the user named as spelled)
+// is ambiguous.
+Result<std::string> on_disk_name(const fs::path& dir, const std::string& above, const std::string& name, bool& exists, bool by_names)
+{
+    exists = true;
+    const bool exact = entry_exists(dir, name);
+    bool named_any = false;
+    std::vector<std::string> named;
+    if (auto& spellings = named_paths().spellings; by_names && !spellings.empty()) {
+        if (auto it = spellings.find(named_key(above, name)); it != spellings.end()) {
+            named_any = true;
+            for (const auto& spelled : it->second)
+                if (spelled == name ? exact : entry_exists(dir, spelled))
+                    named.push_back(spelled);
+        }
+    }
+    if (exact && (!named_any || std::find(named.begin(), named.end(), name) != named.end()))
+        return name;
+    if (named.size() == 1)
+        return named.front();
+    if (named.size() > 1)
+        return DosError::AmbiguousName;
+    // No spelling the user named is on disk as such (or none was named):
+    // the one entry of that name in any case, if there is only one.
+    const std::vector<std::string> found = case_variants(dir, name);
     if (found.size() > 1)
         return DosError::AmbiguousName;
     if (found.empty()) {
@@ -240,13 +252,24 @@ Result<std::string> full_dos_path(std::string_view path)
 
 void remember_named_path(std::string_view path)
 {
-    auto resolved = detail::resolve_dos_path(path, false);
-    if (!resolved)
+    // The path as it is on disk, up to a name that several entries share
+    // but for case: that name is kept as spelled, so that it stays ambiguous
+    // in any spelling.
+    auto parsed = detail::parse_dos_path(path);
+    if (!parsed)
         return;
     auto& spellings = named_paths().spellings;
-    for (std::size_t i = 0; i < resolved->components.size(); ++i) {
-        const std::vector<std::string> above(resolved->components.begin(), resolved->components.begin() + static_cast<std::ptrdiff_t>(i));
-        spellings[named_key(detail::dos_text(resolved->drive, above), resolved->components[i])].insert(resolved->components[i]);
+    fs::path linux = *drives().root(static_cast<char>('A' + parsed->drive));
+    std::vector<std::string> above;
+    for (const auto& name : parsed->components) {
+        bool exists = true;
+        auto found = on_disk_name(linux, detail::dos_text(parsed->drive, above), name, exists, false);
+        const std::string spelled = found ? *found : name;
+        spellings[named_key(detail::dos_text(parsed->drive, above), spelled)].insert(spelled);
+        if (!found || !exists)
+            return;
+        linux /= spelled;
+        above.push_back(spelled);
     }
 }
 
