@@ -287,10 +287,12 @@ class KilledJobs : public FileSafety {
 protected:
     std::uintmax_t bytes_under(const fs::path& d) const
     {
+        // A file being written takes its name meanwhile: one gone is not counted.
         std::uintmax_t total = 0;
+        std::error_code ec;
         for (const auto& entry : fs::directory_iterator(d))
-            if (entry.is_regular_file())
-                total += entry.file_size();
+            if (const auto size = fs::file_size(entry.path(), ec); !ec)
+                total += size;
         return total;
     }
 

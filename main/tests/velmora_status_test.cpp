@@ -294,9 +294,12 @@ protected:
 
     std::uintmax_t bytes_in(const char* name) const
     {
+        // A part being written takes its name meanwhile: one gone is not counted.
         std::uintmax_t total = 0;
+        std::error_code ec;
         for (const auto& file : files_in(name))
-            total += fs::file_size(file);
+            if (const auto size = fs::file_size(file, ec); !ec)
+                total += size;
         return total;
     }
 

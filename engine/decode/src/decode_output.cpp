@@ -364,6 +364,13 @@ bool DecodeSession::write_staged(bool all, bool show_error)
     m_buffer = m_staging.get() + m_staged;
     if (written)
         return true;
+    write_failed(show_error);
+    return false;
+}
+
+// A write that did not reach the disk: the output is cut and its data ends.
+void DecodeSession::write_failed(bool show_error)
+{
     m_write_failed = true;
     m_output_cut = true;
     if (show_error)
@@ -371,7 +378,6 @@ bool DecodeSession::write_staged(bool all, bool show_error)
     record(412);
     m_input_ready = false;
     m_store.set_end_of_input(true);
-    return false;
 }
 
 // ---------------------------------------------------------------- damage
@@ -421,15 +427,9 @@ void DecodeSession::close_output_file(bool show_error)
         m_input_ready = false;
     }
     const bool dropped = m_output_cut && m_output->discard();
-    if (!dropped && !m_output->close() && !m_output_cut && !m_write_failed) {
-        // The file did not take its name: nothing of it is there.
-        m_write_failed = true;
-        m_output_cut = true;
-        if (show_error)
-            tell_and_report(error(texts::error_0412_error_writing_to_decode_output_file));
-        record(412);
-        m_input_ready = false;
-    }
+    // A file that did not take its name: nothing of it is there.
+    if (!dropped && !m_output->close() && !m_output_cut && !m_write_failed)
+        write_failed(show_error);
     m_output.reset();
 }
 

@@ -121,6 +121,7 @@ private:
     void set_input_identity();
     void close_output_file(bool show_error);
     bool write_staged(bool all, bool show_error);
+    void write_failed(bool show_error);
     void restart_output();
     void write_repair_script();
     bool is_an_input(const std::string& path);
