@@ -157,6 +157,8 @@ std::optional<std::vector<std::string>> DesktopServices::read_lines(const std::s
 std::optional<std::string> DesktopServices::not_a_file(const std::string& path)
 {
     const auto linux_path = kernel::dos_to_linux(path);
+    if (!linux_path && linux_path.error() == kernel::DosError::AmbiguousName)
+        return std::string("several files have that name in other cases and none as it is spelled: name one as it is spelled.");
     struct stat st {};
     if (!linux_path || ::stat(linux_path->c_str(), &st) != 0 || S_ISREG(st.st_mode))
         return std::nullopt;

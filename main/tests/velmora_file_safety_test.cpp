@@ -149,6 +149,9 @@ TEST_F(FileSafety, TheNamedFileIsReadAndTheNamedDirectoryWritten)
         ASSERT_TRUE(outcome.code) << outcome.said;
         if (!c.written) {
             EXPECT_EQ(*outcome.code, kJobFailed) << outcome.said;
+            if (c.argument.ends_with("DATA.TXT")) {
+                EXPECT_NE(outcome.said.find("none as it is spelled"), std::string::npos) << outcome.said;
+            }
             EXPECT_TRUE(fs::is_empty(upper) && fs::is_empty(lower)) << "nothing is written for a guessed name";
             continue;
         }

@@ -163,3 +163,36 @@ TEST_F(DosFilePortTest, ReadsAndWritesSmallFilesWhole)
 }
 
 } // namespace
+
+TEST_F(DosFilePortTest, AStagedFileTakesItsNameAtCommitAndAFailedOneNever)
+{
+    put("data/old.txt", "old");
+    put("data/in.uue", "input");
+    fs::create_hard_link(root() / "data" / "in.uue", root() / "data" / "hard.uue");
+    auto input = m_port->open("C:\\DATA\\IN.UUE", vme::FilePort::Access::Read);
+    ASSERT_TRUE(input);
+    const auto id = input->identity();
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(m_port->names_file("C:\\DATA\\HARD.UUE", *id));
+    EXPECT_FALSE(m_port->names_file("C:\\DATA\\OLD.TXT", *id));
+
+    auto kept = m_port->create_staged("C:\\DATA\\OLD.TXT");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->write("new", 3));
+    EXPECT_EQ(on_disk("data/old.txt"), "old");
+    EXPECT_TRUE(kept->commit());
+    EXPECT_EQ(on_disk("data/old.txt"), "new");
+
+    auto closed = m_port->create_staged("C:\\DATA\\CLOSED.TXT");
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->write("half", 4));
+    closed->close();
+    EXPECT_FALSE(fs::exists(root() / "data" / "closed.txt")) << "closed without commit: removed";
+
+    // A whole-file write that fails leaves the name as it was.
+    ASSERT_TRUE(vme::write_whole_file(*m_port, "C:\\DATA\\WHOLE.TXT", "first"));
+    EXPECT_EQ(on_disk("data/WHOLE.TXT"), "first");
+    const auto left = std::count_if(fs::directory_iterator(root() / "data"), fs::directory_iterator(),
+        [](const fs::directory_entry& e) { return kernel::is_staged_file_name(e.path().filename().string()); });
+    EXPECT_EQ(left, 0);
+}
