@@ -1,6 +1,6 @@
 // Keys from the display as a person types them: characters with their
 // shift state into an edit, Tab to the next control, a menu accelerator
-// written after an item's tab, a click on the menu bar and an item.
+// written after an item's tab, clicks on a button, the menu bar and an item.
 #include "display_desktop.h"
 
 #include <sstream>
@@ -21,6 +21,7 @@ LRESULT frame_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 constexpr WPARAM kOpen = 101;
 constexpr WPARAM kHelp = 102;
 constexpr WPARAM kGrayed = 103;
+constexpr WPARAM kButton = 7;
 
 class DisplayInput : public DisplayDesktopFixture {
 protected:
@@ -42,7 +43,7 @@ protected:
         m_edit = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 10, 300, 22, m_frame, static_cast<HMENU>(5), 0, nullptr);
         m_second = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 40, 300, 22, m_frame, static_cast<HMENU>(6), 0, nullptr);
         m_button = CreateWindow("button", "Press", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 80, 80, 24, m_frame,
-            static_cast<HMENU>(7), 0, nullptr);
+            static_cast<HMENU>(kButton), 0, nullptr);
         SetActiveWindow(m_frame);
         SetFocus(m_edit);
         ASSERT_TRUE(pump_until(m_frame, [&] { return window_id() != 0; }, 20s)) << "no X window for the frame";
@@ -122,10 +123,31 @@ TEST_F(DisplayInput, AcceleratorsAfterTheTabOfAnItemPickItAndGrayedOnesDoNothing
     }
 }
 
-TEST_F(DisplayInput, AClickOnTheMenuBarAndAnItemCommandsTheWindow)
+TEST_F(DisplayInput, ClicksOnAButtonAndOnAMenuItemCommandTheirWindow)
 {
+    // The frame is at the screen's origin: the button's client point plus the frame.
+    POINT button { 20, 90 };
+    ClientToScreen(m_frame, &button);
+    struct Case {
+        const char* name;
+        std::vector<std::string> click;
+        std::size_t clicks;
+    };
+    // Each press and release may reach the desktop in separate reads of the
+    // display, or in one; none is lost either way.
+    const Case cases[] = {
+        { "one click", { "click", "1" }, 1 },
+        { "clicks in quick succession", { "click", "--repeat", "6", "--delay", "1", "1" }, 6 },
+    };
+    xdotool({ "mousemove", std::to_string(button.x), std::to_string(button.y) });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_commands.clear();
+        xdotool(c.click);
+        EXPECT_EQ(g_commands, std::vector<WPARAM>(c.clicks, kButton));
+    }
     g_commands.clear();
-    // File, then Open on its menu (the frame is at the screen's origin).
+    // File, then Open on its menu.
     xdotool({ "mousemove", "15", "28", "click", "1" });
     xdotool({ "mousemove", "30", "48", "click", "1" });
     EXPECT_EQ(g_commands, (std::vector<WPARAM> { kOpen }));

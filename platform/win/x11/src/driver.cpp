@@ -24,6 +24,9 @@ namespace detail {
 
 namespace {
 
+// Rounds of one pump before the tasks get their turn.
+constexpr int kPumpRounds = 16;
+
 // Errors for windows that went meanwhile are expected; none ends the desktop.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
@@ -203,8 +206,16 @@ void X11Driver::pump()
     while (::read(m_wake_fd, &count, sizeof count) > 0) { }
     m_pump_requested = false;
     // Events first, then the windows as the user layer has them now; what
-    // the handling of events changed is drawn in the same pass.
-    for (int round = 0; round < 2; ++round) {
+    // the handling of events changed is drawn in the same pass. A call that
+    // waits for the server's reply (focus, coordinates, selection owner)
+    // reads every event that came meanwhile into Xlib's queue, where the
+    // desktop's poll() cannot see it: such as the release of a click whose
+    // press is being handled. The pump goes on until that queue is empty.
+    for (int round = 0; round < 2 || XQLength(m_display) > 0; ++round) {
+        if (round == kPumpRounds) {
+            request_pump(); // the rest after the tasks had their turn
+            break;
+        }
         while (XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
@@ -222,7 +233,6 @@ void X11Driver::pump()
             XBell(m_display, 0);
         XFlush(m_display);
     }
-    m_pump_requested = false;
 }
 
 void X11Driver::sync_windows()
