@@ -1,8 +1,11 @@
 // Keys from the display as a person types them: characters with their
 // shift state into an edit, Tab to the next control, a menu accelerator
-// written after an item's tab, clicks on a button, the menu bar and an item.
+// written after an item's tab, clicks on a button, the menu bar and an item;
+// selections in edits by keys and mouse, copied and pasted through the
+// display's clipboard; a combo box's list dropped down and chosen from.
 #include "display_desktop.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -27,7 +30,7 @@ class DisplayInput : public DisplayDesktopFixture {
 protected:
     void SetUp() override
     {
-        open_desktop({ "Xvfb", "xdotool", "xwininfo" }, "InputTestFrame", frame_proc);
+        open_desktop({ "Xvfb", "xdotool", "xwininfo", "xclip" }, "InputTestFrame", frame_proc);
         if (IsSkipped() || HasFatalFailure())
             return;
         g_commands.clear();
@@ -72,6 +75,53 @@ protected:
         EXPECT_EQ(process.wait(5s), std::optional<int>(0));
         // What it sent is handled before the test looks.
         pump_until(m_frame, [] { return false; }, 300ms);
+    }
+
+    // Where an X window of that name is on the screen while it is shown.
+    std::optional<RECT> x_window(const std::string& name) const
+    {
+        const auto out = x_tool({ "xwininfo", "-name", name }).out;
+        if (out.find("IsViewable") == std::string::npos)
+            return std::nullopt;
+        auto field = [&](const std::string& label) {
+            const auto at = out.find(label);
+            return at == std::string::npos ? -1 : std::stoi(out.substr(at + label.size()));
+        };
+        const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+        return RECT { x, y, x + field("Width:"), y + field("Height:") };
+    }
+
+    // Runs a program while the desktop serves the display; its standard output.
+    std::string run_pumping(const std::vector<std::string>& argv)
+    {
+        test_support::RunOptions options;
+        options.environment = environment();
+        options.stdout_file = m_dir.path() / "out.txt";
+        options.time_limit = 20s;
+        test_support::Process process(argv, options);
+        EXPECT_TRUE(pump_until(m_frame, [&] { return !process.running(); }, 20s));
+        EXPECT_EQ(process.wait(5s), std::optional<int>(0));
+        std::ifstream in(m_dir.path() / "out.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    // Another program holds the display's clipboard with this text.
+    std::unique_ptr<test_support::Process> offer_clipboard(const std::string& text)
+    {
+        std::ofstream(m_dir.path() / "offer.txt") << text;
+        test_support::RunOptions options;
+        options.environment = environment();
+        options.stdin_file = m_dir.path() / "offer.txt";
+        options.time_limit = 60s;
+        auto xclip = std::make_unique<test_support::Process>(std::vector<std::string> { "xclip", "-quiet", "-selection", "clipboard", "-i" }, options);
+        EXPECT_TRUE(wait_for([&] { return run_pumping({ "xclip", "-o", "-selection", "clipboard" }) == text; }, 10s));
+        return xclip;
+    }
+
+    POINT screen_of(HWND hwnd, POINT client) const
+    {
+        ClientToScreen(hwnd, &client);
+        return client;
     }
 
     static std::string text_of(HWND hwnd)
@@ -151,6 +201,104 @@ TEST_F(DisplayInput, ClicksOnAButtonAndOnAMenuItemCommandTheirWindow)
     xdotool({ "mousemove", "15", "28", "click", "1" });
     xdotool({ "mousemove", "30", "48", "click", "1" });
     EXPECT_EQ(g_commands, (std::vector<WPARAM> { kOpen }));
+}
+
+TEST_F(DisplayInput, EditsSelectByKeysAndMouseAndCopyAndPasteThroughTheDisplaysClipboard)
+{
+    xdotool({ "type", "--delay", "20", "begin 644 a.bin" });
+    const LONG all = MAKELONG(0, 15);
+    // Keys: Shift+Home selects, Ctrl+C copies for every X program.
+    xdotool({ "key", "shift+Home" });
+    EXPECT_EQ(SendMessage(m_edit, EM_GETSEL, 0, 0), all);
+    xdotool({ "key", "ctrl+c" });
+    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), "begin 644 a.bin");
+
+    // Text another program copied: Ctrl+V and Shift+Insert paste it.
+    auto xclip = offer_clipboard("Z:\\IN\\PART1.UUE");
+    xdotool({ "key", "Tab", "ctrl+v" });
+    EXPECT_EQ(text_of(m_second), "Z:\\IN\\PART1.UUE");
+    xdotool({ "key", "shift+Home", "shift+Insert" });
+    EXPECT_EQ(text_of(m_second), "Z:\\IN\\PART1.UUE");
+    xclip.reset();
+
+    // The mouse: a click places the caret, a drag selects, a double click takes a word.
+    const POINT start = screen_of(m_frame, { 12, 20 }), past_end = screen_of(m_frame, { 290, 20 });
+    const POINT in_word = screen_of(m_frame, { 16, 20 });
+    struct Gesture {
+        const char* name;
+        std::vector<std::string> actions;
+        LONG selection;
+    };
+    const Gesture gestures[] = {
+        { "a click past the end", { "mousemove", std::to_string(past_end.x), std::to_string(past_end.y), "click", "1" }, MAKELONG(15, 15) },
+        { "a drag over the text", { "mousemove", std::to_string(start.x), std::to_string(start.y), "mousedown", "1", "mousemove",
+              std::to_string(past_end.x), std::to_string(past_end.y), "mouseup", "1" }, all },
+        { "a double click in the first word", { "mousemove", std::to_string(in_word.x), std::to_string(in_word.y), "click", "--repeat", "2", "--delay", "60", "1" },
+            MAKELONG(0, 5) },
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        pump_until(m_frame, [] { return false; }, 600ms); // no double click with the gesture before
+        xdotool(g.actions);
+        EXPECT_EQ(GetFocus(), m_edit);
+        EXPECT_EQ(SendMessage(m_edit, EM_GETSEL, 0, 0), g.selection);
+    }
+    xdotool({ "key", "ctrl+x" });
+    EXPECT_EQ(text_of(m_edit), " 644 a.bin");
+    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), "begin");
+}
+
+TEST_F(DisplayInput, AComboBoxsListDropsDownBelowItAndAChoiceClosesIt)
+{
+    const HWND combo = CreateWindow("combobox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 100, 80, 150, 24,
+        m_frame, static_cast<HMENU>(8), 0, nullptr);
+    for (int i = 1; i <= 12; ++i)
+        SendMessage(combo, CB_ADDSTRING, 0, win::lparam_from(("Item " + std::to_string(i)).c_str()));
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    const POINT field = screen_of(m_frame, { 120, 92 });
+    const int item_height = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    RECT below {};
+    GetWindowRect(combo, &below);
+
+    xdotool({ "mousemove", std::to_string(field.x), std::to_string(field.y), "click", "1" });
+    ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    std::optional<RECT> list;
+    ASSERT_TRUE(pump_until(m_frame, [&] { return (list = x_window("List")).has_value(); }, 10s)) << "no list dropped down";
+    EXPECT_EQ(list->left, below.left);
+    EXPECT_EQ(list->top, below.bottom);
+    EXPECT_EQ(list->right - list->left, 150);
+    EXPECT_EQ(list->bottom - list->top, 8 * item_height + 2) << "eight items at once, a scroll bar for the rest";
+    // The third item, chosen with a click.
+    xdotool({ "mousemove", std::to_string(list->left + 20), std::to_string(list->top + 1 + 2 * item_height + item_height / 2), "click", "1" });
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(pump_until(m_frame, [&] { return !x_window("List"); }, 10s)) << "the list stayed";
+
+    struct Way {
+        const char* name;
+        std::vector<std::string> keys;
+        int current;
+    };
+    const Way ways[] = {
+        { "F4, Down twice, Enter", { "F4", "Down", "Down", "Return" }, 4 },
+        { "Alt+Down, Up, Escape", { "alt+Down", "Up", "Escape" }, 3 },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        xdotool({ "key", way.keys[0] });
+        EXPECT_TRUE(pump_until(m_frame, [&] { return x_window("List").has_value(); }, 10s));
+        for (std::size_t i = 1; i < way.keys.size(); ++i)
+            xdotool({ "key", way.keys[i] });
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), way.current);
+        EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_TRUE(pump_until(m_frame, [&] { return !x_window("List"); }, 10s));
+    }
+    // A press anywhere else closes it without a choice.
+    xdotool({ "key", "F4" });
+    const POINT elsewhere = screen_of(m_frame, { 350, 150 });
+    xdotool({ "mousemove", std::to_string(elsewhere.x), std::to_string(elsewhere.y), "click", "1" });
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
 }
 
 } // namespace

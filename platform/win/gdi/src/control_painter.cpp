@@ -15,7 +15,6 @@ namespace gdi::detail {
 namespace {
 
 constexpr int kCheckSize = 12;
-constexpr int kScrollWidth = 16;
 constexpr int kTextPad = 2;
 
 Rgb text_colour(HWND hwnd) { return IsWindowEnabled(hwnd) ? colors::black : colors::shadow; }
@@ -138,13 +137,19 @@ void paint_button(Canvas& canvas, HWND hwnd, const RECT& c)
     }
 }
 
-// One line of edit text with its selection and caret; offsets into the line.
-void paint_edit_line(Canvas& canvas, const RECT& r, const std::string& line, int sel_start, int sel_end, int caret, bool enabled)
+TextStyle edit_text_style()
 {
     TextStyle plain;
     plain.mnemonic = false;
     plain.bold = false;
     plain.align = Align::Left;
+    return plain;
+}
+
+// One line of edit text with its selection and caret; offsets into the line.
+void paint_edit_line(Canvas& canvas, const RECT& r, const std::string& line, int sel_start, int sel_end, int caret, bool enabled)
+{
+    const TextStyle plain = edit_text_style();
     auto x_of = [&](int offset) {
         return r.left + canvas.text_size(line.substr(0, static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(line.size())))), plain).x;
     };
@@ -161,55 +166,84 @@ void paint_edit_line(Canvas& canvas, const RECT& r, const std::string& line, int
     }
 }
 
-void paint_edit(Canvas& canvas, HWND hwnd, const RECT& c)
+// How an edit lays out its text: where the lines go, how tall one is, and
+// each line shown with the offset of its start in the text.
+struct EditLine {
+    int offset { 0 };
+    std::string text;
+};
+
+struct EditLayout {
+    RECT area;             // where the first shown line starts, padding excluded
+    RECT scroll_bar;       // empty without one
+    int line_height { 0 };
+    int first { 0 };       // the first line shown
+    std::vector<EditLine> lines; // from the first line shown
+};
+
+EditLayout edit_layout(Canvas& canvas, HWND hwnd, const RECT& c)
 {
     const DWORD style = window_style(hwnd);
-    canvas.fill(c, IsWindowEnabled(hwnd) ? colors::white : colors::face);
     std::string text = window_text(hwnd);
     const char password = static_cast<char>(SendMessage(hwnd, EM_GETPASSWORDCHAR, 0, 0));
     if (password && (style & ES_PASSWORD))
         std::fill(text.begin(), text.end(), password);
-    const LRESULT sel = SendMessage(hwnd, EM_GETSEL, 0, 0);
-    const int start = LOWORD(static_cast<DWORD>(sel));
-    const int end = HIWORD(static_cast<DWORD>(sel));
-    const bool focused = GetFocus() == hwnd;
-    const int line_height = canvas.text_size("Xy", { Align::Left, true, false, false }).y + 1;
+    EditLayout layout;
+    layout.line_height = canvas.text_size("Xy", edit_text_style()).y + 1;
     if (!(style & ES_MULTILINE)) {
-        paint_edit_line(canvas, { c.left + kTextPad, c.top, c.right - kTextPad, c.bottom }, text, focused ? start : 0,
-            focused ? end : 0, focused ? end : -1, IsWindowEnabled(hwnd));
-        return;
+        layout.area = { c.left + kTextPad, c.top, c.right - kTextPad, c.bottom };
+        layout.line_height = c.bottom - c.top;
+        layout.lines.push_back({ 0, text });
+        return layout;
     }
     RECT area = c;
     if (style & WS_VSCROLL) {
         area.right -= kScrollWidth;
-        const int lines = static_cast<int>(SendMessage(hwnd, EM_GETLINECOUNT, 0, 0));
-        paint_vertical_scroll_bar(canvas, { area.right, c.top, c.right, c.bottom }, static_cast<int>(SendMessage(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0)), std::max(0, lines - 1));
+        layout.scroll_bar = { area.right, c.top, c.right, c.bottom };
     }
-    const int first = static_cast<int>(SendMessage(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0));
-    int offset = 0;
+    layout.area = { area.left + kTextPad, area.top + 1, area.right - kTextPad, area.bottom };
+    layout.first = static_cast<int>(SendMessage(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0));
     int index = 0;
     std::size_t pos = 0;
     for (;;) {
-        std::size_t nl = text.find('\n', pos);
+        const std::size_t nl = text.find('\n', pos);
         const bool last = nl == std::string::npos;
-        std::string line = text.substr(pos, last ? std::string::npos : nl - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (index >= first) {
-            const int y = area.top + (index - first) * line_height + 1;
-            if (y >= area.bottom)
+        if (index >= layout.first) {
+            if (layout.area.top + (index - layout.first) * layout.line_height >= layout.area.bottom)
                 break;
-            const int len = static_cast<int>(line.size());
-            auto local = [&](int o) { return std::clamp(o - offset, 0, len); };
-            const bool caret_here = focused && end >= offset && end <= offset + len;
-            paint_edit_line(canvas, { area.left + kTextPad, y, area.right - kTextPad, y + line_height }, line,
-                focused ? local(start) : 0, focused ? local(end) : 0, caret_here ? end - offset : -1, IsWindowEnabled(hwnd));
+            std::string line = text.substr(pos, last ? std::string::npos : nl - pos);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            layout.lines.push_back({ static_cast<int>(pos), std::move(line) });
         }
         if (last)
             break;
-        offset = static_cast<int>(nl + 1);
         pos = nl + 1;
         ++index;
+    }
+    return layout;
+}
+
+void paint_edit(Canvas& canvas, HWND hwnd, const RECT& c)
+{
+    canvas.fill(c, IsWindowEnabled(hwnd) ? colors::white : colors::face);
+    const EditLayout layout = edit_layout(canvas, hwnd, c);
+    if (layout.scroll_bar.right > layout.scroll_bar.left) {
+        const int lines = static_cast<int>(SendMessage(hwnd, EM_GETLINECOUNT, 0, 0));
+        paint_vertical_scroll_bar(canvas, layout.scroll_bar, layout.first, std::max(0, lines - 1));
+    }
+    const LRESULT sel = SendMessage(hwnd, EM_GETSEL, 0, 0);
+    const int start = LOWORD(static_cast<DWORD>(sel));
+    const int end = HIWORD(static_cast<DWORD>(sel));
+    const bool focused = GetFocus() == hwnd;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const auto& line = layout.lines[i];
+        const int y = layout.area.top + static_cast<int>(i) * layout.line_height;
+        const int len = static_cast<int>(line.text.size());
+        auto local = [&](int o) { return std::clamp(o - line.offset, 0, len); };
+        const bool caret_here = focused && end >= line.offset && end <= line.offset + len;
+        paint_edit_line(canvas, { layout.area.left, y, layout.area.right, y + layout.line_height }, line.text, focused ? local(start) : 0,
+            focused ? local(end) : 0, caret_here ? end - line.offset : -1, IsWindowEnabled(hwnd));
     }
 }
 
@@ -263,6 +297,20 @@ void paint_listbox(Canvas& canvas, HWND hwnd, const RECT& c)
     paint_items(canvas, hwnd, c, v, LB_GETTEXT, LB_GETTEXTLEN, v.multiple ? LB_GETSEL : 0);
 }
 
+// A combo box's list in r, framed, from item `top`.
+void paint_combo_list(Canvas& canvas, HWND hwnd, const RECT& r, int top)
+{
+    if (r.bottom <= r.top)
+        return;
+    ListView v;
+    v.count = static_cast<int>(SendMessage(hwnd, CB_GETCOUNT, 0, 0));
+    v.top = top;
+    v.item_height = std::max(1, static_cast<int>(SendMessage(hwnd, CB_GETITEMHEIGHT, 0, 0)));
+    v.current = static_cast<int>(SendMessage(hwnd, CB_GETCURSEL, 0, 0));
+    paint_items(canvas, hwnd, shrink(r, 1), v, CB_GETLBTEXT, CB_GETLBTEXTLEN, 0);
+    canvas.frame(r, colors::black);
+}
+
 void paint_combobox(Canvas& canvas, HWND hwnd, const RECT& c)
 {
     const DWORD kind = window_style(hwnd) & 0x3;
@@ -299,18 +347,9 @@ void paint_combobox(Canvas& canvas, HWND hwnd, const RECT& c)
         const int end = HIWORD(static_cast<DWORD>(sel));
         paint_edit_line(canvas, inner, text, focused ? start : 0, focused ? end : 0, focused ? end : -1, IsWindowEnabled(hwnd));
     }
-    const bool dropped = SendMessage(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
-    if (kind == CBS_SIMPLE || dropped) {
-        ListView v;
-        v.count = static_cast<int>(SendMessage(hwnd, CB_GETCOUNT, 0, 0));
-        v.item_height = item_height;
-        v.current = static_cast<int>(SendMessage(hwnd, CB_GETCURSEL, 0, 0));
-        const RECT list { c.left, field.bottom, c.right, c.bottom };
-        if (list.bottom > list.top) {
-            paint_items(canvas, hwnd, shrink(list, 1), v, CB_GETLBTEXT, CB_GETLBTEXTLEN, 0);
-            canvas.frame(list, colors::black);
-        }
-    }
+    // A drop-down's list is a window of its own below (drop_list_layout).
+    if (kind == CBS_SIMPLE)
+        paint_combo_list(canvas, hwnd, { c.left, field.bottom, c.right, c.bottom }, 0);
 }
 
 void paint_static(Canvas& canvas, HWND hwnd, const RECT& c)
@@ -371,3 +410,73 @@ bool paint_control(Canvas& canvas, HWND hwnd)
 }
 
 } // namespace gdi::detail
+
+namespace gdi {
+
+using namespace detail;
+
+std::size_t edit_offset_at(HWND edit, POINT point)
+{
+    Measure measure;
+    Canvas& canvas = measure.canvas();
+    const EditLayout layout = edit_layout(canvas, edit, client_of(edit));
+    const std::string text = window_text(edit);
+    if (layout.lines.empty())
+        return text.size();
+    const int row = std::clamp((point.y - layout.area.top) / std::max(1, layout.line_height), 0, static_cast<int>(layout.lines.size()) - 1);
+    const EditLine& line = layout.lines[static_cast<std::size_t>(point.y < layout.area.top ? 0 : row)];
+    // The widths of the line's beginnings grow with their length: the
+    // boundary nearest the point by bisection.
+    const TextStyle style = edit_text_style();
+    auto x_of = [&](std::size_t n) { return layout.area.left + canvas.text_size(std::string_view(line.text).substr(0, n), style).x; };
+    std::size_t low = 0, high = line.text.size();
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (x_of(mid) <= point.x)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    std::size_t at = low;
+    if (at < line.text.size() && point.x - x_of(at) > x_of(at + 1) - point.x)
+        ++at;
+    return static_cast<std::size_t>(line.offset) + at;
+}
+
+DropListLayout drop_list_layout(HWND combo)
+{
+    RECT r {};
+    GetWindowRect(combo, &r);
+    DropListLayout layout;
+    layout.count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+    layout.item_height = std::max(1, static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0)));
+    layout.visible = std::clamp(layout.count, 1, kDropListItems);
+    layout.width = r.right - r.left;
+    layout.height = layout.visible * layout.item_height + 2;
+    return layout;
+}
+
+Image render_drop_list(HWND combo, int top)
+{
+    const DropListLayout layout = drop_list_layout(combo);
+    Image image(std::max(1, layout.width), layout.height);
+    cairo_t* cr = cairo_create(image.surface());
+    {
+        Canvas canvas(cr);
+        paint_combo_list(canvas, combo, { 0, 0, layout.width, layout.height }, top);
+    }
+    cairo_destroy(cr);
+    return image;
+}
+
+int drop_list_item_at(HWND combo, int top, POINT point)
+{
+    const DropListLayout layout = drop_list_layout(combo);
+    const int scroll = layout.count > layout.visible ? kScrollWidth : 0;
+    if (point.x < 1 || point.x >= layout.width - 1 - scroll || point.y < 1 || point.y >= layout.height - 1)
+        return -1;
+    const int index = top + (point.y - 1) / layout.item_height;
+    return index < layout.count ? index : -1;
+}
+
+} // namespace gdi

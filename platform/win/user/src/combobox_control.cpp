@@ -1,5 +1,9 @@
 // The "combobox" class: a list with an edit field (simple and drop-down)
-// or without one (drop-down list), with CBN_ notifications.
+// or without one (drop-down list), with CBN_ notifications. The list drops
+// down on a click on the arrow (anywhere on a drop-down list), on F4 and on
+// Alt+Down or Alt+Up, and closes on a choice, the same keys or the loss of
+// the focus; the arrow keys step through the items, open or closed. The
+// edit field takes Ctrl+C, Ctrl+X and Ctrl+V through the clipboard.
 #include "controls.h"
 #include "item_list.h"
 
@@ -57,8 +61,72 @@ void edit_changed(HWND hwnd, ComboState& s)
     notify_parent(hwnd, CBN_EDITCHANGE);
 }
 
+void set_dropped(HWND hwnd, ComboState& s, bool dropped)
+{
+    if (kind(hwnd) == CBS_SIMPLE || s.dropped == dropped)
+        return;
+    s.dropped = dropped;
+    window_changed(hwnd);
+    notify_parent(hwnd, dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
+}
+
+void choose(HWND hwnd, ComboState& s, int index)
+{
+    if (index == s.current || !s.list.valid(index))
+        return;
+    s.current = index;
+    show_selection(hwnd, s);
+    notify_parent(hwnd, CBN_SELCHANGE);
+}
+
+LRESULT key_down(HWND hwnd, ComboState& s, WPARAM key)
+{
+    const int last = s.list.count() - 1;
+    switch (key) {
+    case VK_F4:
+        set_dropped(hwnd, s, !s.dropped);
+        return 0;
+    case VK_DOWN:
+        choose(hwnd, s, std::min(last, s.current + 1));
+        return 0;
+    case VK_UP:
+        choose(hwnd, s, std::max(0, s.current - 1));
+        return 0;
+    case VK_HOME:
+    case VK_END:
+        // In an edit field they move the caret.
+        if (!editable(hwnd))
+            choose(hwnd, s, key == VK_HOME ? 0 : last);
+        else
+            s.sel_start = s.sel_end = key == VK_HOME ? 0 : s.edit.size();
+        window_changed(hwnd);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 void typed(HWND hwnd, ComboState& s, char c)
 {
+    if (editable(hwnd) && (c == kCopyCode || c == kCutCode)) {
+        if (s.sel_start == s.sel_end || !copy_to_clipboard(hwnd, s.edit.substr(s.sel_start, s.sel_end - s.sel_start)))
+            return;
+        if (c == kCopyCode)
+            return;
+        c = '\b'; // a cut deletes the selection
+    }
+    if (editable(hwnd) && c == kPasteCode) {
+        auto text = paste_from_clipboard(hwnd);
+        if (!text)
+            return;
+        std::string insert = text->substr(0, text->find_first_of("\r\n"));
+        const std::size_t kept = s.edit.size() - (s.sel_end - s.sel_start);
+        insert.resize(std::min(insert.size(), s.limit > kept ? s.limit - kept : 0));
+        s.edit.replace(s.sel_start, s.sel_end - s.sel_start, insert);
+        s.sel_start = s.sel_end = s.sel_start + insert.size();
+        edit_changed(hwnd, s);
+        return;
+    }
     if (!editable(hwnd)) {
         // A key in a drop-down list picks the next item starting with it.
         if (static_cast<unsigned char>(c) < 32)
@@ -200,10 +268,7 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE_;
     }
     case CB_SHOWDROPDOWN:
-        if (kind(hwnd) != CBS_SIMPLE && s.dropped != (wParam != 0)) {
-            s.dropped = wParam != 0;
-            notify_parent(hwnd, s.dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
-        }
+        set_dropped(hwnd, s, wParam != 0);
         return TRUE_;
     case CB_GETDROPPEDSTATE:
         return s.dropped ? TRUE_ : FALSE_;
@@ -233,10 +298,7 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         s.current = index;
         show_selection(hwnd, s);
         notify_parent(hwnd, CBN_SELCHANGE);
-        if (s.dropped) {
-            s.dropped = false;
-            notify_parent(hwnd, CBN_CLOSEUP);
-        }
+        set_dropped(hwnd, s, false);
         return TRUE_;
     case WM_SETTEXT: {
         const char* text = win::pointer_from<const char>(lParam);
@@ -266,12 +328,28 @@ LRESULT combobox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         notify_parent(hwnd, CBN_SETFOCUS);
         return 0;
+    case WM_KEYDOWN:
+        return key_down(hwnd, s, wParam);
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_DOWN || wParam == VK_UP) {
+            set_dropped(hwnd, s, !s.dropped);
+            return 0;
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_KILLFOCUS:
+        set_dropped(hwnd, s, false);
         notify_parent(hwnd, CBN_KILLFOCUS);
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         SetFocus(hwnd);
+        // The arrow is as wide as a scroll bar, at the right of the field.
+        RECT client {};
+        GetClientRect(hwnd, &client);
+        const int x = static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam)));
+        if (!editable(hwnd) || x >= client.right - GetSystemMetrics(SM_CXVSCROLL))
+            set_dropped(hwnd, s, !s.dropped);
         return 0;
+    }
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -19,6 +19,12 @@ inline constexpr UINT kComboChooseMessage = 0x03F0;
 // Sends WM_COMMAND (id, MAKELONG(control, code)) to the control's parent.
 void notify_parent(HWND control, WORD code);
 
+// The control codes Ctrl makes of C, V, X and Z: the edit keys for the clipboard and undo.
+inline constexpr char kCopyCode = 0x03;
+inline constexpr char kPasteCode = 0x16;
+inline constexpr char kCutCode = 0x18;
+inline constexpr char kUndoCode = 0x1A;
+
 // CF_TEXT through the clipboard for the edit control's WM_COPY and WM_PASTE.
 bool copy_to_clipboard(HWND owner, const std::string& text);
 std::optional<std::string> paste_from_clipboard(HWND owner);

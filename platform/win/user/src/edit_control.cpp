@@ -1,8 +1,15 @@
 // The "edit" class: single- and multi-line text with a selection, a limit,
-// undo of the last change and EN_ notifications to the parent.
+// undo of the last change and EN_ notifications to the parent. The
+// selection follows the arrow keys (with Shift it grows from its anchor)
+// and the mouse (a click places the caret, a drag or a Shift+click selects,
+// a double click takes a word); Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z and the
+// keys Ctrl+Ins, Shift+Del, Shift+Ins go through the clipboard.
 #include "controls.h"
 
+#include <win/display.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace win::detail {
@@ -15,6 +22,8 @@ struct EditState {
     std::string text;
     std::size_t start { 0 }; // selection, start <= end; the caret is at end
     std::size_t end { 0 };
+    bool caret_at_start { false }; // a selection made leftwards: its anchor is end
+    bool dragging { false };       // the left button selects
     std::size_t limit { kDefaultLimit };
     bool modified { false };
     std::optional<std::string> undo;
@@ -97,6 +106,22 @@ bool replace_selection(HWND hwnd, EditState& s, std::string insert, bool can_und
 
 void typed(HWND hwnd, EditState& s, char c)
 {
+    switch (c) {
+    case kCopyCode:
+        SendMessage(hwnd, WM_COPY, 0, 0);
+        return;
+    case kCutCode:
+        SendMessage(hwnd, WM_CUT, 0, 0);
+        return;
+    case kPasteCode:
+        SendMessage(hwnd, WM_PASTE, 0, 0);
+        return;
+    case kUndoCode:
+        SendMessage(hwnd, EM_UNDO, 0, 0);
+        return;
+    default:
+        break;
+    }
     if (style_of(hwnd) & ES_READONLY)
         return;
     if (c == '\b') {
@@ -125,28 +150,114 @@ void typed(HWND hwnd, EditState& s, char c)
     replace_selection(hwnd, s, std::string(1, c), true);
 }
 
+std::size_t caret(const EditState& s) { return s.caret_at_start ? s.start : s.end; }
+std::size_t anchor(const EditState& s) { return s.caret_at_start ? s.end : s.start; }
+
+// Moves the caret; with `extend` the selection runs from its anchor to it.
+void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend)
+{
+    const std::size_t from = extend ? anchor(s) : to;
+    s.start = std::min(from, to);
+    s.end = std::max(from, to);
+    s.caret_at_start = to < from;
+    window_changed(hwnd);
+}
+
+bool held(WPARAM key) { return GetKeyState(static_cast<int>(key)) < 0; }
+
+// One character before or after an offset; a line break counts as one.
+std::size_t step_back(const std::string& text, std::size_t at)
+{
+    if (at == 0)
+        return 0;
+    return at >= 2 && text.compare(at - 2, 2, "\r\n") == 0 ? at - 2 : at - 1;
+}
+
+std::size_t step_forward(const std::string& text, std::size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    return text.compare(at, 2, "\r\n") == 0 ? at + 2 : at + 1;
+}
+
+// The caret on the line above (-1) or below (+1), in the same column where it fits.
+std::size_t line_step(const std::string& text, std::size_t at, int direction)
+{
+    const auto starts = line_starts(text);
+    const std::size_t line = line_of(text, at);
+    if ((direction < 0 && line == 0) || (direction > 0 && line + 1 >= starts.size()))
+        return at;
+    const std::size_t column = at - starts[line];
+    const std::size_t target = direction < 0 ? line - 1 : line + 1;
+    return starts[target] + std::min(column, line_length(text, target));
+}
+
+bool word_character(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0xC0; }
+
+void select_word(HWND hwnd, EditState& s, std::size_t at)
+{
+    std::size_t from = std::min(at, s.text.size());
+    std::size_t to = from;
+    while (from > 0 && word_character(s.text[from - 1]))
+        --from;
+    while (to < s.text.size() && word_character(s.text[to]))
+        ++to;
+    s.start = from;
+    s.end = to;
+    s.caret_at_start = false;
+    window_changed(hwnd);
+}
+
+// Where the mouse points in the text, as the display draws it.
+std::optional<std::size_t> offset_at(HWND hwnd, const EditState& s, LPARAM lParam)
+{
+    const POINT point { static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam))), static_cast<INT16>(HIWORD(static_cast<DWORD>(lParam))) };
+    const auto at = display_driver().edit_offset_at(hwnd, point);
+    if (!at)
+        return std::nullopt;
+    return std::min(*at, s.text.size());
+}
+
 LRESULT key_down(HWND hwnd, EditState& s, WPARAM key)
 {
+    const bool shift = held(VK_SHIFT);
+    const std::size_t at = caret(s);
     switch (key) {
     case VK_DELETE:
+        if (shift) {
+            SendMessage(hwnd, WM_CUT, 0, 0);
+            return 0;
+        }
         if (style_of(hwnd) & ES_READONLY)
             return 0;
-        if (s.start == s.end && s.end < s.text.size())
-            s.end += s.text.compare(s.end, 2, "\r\n") == 0 ? 2 : 1;
+        if (s.start == s.end)
+            s.end = step_forward(s.text, s.end);
         replace_selection(hwnd, s, {}, true);
         return 0;
+    case VK_INSERT:
+        if (held(VK_CONTROL))
+            SendMessage(hwnd, WM_COPY, 0, 0);
+        else if (shift)
+            SendMessage(hwnd, WM_PASTE, 0, 0);
+        return 0;
     case VK_LEFT:
-        s.start = s.end = s.start == s.end && s.start > 0 ? s.start - 1 : s.start;
+        // Without Shift a selection collapses to its start.
+        move_caret(hwnd, s, !shift && s.start != s.end ? s.start : step_back(s.text, at), shift);
         return 0;
     case VK_RIGHT:
-        s.start = s.end = s.start == s.end && s.end < s.text.size() ? s.end + 1 : s.end;
+        move_caret(hwnd, s, !shift && s.start != s.end ? s.end : step_forward(s.text, at), shift);
+        return 0;
+    case VK_UP:
+    case VK_DOWN:
+        if (multiline(hwnd))
+            move_caret(hwnd, s, line_step(s.text, at, key == VK_UP ? -1 : 1), shift);
         return 0;
     case VK_HOME:
-        s.start = s.end = line_starts(s.text)[line_of(s.text, s.end)];
+        move_caret(hwnd, s, line_starts(s.text)[line_of(s.text, at)], shift);
         return 0;
     case VK_END: {
-        const std::size_t line = line_of(s.text, s.end);
-        s.start = s.end = line_starts(s.text)[line] + line_length(s.text, line);
+        const std::size_t line = line_of(s.text, at);
+        move_caret(hwnd, s, line_starts(s.text)[line] + line_length(s.text, line), shift);
         return 0;
     }
     default:
@@ -189,13 +300,17 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const int to = static_cast<INT16>(HIWORD(static_cast<DWORD>(lParam)));
         const std::size_t size = s.text.size();
         if (from < 0) {
-            s.start = s.end; // no selection, the caret stays
+            s.start = s.end = caret(s); // no selection, the caret stays
+            s.caret_at_start = false;
+            window_changed(hwnd);
             return TRUE_;
         }
         std::size_t a = std::min<std::size_t>(static_cast<std::size_t>(from), size);
         std::size_t b = to < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(to), size);
         s.start = std::min(a, b);
         s.end = std::max(a, b);
+        s.caret_at_start = false;
+        window_changed(hwnd);
         return TRUE_;
     }
     case EM_REPLACESEL: {
@@ -302,6 +417,26 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0x0080 | 0x0008 | 0x0001 | (multiline(hwnd) ? 0x0004 : 0); // WANTCHARS HASSETSEL WANTARROWS [WANTALLKEYS]
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
+        if (auto at = offset_at(hwnd, s, lParam)) {
+            move_caret(hwnd, s, *at, (wParam & MK_SHIFT) != 0);
+            s.dragging = true;
+            SetCapture(hwnd);
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s.dragging && (wParam & MK_LBUTTON))
+            if (auto at = offset_at(hwnd, s, lParam))
+                move_caret(hwnd, s, *at, true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (s.dragging) {
+            s.dragging = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (auto at = offset_at(hwnd, s, lParam))
+            select_word(hwnd, s, *at);
         return 0;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);

@@ -82,6 +82,13 @@ void hand_out(Task& task, MSG* msg, UINT removal)
     }
     if (removal != PM_REMOVE)
         return;
+    // The keyboard's state as of the message taken: a key a driver posted
+    // is down from its WM_KEYDOWN until its WM_KEYUP is taken.
+    const bool down = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    if ((down || msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) && msg->wParam > 0 && msg->wParam <= 0xFF) {
+        auto& key = service().input.keys[msg->wParam];
+        key = static_cast<BYTE>(down ? (key | 0x80) : (key & 0x01));
+    }
     auto& q = own_queue(task);
     q.last_time = msg->time;
     q.last_pos = msg->pt;

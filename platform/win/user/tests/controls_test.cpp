@@ -165,6 +165,81 @@ TEST_F(Controls, EditSelectionReplaceLimitAndNotifications)
     EXPECT_EQ(text_of(upper), "ABC");
 }
 
+// Keys as a driver posts them: Shift or Ctrl held around the others, each
+// message taken from the queue in turn.
+struct Keys {
+    std::vector<WPARAM> held;
+    std::vector<WPARAM> pressed;
+};
+
+void type_keys(HWND hwnd, const Keys& keys)
+{
+    for (WPARAM k : keys.held)
+        win::press_key(hwnd, k);
+    for (WPARAM k : keys.pressed) {
+        win::press_key(hwnd, k);
+        win::release_key(hwnd, k);
+    }
+    for (WPARAM k : keys.held)
+        win::release_key(hwnd, k);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+TEST_F(Controls, EditKeysMoveAndGrowTheSelectionAndGoThroughTheClipboard)
+{
+    const HWND e = control("edit", ES_AUTOHSCROLL, 10, "encoded text");
+    const HWND other = control("edit", ES_MULTILINE, 11, "one\r\ntwo");
+    struct Step {
+        const char* what;
+        HWND edit;
+        std::function<void()> act;
+        const char* text;
+        LONG sel;
+    };
+    auto keys = [](HWND h, Keys k) { return [h, k] { type_keys(h, k); }; };
+    auto chars = [](HWND h, const char* typed) { return [h, typed] { win::type_text(h, typed); }; };
+    const Step steps[] = {
+        { "End", e, keys(e, { {}, { VK_END } }), "encoded text", MAKELONG(12, 12) },
+        { "Shift+Left twice grows leftwards", e, keys(e, { { VK_SHIFT }, { VK_LEFT, VK_LEFT } }), "encoded text", MAKELONG(10, 12) },
+        { "Shift+Home to the line's start", e, keys(e, { { VK_SHIFT }, { VK_HOME } }), "encoded text", MAKELONG(0, 12) },
+        { "Shift+Right shrinks from the caret's end", e, keys(e, { { VK_SHIFT }, { VK_RIGHT } }), "encoded text", MAKELONG(1, 12) },
+        { "Left collapses to the start", e, keys(e, { {}, { VK_LEFT } }), "encoded text", MAKELONG(1, 1) },
+        { "Shift+End", e, keys(e, { { VK_SHIFT }, { VK_END } }), "encoded text", MAKELONG(1, 12) },
+        { "Ctrl+C copies, Ctrl+V pastes at the end", e, [&] { win::type_text(e, "\x03"); type_keys(e, { {}, { VK_END } }); win::type_text(e, "\x16"); }, "encoded textncoded text", MAKELONG(23, 23) },
+        { "Ctrl+Z undoes", e, chars(e, "\x1A"), "encoded text", MAKELONG(12, 12) },
+        { "Shift+Left, Ctrl+X cuts", e, [&] { type_keys(e, { { VK_SHIFT }, { VK_LEFT, VK_LEFT, VK_LEFT, VK_LEFT } }); win::type_text(e, "\x18"); }, "encoded ", MAKELONG(8, 8) },
+        { "Shift+Ins pastes", e, keys(e, { { VK_SHIFT }, { VK_INSERT } }), "encoded text", MAKELONG(12, 12) },
+        { "Shift+Home, Ctrl+Ins copies, Shift+Del cuts", e, [&] { type_keys(e, { { VK_SHIFT }, { VK_HOME } }); type_keys(e, { { VK_CONTROL }, { VK_INSERT } }); type_keys(e, { { VK_SHIFT }, { VK_DELETE } }); }, "", MAKELONG(0, 0) },
+        { "the cut text pastes back", e, chars(e, "\x16"), "encoded text", MAKELONG(12, 12) },
+        { "Down keeps the column on the next line", other, [&] { SendMessage(other, EM_SETSEL, 0, MAKELPARAM(2, 2)); type_keys(other, { { VK_SHIFT }, { VK_DOWN } }); }, "one\r\ntwo", MAKELONG(2, 7) },
+        { "Left over a line break steps over it whole", other, [&] { SendMessage(other, EM_SETSEL, 0, MAKELPARAM(5, 5)); type_keys(other, { {}, { VK_LEFT } }); }, "one\r\ntwo", MAKELONG(3, 3) },
+        { "Delete before a line break takes it whole", other, keys(other, { {}, { VK_DELETE } }), "onetwo", MAKELONG(3, 3) },
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(text_of(step.edit), step.text) << step.what;
+        EXPECT_EQ(send(step.edit, EM_GETSEL), step.sel) << step.what;
+    }
+    EXPECT_EQ(GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000, 0) << "Shift is up once its release was taken";
+
+    // Without a display that draws, a click focuses and leaves the selection.
+    send(e, EM_SETSEL, 0, MAKELPARAM(2, 4));
+    send(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    send(e, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(GetFocus(), e);
+    EXPECT_EQ(send(e, EM_GETSEL), MAKELONG(2, 4));
+    // A password is never copied.
+    const HWND secret = control("edit", ES_PASSWORD, 12, "hidden");
+    send(secret, EM_SETSEL, 0, MAKELPARAM(0, 6));
+    win::type_text(secret, "\x03");
+    win::type_text(e, "\x16");
+    EXPECT_EQ(text_of(e), "enencoded textded text") << "the clipboard kept the last copy";
+}
+
 TEST_F(Controls, MultiLineEditLines)
 {
     const HWND e = control("edit", ES_MULTILINE | ES_WANTRETURN, 20);
@@ -329,6 +404,63 @@ TEST_F(Controls, ComboBoxes)
     win::type_text(list, "u");
     EXPECT_EQ(send(list, CB_GETCURSEL), 0) << "a key picks the next item starting with it";
     EXPECT_EQ(codes_for(51), std::vector<WORD> { CBN_SELCHANGE });
+}
+
+TEST_F(Controls, DropDownListsOpenAndCloseByMouseAndKeys)
+{
+    // 100 pixels wide: the arrow takes the right 17.
+    const HWND drop = control("combobox", CBS_DROPDOWN, 52);
+    const HWND list = control("combobox", CBS_DROPDOWNLIST, 53);
+    const HWND simple = control("combobox", CBS_SIMPLE, 54);
+    for (HWND cb : { drop, list, simple })
+        for (const char* s : { "UUencode", "Base64", "BinHex" })
+            send_text(cb, CB_ADDSTRING, 0, s);
+    auto click = [&](HWND h, int x) { return [=, this] { send(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5)); send(h, WM_LBUTTONUP, 0, MAKELPARAM(x, 5)); }; };
+    struct Step {
+        const char* what;
+        HWND combo;
+        std::function<void()> act;
+        bool dropped;
+        int current;
+    };
+    const Step steps[] = {
+        { "a click on a drop-down's field", drop, click(drop, 10), false, -1 },
+        { "a click on its arrow", drop, click(drop, 90), true, -1 },
+        { "Down steps while open", drop, [&] { type_keys(drop, { {}, { VK_DOWN, VK_DOWN } }); }, true, 1 },
+        { "Up", drop, [&] { type_keys(drop, { {}, { VK_UP } }); }, true, 0 },
+        { "the arrow again", drop, click(drop, 90), false, 0 },
+        { "F4", drop, [&] { type_keys(drop, { {}, { VK_F4 } }); }, true, 0 },
+        { "a choice closes", drop, [&] { win::choose_combo_item(drop, 2); }, false, 2 },
+        { "Alt+Down", drop, [&] { PostMessage(drop, WM_SYSKEYDOWN, VK_DOWN, 1 << 29); type_keys(drop, {}); }, true, 2 },
+        { "the focus leaves", drop, [&] { SetFocus(list); }, false, 2 },
+        { "a click anywhere on a drop-down list", list, click(list, 10), true, -1 },
+        { "End picks the last item", list, [&] { type_keys(list, { {}, { VK_END } }); }, true, 2 },
+        { "Alt+Up", list, [&] { PostMessage(list, WM_SYSKEYDOWN, VK_UP, 1 << 29); type_keys(list, {}); }, false, 2 },
+        { "a simple combo box never drops", simple, [&] { click(simple, 90)(); type_keys(simple, { {}, { VK_F4 } }); }, false, -1 },
+    };
+    notices.clear();
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(send(step.combo, CB_GETDROPPEDSTATE) != 0, step.dropped) << step.what;
+        EXPECT_EQ(send(step.combo, CB_GETCURSEL), step.current == -1 ? CB_ERR : step.current) << step.what;
+    }
+    const auto codes = codes_for(52);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_DROPDOWN), 3);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_CLOSEUP), 3);
+
+    // The field of a drop-down takes Ctrl+C, Ctrl+X and Ctrl+V.
+    SetWindowText(drop, "");
+    win::type_text(drop, "x.b64");
+    send(drop, CB_SETEDITSEL, 0, MAKELPARAM(0, 2));
+    win::type_text(drop, "\x18");
+    EXPECT_EQ(text_of(drop), "b64");
+    win::type_text(drop, "\x16\x16");
+    EXPECT_EQ(text_of(drop), "x.x.b64");
+    send(drop, CB_SETEDITSEL, 0, MAKELPARAM(4, 7));
+    win::type_text(drop, "\x03");
+    send(drop, CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
+    win::type_text(drop, "\x16");
+    EXPECT_EQ(text_of(drop), "b64x.x.b64");
 }
 
 TEST_F(Controls, StaticsKeepText)

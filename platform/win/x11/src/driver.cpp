@@ -229,6 +229,7 @@ void X11Driver::pump()
             open_popup(popup.owner, popup.menu, popup.point, false);
         }
         sync_windows();
+        sync_drop_list();
         for (; m_beeps > 0; --m_beeps)
             XBell(m_display, 0);
         XFlush(m_display);
@@ -318,6 +319,8 @@ void X11Driver::sync_windows()
             XDestroyWindow(m_display, it->second.xwin);
             if (m_menu.active && m_menu.owner == it->first)
                 close_menus();
+            if (m_drop.combo && top_of(m_drop.combo) == it->first)
+                close_drop_list();
             it = m_windows.erase(it);
         } else {
             ++it;
@@ -355,6 +358,8 @@ void X11Driver::paint(HWND hwnd, TopWindow& top)
     const int menu_open = (m_menu.active && m_menu.owner == hwnd) ? m_menu.bar_index : -1;
     show_image(top.xwin, gdi::render_window(hwnd, menu_open));
 }
+
+std::optional<std::size_t> X11Driver::edit_offset_at(HWND edit, POINT client) { return gdi::edit_offset_at(edit, client); }
 
 void X11Driver::paint_level(MenuLevel& level) { show_image(level.xwin, gdi::render_popup(level.menu, level.highlighted)); }
 

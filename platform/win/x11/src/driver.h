@@ -55,6 +55,16 @@ struct MenuTrack {
     std::vector<MenuLevel> levels;
 };
 
+// The list of the combo box that is dropped down.
+struct DropList {
+    HWND combo { 0 };
+    Window xwin { 0 };
+    POINT origin;   // screen position
+    gdi::DropListLayout layout;
+    int top { 0 };  // the first item shown
+    int current { -1 };
+};
+
 // A menu the task asked for, opened by the next pump.
 struct PendingPopup {
     HWND owner { 0 };
@@ -75,6 +85,7 @@ public:
     void window_changed(HWND hwnd) override;
     void clipboard_changed(const std::optional<std::string>& text) override;
     std::optional<std::string> foreign_clipboard_text() override;
+    std::optional<std::size_t> edit_offset_at(HWND edit, POINT client) override;
 
     // Asks for a pump on the event thread (from any thread holding the baton).
     void request_pump();
@@ -114,6 +125,12 @@ private:
     bool xdnd_message(const XClientMessageEvent& message);
     void xdnd_selection(const XSelectionEvent& event);
 
+    // The dropped list of a combo box (drop_list.cpp)
+    void sync_drop_list();
+    void close_drop_list();
+    bool drop_list_button(const XButtonEvent& event, bool press);
+    bool drop_list_key(KeySym sym);
+
     // Menus (menu_tracker.cpp)
     void open_bar_menu(HWND hwnd, int index, bool highlight_first);
     void open_popup(HWND owner, HMENU menu, POINT screen, bool system);
@@ -137,6 +154,7 @@ private:
     std::map<HWND, TopWindow> m_windows;
     MenuTrack m_menu;
     std::optional<PendingPopup> m_pending_popup;
+    DropList m_drop;
     HWND m_capture { 0 };
     UINT m_capture_button { 0 };
     Time m_last_click { 0 };

@@ -26,7 +26,9 @@ constexpr KeyMap kKeys[] = {
     { XK_Return, VK_RETURN }, { XK_KP_Enter, VK_RETURN }, { XK_Escape, VK_ESCAPE }, { XK_Tab, VK_TAB },
     { XK_ISO_Left_Tab, VK_TAB }, { XK_BackSpace, VK_BACK }, { XK_Delete, VK_DELETE }, { XK_KP_Delete, VK_DELETE },
     { XK_Home, VK_HOME }, { XK_End, VK_END }, { XK_Left, VK_LEFT }, { XK_Right, VK_RIGHT }, { XK_Up, VK_UP },
-    { XK_Down, VK_DOWN }, { XK_space, VK_SPACE },
+    { XK_Down, VK_DOWN }, { XK_space, VK_SPACE }, { XK_Insert, VK_INSERT }, { XK_KP_Insert, VK_INSERT }, { XK_Prior, VK_PRIOR },
+    { XK_Next, VK_NEXT }, { XK_Shift_L, VK_SHIFT }, { XK_Shift_R, VK_SHIFT }, { XK_Control_L, VK_CONTROL },
+    { XK_Control_R, VK_CONTROL },
 };
 
 // The virtual key of a key symbol: letters and digits as themselves, the
@@ -175,6 +177,8 @@ bool X11Driver::tab_to_next(HWND top, bool backwards)
 
 void X11Driver::mouse_button(const XButtonEvent& event, bool press)
 {
+    if (drop_list_button(event, press))
+        return;
     if (event.button != Button1 && event.button != Button3)
         return;
     if (press && m_menu.active && m_menu.system && event.button == Button1 && hwnd_of(event.window) == m_menu.owner) {
@@ -259,7 +263,7 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
     m_last_click = event.time;
     m_last_click_target = target;
     UINT message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
-    if (again && left && is_class(target, "listbox"))
+    if (again && left && (is_class(target, "listbox") || is_class(target, "edit")))
         message = WM_LBUTTONDBLCLK;
     m_capture = target;
     m_capture_button = event.button;
@@ -269,8 +273,25 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
 
 void X11Driver::mouse_motion(const XMotionEvent& event)
 {
-    if (m_menu.active)
+    if (m_menu.active) {
         menu_motion(event.x_root, event.y_root);
+        return;
+    }
+    // While a button is held the window it was pressed on follows the mouse
+    // (an edit selects as it is dragged over).
+    if (!m_capture || !IsWindow(m_capture) || !(event.state & (Button1Mask | Button3Mask)))
+        return;
+    auto top = m_windows.find(hwnd_of(event.window));
+    if (top == m_windows.end())
+        return;
+    POINT p { top->second.rect.left + event.x, top->second.rect.top + event.y };
+    ScreenToClient(m_capture, &p);
+    WPARAM keys = mouse_keys(event.state);
+    if (event.state & Button1Mask)
+        keys |= MK_LBUTTON;
+    if (event.state & Button3Mask)
+        keys |= MK_RBUTTON;
+    PostMessage(m_capture, WM_MOUSEMOVE, keys, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
 }
 
 void X11Driver::key(XKeyEvent& event, bool press)
@@ -279,13 +300,17 @@ void X11Driver::key(XKeyEvent& event, bool press)
     KeySym sym = 0;
     const int length = XLookupString(&event, buffer, sizeof buffer, &sym, nullptr);
     const char character = length == 1 ? buffer[0] : 0;
-    if (sym == XK_Shift_L || sym == XK_Shift_R || sym == XK_Control_L || sym == XK_Control_R || sym == XK_Alt_L || sym == XK_Alt_R)
+    // Shift and Ctrl reach the focus as keys of their own, so that
+    // GetKeyState follows them as their messages are taken.
+    if (sym == XK_Alt_L || sym == XK_Alt_R)
         return;
     if (m_menu.active) {
         if (press)
             menu_key(sym, character);
         return;
     }
+    if (press && drop_list_key(sym))
+        return;
     const HWND top = key_target_top(event.window);
     if (!top || !IsWindowEnabled(top))
         return;

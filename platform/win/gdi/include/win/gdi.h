@@ -43,6 +43,9 @@ inline constexpr Rgb gauge_bar { 0, 0, 255 };
 
 enum class Align { Left, Center, Right };
 
+// The width of a vertical scroll bar, and of a combo box's arrow.
+inline constexpr int kScrollWidth = 16;
+
 struct TextStyle {
     Align align { Align::Left };
     bool middle { true };     // centred vertically in the rectangle (else from the top)
@@ -136,6 +139,26 @@ Image render_popup(HMENU menu, int highlighted);
 void paint_window(Canvas& canvas, HWND hwnd, int menu_open = -1);
 // The whole window (frame included) drawn into an image.
 Image render_window(HWND hwnd, int menu_open = -1);
+
+// The offset into an edit's text of the character boundary nearest a point
+// of its client area, as the edit is drawn.
+std::size_t edit_offset_at(HWND edit, POINT client_point);
+
+// The list a drop-down combo box shows below itself when dropped: as wide
+// as the combo box, up to kDropListItems items tall (a scroll bar for more).
+inline constexpr int kDropListItems = 8;
+struct DropListLayout {
+    int width { 0 };
+    int height { 0 };
+    int item_height { 0 };
+    int visible { 0 }; // items shown at once
+    int count { 0 };
+};
+DropListLayout drop_list_layout(HWND combo);
+// The list drawn from item `top`, the current item lit.
+Image render_drop_list(HWND combo, int top);
+// The item under a point of the list, -1 for none (frame, scroll bar).
+int drop_list_item_at(HWND combo, int top, POINT point);
 
 // The text of a menu item or caption without '&' and without the
 // accelerator text after a tab; and the character '&' marks (lower case, 0 for none).

@@ -9,6 +9,7 @@
 
 #include <win/types.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,6 +147,10 @@ public:
     // Text another program of the display holds on its clipboard now, or
     // nullopt (none, or the clipboard is the desktop's own).
     virtual std::optional<std::string> foreign_clipboard_text() { return std::nullopt; }
+    // The offset into an edit's text of the character boundary nearest a
+    // point of its client area, as the driver draws the text; nullopt from
+    // a driver that draws nothing.
+    virtual std::optional<std::size_t> edit_offset_at(HWND edit, POINT client) { (void)edit; (void)client; return std::nullopt; }
 };
 
 // Draws nothing; answers from the desktop's answer script, else by default.

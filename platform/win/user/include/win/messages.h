@@ -160,6 +160,10 @@ inline constexpr WPARAM VK_DELETE = 0x2E;
 inline constexpr WPARAM VK_F1 = 0x70;
 inline constexpr WPARAM VK_LBUTTON = 0x01;
 inline constexpr WPARAM VK_RBUTTON = 0x02;
+inline constexpr WPARAM VK_PRIOR = 0x21;
+inline constexpr WPARAM VK_NEXT = 0x22;
+inline constexpr WPARAM VK_INSERT = 0x2D;
+inline constexpr WPARAM VK_F4 = 0x73;
 
 // ---- Window styles ----
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
