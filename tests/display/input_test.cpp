@@ -2,8 +2,11 @@
 // shift state into an edit, Tab to the next control, a menu accelerator
 // written after an item's tab, clicks on a button, the menu bar and an item;
 // selections in edits by keys and mouse, copied and pasted through the
-// display's clipboard; a combo box's list dropped down and chosen from.
+// display's clipboard; a combo box's list dropped down and chosen from; a
+// window moved by its caption, maximised, minimised to an icon and restored.
 #include "display_desktop.h"
+
+#include <win/gdi.h>
 
 #include <fstream>
 #include <sstream>
@@ -299,6 +302,61 @@ TEST_F(DisplayInput, AComboBoxsListDropsDownBelowItAndAChoiceClosesIt)
     xdotool({ "mousemove", std::to_string(elsewhere.x), std::to_string(elsewhere.y), "click", "1" });
     EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
+}
+
+TEST_F(DisplayInput, TheCaptionMovesTheWindowAndAMinimisedWindowIsAnIconThatRestores)
+{
+    auto press_at = [&](POINT p, std::vector<std::string> then) {
+        std::vector<std::string> args { "mousemove", std::to_string(p.x), std::to_string(p.y) };
+        args.insert(args.end(), then.begin(), then.end());
+        xdotool(args);
+    };
+    const RECT start = *x_window("Input Test");
+    // A drag by the caption: the window follows, on the screen as in the user layer.
+    press_at({ start.left + 150, start.top + 8 }, { "mousedown", "1", "mousemove", std::to_string(start.left + 200), std::to_string(start.top + 108), "mouseup", "1" });
+    RECT moved {};
+    GetWindowRect(m_frame, &moved);
+    EXPECT_EQ(moved.left, start.left + 50);
+    EXPECT_EQ(moved.top, start.top + 100);
+    ASSERT_TRUE(pump_until(m_frame, [&] { auto at = x_window("Input Test"); return at && at->left == moved.left && at->top == moved.top; }, 10s))
+        << "the X window stayed where it was";
+
+    // A double click on the caption maximises, another restores.
+    press_at({ moved.left + 150, moved.top + 8 }, { "click", "--repeat", "2", "--delay", "60", "1" });
+    EXPECT_TRUE(IsZoomed(m_frame));
+    pump_until(m_frame, [] { return false; }, 600ms);
+    xdotool({ "mousemove", "150", "8", "click", "--repeat", "2", "--delay", "60", "1" });
+    EXPECT_FALSE(IsZoomed(m_frame));
+    RECT restored {};
+    GetWindowRect(m_frame, &restored);
+    EXPECT_EQ(restored.left, moved.left);
+    EXPECT_EQ(restored.top, moved.top);
+
+    // The minimise box: the window becomes an icon at the bottom of the screen.
+    const gdi::FrameLayout frame = gdi::frame_layout(m_frame);
+    ASSERT_TRUE(frame.minimize_box.has_value());
+    pump_until(m_frame, [] { return false; }, 600ms);
+    press_at({ moved.left + (frame.minimize_box->left + frame.minimize_box->right) / 2, moved.top + (frame.minimize_box->top + frame.minimize_box->bottom) / 2 }, { "click", "1" });
+    EXPECT_TRUE(IsIconic(m_frame));
+    std::optional<RECT> icon;
+    ASSERT_TRUE(pump_until(m_frame, [&] { icon = x_window("Input Test"); return icon && icon->right - icon->left == GetSystemMetrics(SM_CXICONSPACING); }, 10s))
+        << "no icon on the screen";
+    EXPECT_EQ(icon->left, 0);
+    EXPECT_GT(icon->top, 768 - GetSystemMetrics(SM_CYICONSPACING));
+    EXPECT_LE(icon->bottom, 768);
+    // A click opens the system menu above the icon, a double click restores.
+    press_at({ icon->left + 37, icon->top + 16 }, { "click", "1" });
+    std::optional<RECT> menu;
+    ASSERT_TRUE(pump_until(m_frame, [&] { return (menu = x_window("Menu")).has_value(); }, 10s)) << "no system menu";
+    EXPECT_LE(menu->bottom, icon->top);
+    xdotool({ "key", "Escape" });
+    EXPECT_TRUE(IsIconic(m_frame));
+    pump_until(m_frame, [] { return false; }, 600ms);
+    xdotool({ "click", "--repeat", "2", "--delay", "60", "1" });
+    EXPECT_FALSE(IsIconic(m_frame));
+    ASSERT_TRUE(pump_until(m_frame, [&] { auto at = x_window("Input Test"); return at && at->left == moved.left && at->right - at->left == 400; }, 10s))
+        << "the window did not come back where it was";
+    EXPECT_FALSE(x_window("Menu").has_value());
 }
 
 } // namespace

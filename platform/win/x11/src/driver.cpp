@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -45,7 +46,7 @@ std::vector<HWND> top_level_windows()
 
 bool should_show(HWND hwnd, const RECT& r)
 {
-    return IsWindowVisible(hwnd) && !IsIconic(hwnd) && r.right > r.left && r.bottom > r.top;
+    return IsWindowVisible(hwnd) && (IsIconic(hwnd) || (r.right > r.left && r.bottom > r.top));
 }
 
 HWND top_of(HWND hwnd)
@@ -245,6 +246,11 @@ void X11Driver::sync_windows()
         RECT r {};
         GetWindowRect(hwnd, &r);
         const bool show = should_show(hwnd, r);
+        const bool iconic = show && IsIconic(hwnd);
+        if (iconic)
+            r = icon_rect(hwnd);
+        else
+            m_icon_places.erase(hwnd);
         auto it = m_windows.find(hwnd);
         if (it == m_windows.end()) {
             if (!show)
@@ -291,10 +297,14 @@ void X11Driver::sync_windows()
             continue;
         }
         const int w = r.right - r.left, h = r.bottom - r.top;
-        if (r.left != top.rect.left || r.top != top.rect.top || w != top.rect.right - top.rect.left || h != top.rect.bottom - top.rect.top) {
+        if (r.left != top.rect.left || r.top != top.rect.top || w != top.rect.right - top.rect.left || h != top.rect.bottom - top.rect.top
+            || iconic != top.iconic) {
             XMoveResizeWindow(m_display, top.xwin, r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
+            // A move keeps what the window shows; a new size or look is drawn again.
+            if (w != top.rect.right - top.rect.left || h != top.rect.bottom - top.rect.top || iconic != top.iconic)
+                top.dirty = true;
             top.rect = r;
-            top.dirty = true;
+            top.iconic = iconic;
         }
         const std::string title = [&] {
             std::string t(static_cast<std::size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
@@ -352,9 +362,31 @@ void X11Driver::show_image(Window xwin, const gdi::Image& image)
     cairo_surface_destroy(target);
 }
 
+RECT X11Driver::icon_rect(HWND hwnd)
+{
+    auto place = m_icon_places.find(hwnd);
+    if (place == m_icon_places.end()) {
+        int free = 0;
+        while (std::any_of(m_icon_places.begin(), m_icon_places.end(), [&](const auto& p) { return p.second == free; }))
+            ++free;
+        place = m_icon_places.emplace(hwnd, free).first;
+    }
+    const gdi::IconLayout layout = gdi::icon_layout(hwnd);
+    const int spacing = GetSystemMetrics(SM_CXICONSPACING);
+    const int per_row = std::max(1, static_cast<int>(m_screen.x) / spacing);
+    const int column = place->second % per_row, row = place->second / per_row;
+    const int x = column * spacing;
+    const int y = std::max(0, static_cast<int>(m_screen.y) - (row + 1) * GetSystemMetrics(SM_CYICONSPACING) + 8);
+    return { x, y, x + layout.width, y + layout.height };
+}
+
 void X11Driver::paint(HWND hwnd, TopWindow& top)
 {
     top.dirty = false;
+    if (top.iconic) {
+        show_image(top.xwin, gdi::render_icon(hwnd));
+        return;
+    }
     const int menu_open = (m_menu.active && m_menu.owner == hwnd) ? m_menu.bar_index : -1;
     show_image(top.xwin, gdi::render_window(hwnd, menu_open));
 }
@@ -378,7 +410,7 @@ void X11Driver::handle(XEvent& event)
     case ConfigureNotify: {
         // A window manager resized the window: the user layer follows.
         const HWND hwnd = hwnd_of(event.xconfigure.window);
-        if (!hwnd || event.xconfigure.send_event)
+        if (!hwnd || event.xconfigure.send_event || m_windows[hwnd].iconic)
             break;
         RECT r {};
         GetWindowRect(hwnd, &r);

@@ -20,9 +20,16 @@ namespace x11::detail {
 struct TopWindow {
     Window xwin { 0 };
     std::string title;
-    RECT rect;
+    RECT rect;            // where the X window is: the window's rectangle, or its icon's
+    bool iconic { false }; // shown as an icon
     bool mapped { false };
     bool dirty { true };
+};
+
+// A window moved by its caption: where the mouse holds it.
+struct CaptionDrag {
+    HWND hwnd { 0 };
+    POINT grip; // the mouse's offset from the window's top-left corner
 };
 
 // A drag from another program over one of the desktop's windows.
@@ -105,6 +112,11 @@ private:
     void show_image(Window xwin, const gdi::Image& image);
     HWND hwnd_of(Window xwin) const;
     POINT root_origin(const TopWindow& top) const;
+    // Where a minimised window's icon goes: its place in the row of icons
+    // along the bottom of the screen, kept while it stays minimised.
+    RECT icon_rect(HWND hwnd);
+    void icon_button(HWND hwnd, const XButtonEvent& event);
+    void open_system_menu(HWND hwnd);
 
     // Input (keys.cpp)
     void mouse_button(const XButtonEvent& event, bool press);
@@ -155,6 +167,8 @@ private:
     MenuTrack m_menu;
     std::optional<PendingPopup> m_pending_popup;
     DropList m_drop;
+    CaptionDrag m_caption_drag;
+    std::map<HWND, int> m_icon_places;
     HWND m_capture { 0 };
     UINT m_capture_button { 0 };
     Time m_last_click { 0 };

@@ -181,6 +181,12 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
         return;
     if (event.button != Button1 && event.button != Button3)
         return;
+    if (press && event.button == Button1) {
+        if (const HWND hwnd = hwnd_of(event.window); hwnd && m_windows[hwnd].iconic) {
+            icon_button(hwnd, event);
+            return;
+        }
+    }
     if (press && m_menu.active && m_menu.system && event.button == Button1 && hwnd_of(event.window) == m_menu.owner) {
         // A second click on the system menu box closes the menu, and the window when it is a double click.
         const gdi::FrameLayout frame = gdi::frame_layout(m_menu.owner);
@@ -197,6 +203,10 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
     if (m_menu.active && menu_button(event, press))
         return;
     const bool left = event.button == Button1;
+    if (!press && left && m_caption_drag.hwnd) {
+        m_caption_drag = {};
+        return;
+    }
     if (!press) {
         if (m_capture && IsWindow(m_capture) && event.button == m_capture_button) {
             // The user layer's screen is the X screen: the point relative to the capturing window.
@@ -233,8 +243,7 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
             PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return;
         }
-        const auto origin = root_origin(m_windows[hwnd]);
-        open_popup(hwnd, GetSystemMenu(hwnd, FALSE_), { origin.x + frame.system_box->left, origin.y + frame.system_box->bottom + 1 }, true);
+        open_system_menu(hwnd);
         return;
     }
     if (left && hit(frame.minimize_box)) {
@@ -243,6 +252,22 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
     }
     if (left && hit(frame.maximize_box)) {
         PostMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+        return;
+    }
+    if (left && hit(frame.caption)) {
+        // The caption moves the window; a double click on it maximises or
+        // restores a window that has a maximise box.
+        m_last_click = event.time;
+        m_last_click_target = hwnd;
+        if (double_click && (GetWindowLong(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX)) {
+            m_last_click = 0;
+            PostMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+            return;
+        }
+        if (!IsZoomed(hwnd)) {
+            const RECT& at = m_windows[hwnd].rect;
+            m_caption_drag = { hwnd, { event.x_root - at.left, event.y_root - at.top } };
+        }
         return;
     }
     if (left && frame.menu_bar && hit(frame.menu_bar)) {
@@ -271,10 +296,64 @@ void X11Driver::mouse_button(const XButtonEvent& event, bool press)
         MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
 }
 
+void X11Driver::icon_button(HWND hwnd, const XButtonEvent& event)
+{
+    // A click opens the system menu above the icon, a double click (a
+    // second click while that menu is open) restores the window.
+    const bool again = m_last_click_target == hwnd && event.time - m_last_click < kDoubleClickMs;
+    const bool menu_open = m_menu.active && m_menu.system && m_menu.owner == hwnd;
+    if (menu_open)
+        close_menus();
+    if (!IsWindowEnabled(hwnd)) {
+        ++m_beeps;
+        return;
+    }
+    if (GetActiveWindow() != hwnd)
+        SetActiveWindow(hwnd);
+    if (again) {
+        m_last_click = 0;
+        PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return;
+    }
+    m_last_click = event.time;
+    m_last_click_target = hwnd;
+    if (!menu_open)
+        open_system_menu(hwnd);
+}
+
+void X11Driver::open_system_menu(HWND hwnd)
+{
+    const HMENU menu = GetSystemMenu(hwnd, FALSE_);
+    const TopWindow& top = m_windows[hwnd];
+    const POINT origin = root_origin(top);
+    if (top.iconic) {
+        open_popup(hwnd, menu, { origin.x, origin.y - gdi::popup_layout(menu).height - 1 }, true);
+        return;
+    }
+    const gdi::FrameLayout frame = gdi::frame_layout(hwnd);
+    if (frame.system_box)
+        open_popup(hwnd, menu, { origin.x + frame.system_box->left, origin.y + frame.system_box->bottom + 1 }, true);
+}
+
 void X11Driver::mouse_motion(const XMotionEvent& event)
 {
     if (m_menu.active) {
         menu_motion(event.x_root, event.y_root);
+        return;
+    }
+    if (m_caption_drag.hwnd) {
+        const HWND hwnd = m_caption_drag.hwnd;
+        if (!IsWindow(hwnd) || !(event.state & Button1Mask)) {
+            m_caption_drag = {};
+            return;
+        }
+        // The caption stays within the screen's reach.
+        RECT r {};
+        GetWindowRect(hwnd, &r);
+        const int x = std::clamp(event.x_root - static_cast<int>(m_caption_drag.grip.x), 40 - static_cast<int>(r.right - r.left), static_cast<int>(m_screen.x) - 40);
+        const int y = std::clamp(event.y_root - static_cast<int>(m_caption_drag.grip.y), 0, static_cast<int>(m_screen.y) - 20);
+        if (x != r.left || y != r.top)
+            MoveWindow(hwnd, x, y, r.right - r.left, r.bottom - r.top, TRUE_);
         return;
     }
     // While a button is held the window it was pressed on follows the mouse
@@ -333,11 +412,7 @@ void X11Driver::key(XKeyEvent& event, bool press)
                 }
             }
             if (alt && sym == XK_space) {
-                const gdi::FrameLayout frame = gdi::frame_layout(top);
-                if (frame.system_box) {
-                    const auto origin = root_origin(m_windows[top]);
-                    open_popup(top, GetSystemMenu(top, FALSE_), { origin.x + frame.system_box->left, origin.y + frame.system_box->bottom + 1 }, true);
-                }
+                open_system_menu(top);
                 return;
             }
         }

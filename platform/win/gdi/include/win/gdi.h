@@ -140,6 +140,17 @@ void paint_window(Canvas& canvas, HWND hwnd, int menu_open = -1);
 // The whole window (frame included) drawn into an image.
 Image render_window(HWND hwnd, int menu_open = -1);
 
+// A minimised window as the desktop shows it: its icon with its title
+// below, lit while the window is active; sizes in pixels from the top left.
+struct IconLayout {
+    int width { 0 };
+    int height { 0 };
+    RECT icon;
+    RECT label;
+};
+IconLayout icon_layout(HWND hwnd);
+Image render_icon(HWND hwnd);
+
 // The offset into an edit's text of the character boundary nearest a point
 // of its client area, as the edit is drawn.
 std::size_t edit_offset_at(HWND edit, POINT client_point);
