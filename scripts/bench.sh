@@ -17,15 +17,30 @@
 # message to the same server in the same rounds.
 #
 #   scripts/bench.sh [SIZES_MB...]      (default: 1 16 100)
+#   scripts/bench.sh paint              only the display's figures
+# After the table, on an Xvfb of its own (bench/first_paint): start to first
+# paint of the main window, the median of BENCH_PAINT_RUNS starts (5), and
+# the processor time of the desktop idle for BENCH_IDLE_SECONDS (60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${BENCH_RUNS:-3}
+paint_only=
+[ "${1:-}" = paint ] && { paint_only=1; shift; }
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1 16 100)
 "$root/scripts/setup.sh" >/dev/null
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 bench="$root/build/release/bench/engine_bench"
 velmora="$root/build/release/main/velmora"
+display_figures() {
+  if command -v Xvfb >/dev/null && [ -x "$root/build/release/bench/first_paint" ]; then
+    echo
+    "$root/build/release/bench/first_paint" "$velmora" "${BENCH_PAINT_RUNS:-5}" "${BENCH_IDLE_SECONDS:-60}"
+  else
+    echo "first paint: Xvfb or bench/first_paint is missing" >&2
+  fi
+}
+[ -z "$paint_only" ] || { display_figures; exit 0; }
 # The engine works with DOS 8.3 names, so every path it sees is one.
 work=$(mktemp -d /tmp/vmb.XXX)
 trap 'rm -rf "$work"' EXIT
@@ -274,5 +289,6 @@ if [ -x "$mail_bench" ] && /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; th
     printf '| SMTP send, block mode 16384 | %s | n/a | smtplib | n/a | |\n' "$mail_mb"
   fi
 fi
+display_figures
 echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
