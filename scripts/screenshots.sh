@@ -31,10 +31,11 @@ for png in "$work"/*.png; do
   esac
 done
 
-# The main window on a display of its own.
-display=:$((200 + $$ % 300))
-Xvfb "$display" -screen 0 640x400x24 -nolisten tcp >/dev/null 2>&1 &
+# The main window on a display of its own: Xvfb takes a number nobody uses.
+Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
 export DISPLAY=$display VELMORA_ROOT=$work/root XDG_RUNTIME_DIR=$work/run
 unset VELMORA_ANSWERS VELMORA_HEADLESS
 mkdir -p "$VELMORA_ROOT" "$XDG_RUNTIME_DIR" "$work/settings" && chmod 700 "$XDG_RUNTIME_DIR"

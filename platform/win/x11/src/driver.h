@@ -123,6 +123,8 @@ private:
     void mouse_motion(const XMotionEvent& event);
     void key(XKeyEvent& event, bool press);
     HWND key_target_top(Window xwin) const;
+    HWND key_target(HWND top) const;
+    void post_modifiers(HWND target, unsigned state);
     bool accelerator(HWND top, const std::string& name);
     bool tab_to_next(HWND top, bool backwards);
 
@@ -171,6 +173,8 @@ private:
     std::map<HWND, int> m_icon_places;
     HWND m_capture { 0 };
     UINT m_capture_button { 0 };
+    bool m_shift_posted { false };   // the state of Shift and Ctrl the focus was last told
+    bool m_control_posted { false };
     Time m_last_click { 0 };
     HWND m_last_click_target { 0 };
     int m_beeps { 0 };

@@ -27,9 +27,24 @@ constexpr KeyMap kKeys[] = {
     { XK_ISO_Left_Tab, VK_TAB }, { XK_BackSpace, VK_BACK }, { XK_Delete, VK_DELETE }, { XK_KP_Delete, VK_DELETE },
     { XK_Home, VK_HOME }, { XK_End, VK_END }, { XK_Left, VK_LEFT }, { XK_Right, VK_RIGHT }, { XK_Up, VK_UP },
     { XK_Down, VK_DOWN }, { XK_space, VK_SPACE }, { XK_Insert, VK_INSERT }, { XK_KP_Insert, VK_INSERT }, { XK_Prior, VK_PRIOR },
-    { XK_Next, VK_NEXT }, { XK_Shift_L, VK_SHIFT }, { XK_Shift_R, VK_SHIFT }, { XK_Control_L, VK_CONTROL },
-    { XK_Control_R, VK_CONTROL },
+    { XK_Next, VK_NEXT },
 };
+
+// The modifier state once the event is handled: X reports it as it was before.
+unsigned state_after(KeySym sym, unsigned state, bool press)
+{
+    unsigned mask = 0;
+    if (sym == XK_Shift_L || sym == XK_Shift_R)
+        mask = ShiftMask;
+    else if (sym == XK_Control_L || sym == XK_Control_R)
+        mask = ControlMask;
+    return press ? state | mask : state & ~mask;
+}
+
+bool is_modifier(KeySym sym)
+{
+    return sym == XK_Shift_L || sym == XK_Shift_R || sym == XK_Control_L || sym == XK_Control_R || sym == XK_Alt_L || sym == XK_Alt_R;
+}
 
 // The virtual key of a key symbol: letters and digits as themselves, the
 // punctuation keys as the platform's OEM codes.
@@ -116,6 +131,24 @@ HWND X11Driver::key_target_top(Window xwin) const
     if (m_windows.count(active))
         return active;
     return hwnd_of(xwin);
+}
+
+HWND X11Driver::key_target(HWND top) const
+{
+    const HWND focus = GetFocus();
+    return focus && (focus == top || IsChild(top, focus)) ? focus : top;
+}
+
+void X11Driver::post_modifiers(HWND target, unsigned state)
+{
+    // Shift and Ctrl reach the focus as keys of their own whenever they
+    // change, so that GetKeyState follows them as the messages are taken.
+    const std::pair<WPARAM, bool> keys[] = { { VK_SHIFT, (state & ShiftMask) != 0 }, { VK_CONTROL, (state & ControlMask) != 0 } };
+    for (const auto& [vk, down] : keys) {
+        bool& posted = vk == VK_SHIFT ? m_shift_posted : m_control_posted;
+        if (posted != down && PostMessage(target, down ? WM_KEYDOWN : WM_KEYUP, vk, down ? 1 : static_cast<LPARAM>(0xC0000001u)))
+            posted = down;
+    }
 }
 
 bool X11Driver::accelerator(HWND top, const std::string& name)
@@ -379,9 +412,10 @@ void X11Driver::key(XKeyEvent& event, bool press)
     KeySym sym = 0;
     const int length = XLookupString(&event, buffer, sizeof buffer, &sym, nullptr);
     const char character = length == 1 ? buffer[0] : 0;
-    // Shift and Ctrl reach the focus as keys of their own, so that
-    // GetKeyState follows them as their messages are taken.
-    if (sym == XK_Alt_L || sym == XK_Alt_R)
+    const HWND top = key_target_top(event.window);
+    if (top)
+        post_modifiers(key_target(top), state_after(sym, event.state, press));
+    if (is_modifier(sym))
         return;
     if (m_menu.active) {
         if (press)
@@ -390,7 +424,6 @@ void X11Driver::key(XKeyEvent& event, bool press)
     }
     if (press && drop_list_key(sym))
         return;
-    const HWND top = key_target_top(event.window);
     if (!top || !IsWindowEnabled(top))
         return;
     const bool alt = event.state & Mod1Mask;
@@ -428,9 +461,7 @@ void X11Driver::key(XKeyEvent& event, bool press)
     const WPARAM vk = virtual_key(sym);
     if (!vk)
         return;
-    HWND target = GetFocus();
-    if (!target || (target != top && !IsChild(top, target)))
-        target = top;
+    const HWND target = key_target(top);
     // The character rides in the scan-code byte for TranslateMessage; with
     // Ctrl a letter makes its control code, which edits do not insert.
     const unsigned char made = static_cast<unsigned char>(character);
