@@ -68,6 +68,9 @@ void X11Driver::open_bar_menu(HWND hwnd, int index, bool highlight_first)
     m_menu.active = true;
     m_menu.owner = hwnd;
     m_menu.bar_index = index;
+    // The item is lit before its menu shows.
+    if (auto top = m_windows.find(hwnd); top != m_windows.end() && top->second.mapped)
+        paint(hwnd, top->second);
     const gdi::FrameLayout frame = gdi::frame_layout(hwnd);
     const POINT origin = root_origin(m_windows[hwnd]);
     const RECT item = static_cast<std::size_t>(index) < frame.menu_items.size() ? frame.menu_items[static_cast<std::size_t>(index)] : RECT {};
@@ -79,7 +82,6 @@ void X11Driver::open_bar_menu(HWND hwnd, int index, bool highlight_first)
                 paint_level(m_menu.levels.back());
                 break;
             }
-    m_windows[hwnd].dirty = true;
 }
 
 void X11Driver::open_popup(HWND owner, HMENU menu, POINT screen, bool system)
