@@ -3,7 +3,8 @@
 // written after an item's tab, clicks on a button, the menu bar and an item;
 // selections in edits by keys and mouse, copied and pasted through the
 // display's clipboard; a combo box's list dropped down and chosen from; a
-// window moved by its caption, maximised, minimised to an icon and restored.
+// window moved by its caption, maximised, minimised to an icon and restored,
+// moved and sized with the keys.
 #include "display_desktop.h"
 
 #include <win/gdi.h>
@@ -357,6 +358,33 @@ TEST_F(DisplayInput, TheCaptionMovesTheWindowAndAMinimisedWindowIsAnIconThatRest
     ASSERT_TRUE(pump_until(m_frame, [&] { auto at = x_window("Input Test"); return at && at->left == moved.left && at->right - at->left == 400; }, 10s))
         << "the window did not come back where it was";
     EXPECT_FALSE(x_window("Menu").has_value());
+
+    // The system menu's Move and Size: arrows by eight pixels, Enter keeps, Escape puts back.
+    struct Track {
+        const char* name;
+        std::vector<std::string> keys;
+        RECT change; // left, top, right, bottom moved by
+    };
+    const Track tracks[] = {
+        { "Move, Right twice, Down, Enter", { "alt+space", "m", "Right", "Right", "Down", "Return" }, { 16, 8, 16, 8 } },
+        { "Size, Right, Down, Enter", { "alt+space", "s", "Right", "Down", "Return" }, { 0, 0, 8, 8 } },
+        { "Move, Left, Escape", { "alt+space", "m", "Left", "Escape" }, { 0, 0, 0, 0 } },
+    };
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(t.name);
+        RECT before {}, after {};
+        GetWindowRect(m_frame, &before);
+        for (const auto& k : t.keys)
+            xdotool({ "key", k });
+        GetWindowRect(m_frame, &after);
+        EXPECT_EQ(after.left - before.left, t.change.left);
+        EXPECT_EQ(after.top - before.top, t.change.top);
+        EXPECT_EQ(after.right - before.right, t.change.right);
+        EXPECT_EQ(after.bottom - before.bottom, t.change.bottom);
+        xdotool({ "type", "q" });
+        EXPECT_EQ(text_of(m_edit), "q") << "the keys reach the window again";
+        SetWindowText(m_edit, "");
+    }
 }
 
 } // namespace

@@ -32,6 +32,13 @@ struct CaptionDrag {
     POINT grip; // the mouse's offset from the window's top-left corner
 };
 
+// A window moved or sized with the arrow keys (the system menu's Move and Size).
+struct KeyTrack {
+    HWND hwnd { 0 };
+    bool size { false };
+    RECT start; // where it was, for Escape
+};
+
 // A drag from another program over one of the desktop's windows.
 struct Drag {
     Window source { 0 };
@@ -116,6 +123,11 @@ private:
     // along the bottom of the screen, kept while it stays minimised.
     RECT icon_rect(HWND hwnd);
     void icon_button(HWND hwnd, const XButtonEvent& event);
+
+    // Windows moved and sized by a person (window_moves.cpp)
+    void drag_caption(const XMotionEvent& event);
+    void start_key_track(HWND hwnd, bool size);
+    void track_key(KeySym sym);
     void open_system_menu(HWND hwnd);
 
     // Input (keys.cpp)
@@ -170,6 +182,7 @@ private:
     std::optional<PendingPopup> m_pending_popup;
     DropList m_drop;
     CaptionDrag m_caption_drag;
+    KeyTrack m_key_track;
     std::map<HWND, int> m_icon_places;
     HWND m_capture { 0 };
     UINT m_capture_button { 0 };

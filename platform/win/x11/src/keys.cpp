@@ -375,18 +375,7 @@ void X11Driver::mouse_motion(const XMotionEvent& event)
         return;
     }
     if (m_caption_drag.hwnd) {
-        const HWND hwnd = m_caption_drag.hwnd;
-        if (!IsWindow(hwnd) || !(event.state & Button1Mask)) {
-            m_caption_drag = {};
-            return;
-        }
-        // The caption stays within the screen's reach.
-        RECT r {};
-        GetWindowRect(hwnd, &r);
-        const int x = std::clamp(event.x_root - static_cast<int>(m_caption_drag.grip.x), 40 - static_cast<int>(r.right - r.left), static_cast<int>(m_screen.x) - 40);
-        const int y = std::clamp(event.y_root - static_cast<int>(m_caption_drag.grip.y), 0, static_cast<int>(m_screen.y) - 20);
-        if (x != r.left || y != r.top)
-            MoveWindow(hwnd, x, y, r.right - r.left, r.bottom - r.top, TRUE_);
+        drag_caption(event);
         return;
     }
     // While a button is held the window it was pressed on follows the mouse
@@ -420,6 +409,11 @@ void X11Driver::key(XKeyEvent& event, bool press)
     if (m_menu.active) {
         if (press)
             menu_key(sym, character);
+        return;
+    }
+    if (m_key_track.hwnd) {
+        if (press)
+            track_key(sym);
         return;
     }
     if (press && drop_list_key(sym))

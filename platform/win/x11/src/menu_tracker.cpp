@@ -151,6 +151,8 @@ void X11Driver::choose(std::size_t level_index, int item)
     close_menus();
     if (modal)
         PostAppMessage(waiting, WM_NULL, 0, 0); // TrackPopupMenu posts the command itself
+    else if (system && (id == SC_MOVE || id == SC_SIZE) && IsWindow(owner))
+        start_key_track(owner, id == SC_SIZE);
     else if (IsWindow(owner))
         PostMessage(owner, system ? WM_SYSCOMMAND : WM_COMMAND, id, 0);
 }
