@@ -2,6 +2,7 @@
 # Pictures of the suite from the current build, for the README:
 #   docs/screenshots/<form>.png   every form, rendered without a display
 #   docs/screenshots/velmora.png  the main window with its File menu open, under Xvfb
+#   docs/screenshots/velmora-encode.png  the file dialog Ctrl+E shows, under Xvfb
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default build/release, built first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,7 +48,17 @@ for _ in $(seq 200); do xwininfo -name Velmora 2>/dev/null | grep -q IsViewable 
 xdotool mousemove 15 28 click 1
 sleep 0.5
 "$build/platform/win/x11/x_screenshot" "$out/velmora.png" 0 0 520 260
-xdotool key Escape key alt+F4
+# The file dialog of File > Encode..., as Ctrl+E shows it.
+xdotool key Escape key ctrl+e
+dialog=
+for _ in $(seq 100); do dialog=$(xdotool search --onlyvisible --name '^File to Encode' 2>/dev/null | head -1) && [ -n "$dialog" ] && break; sleep 0.1; done
+if [ -n "$dialog" ]; then
+  sleep 0.5
+  "$build/platform/win/x11/x_screenshot" "$out/velmora-encode.png" "$dialog"
+  xdotool key Escape
+  sleep 0.3
+fi
+xdotool key alt+F4
 wait "$velmora_pid" 2>/dev/null || true
 velmora_pid=
 ls -1 "$out"
