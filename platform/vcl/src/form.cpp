@@ -2,6 +2,7 @@
 #include "registry.h"
 
 #include <vcl/forms.h>
+#include <vcl/stdctrls.h>
 
 namespace vcl {
 
@@ -80,12 +81,16 @@ void TForm::SetVisible(bool visible)
         if (HandleAllocated())
             SetActiveWindow(Handle());
         // The focus goes to the active control, else the first tab stop,
-        // unless OnShow placed it on the form already.
+        // unless OnShow placed it on the form already. An edit that takes
+        // it has its text selected, so that typing replaces it.
         const HWND focus = GetFocus();
         const bool inside = focus && HandleAllocated() && IsChild(Handle(), focus);
         TControl* target = m_active_control ? m_active_control : FirstTabStop();
-        if (target && target->HandleAllocated() && !inside)
+        if (target && target->HandleAllocated() && !inside) {
             ::SetFocus(target->Handle());
+            if (auto* edit = dynamic_cast<TEdit*>(target))
+                edit->SelectAll();
+        }
     } else {
         if (OnHide)
             OnHide(*this);

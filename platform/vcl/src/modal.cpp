@@ -181,6 +181,18 @@ TModalResult TForm::ShowModal()
     if (m_modal || !HandleAllocated())
         return mrNone;
     AfterConstruction();
+    // The window that was active before is again once the form is gone
+    // and the others are enabled again.
+    struct Reactivate {
+        HWND form;
+        HWND was;
+        ~Reactivate()
+        {
+            const HWND now = GetActiveWindow();
+            if (IsWindow(was) && IsWindowVisible(was) && IsWindowEnabled(was) && (now == 0 || now == form))
+                SetActiveWindow(was);
+        }
+    } reactivate { Handle(), GetActiveWindow() };
     DisabledWindows disabled(Handle());
     m_modal = true;
     m_modal_result = mrNone;

@@ -213,16 +213,26 @@ TEST_F(VclModal, EnterPressesTheDefaultButtonAndEscapeTheCancelButton)
     }
 }
 
-TEST_F(VclModal, TheTasksOtherWindowsAreDisabledWhileAFormIsModal)
+TEST_F(VclModal, TheTasksOtherWindowsAreDisabledWhileAFormIsModalAndTheActiveOneIsActiveAgainAfter)
 {
     TForm main_form(nullptr, "TMain");
     main_form.Show();
+    ASSERT_EQ(GetActiveWindow(), main_form.Handle());
     RenameForm form(log);
     bool main_enabled_meanwhile = true;
     form.OnShow = [&](TObject&) { main_enabled_meanwhile = main_form.Enabled(); };
     form.ShowModal();
     EXPECT_FALSE(main_enabled_meanwhile);
     EXPECT_TRUE(main_form.Enabled());
+    EXPECT_EQ(GetActiveWindow(), main_form.Handle()) << "the keys reach the main form again";
+}
+
+TEST_F(VclModal, AnEditThatTakesTheFocusAsItsFormShowsHasItsTextSelected)
+{
+    RenameForm form(log);
+    form.Show();
+    ASSERT_EQ(GetFocus(), form.name_edit.Handle());
+    EXPECT_EQ(SendMessage(form.name_edit.Handle(), EM_GETSEL, 0, 0), MAKELONG(0, 8)) << "typing replaces \"data.txt\"";
 }
 
 // A display that waits for a person, as a drawing driver does.
