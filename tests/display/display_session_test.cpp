@@ -1,9 +1,14 @@
 // velmora on a display, as a person uses it: the main window at its client
 // size, the File menu by click and by Alt+F, a message box answered with
 // the keyboard, the window closed with Alt+F4 and with a double click on
-// the system menu box; no CPU spent while idle; start to first paint.
+// the system menu box; Ctrl+E, a file name typed into "File to Encode" and
+// Enter encode the file, the notice answered with the keyboard; no CPU
+// spent while idle; start to first paint.
 // Each test starts its own Xvfb and stops it.
 #include "xvfb.h"
+
+#include <test_support/files.h>
+#include <test_support/sample_bytes.h>
 
 #include <win/gdi.h>
 
@@ -98,6 +103,28 @@ protected:
         auto all = windows();
         std::erase_if(all, [&](const XWindow& w) { return w.name != name; });
         return all;
+    }
+
+    // The first window shown whose name starts with `prefix`, waited for.
+    std::optional<XWindow> wait_for_window(const std::string& prefix, std::chrono::milliseconds limit) const
+    {
+        std::optional<XWindow> found;
+        wait_for([&] {
+            for (const auto& w : windows())
+                if (w.name.rfind(prefix, 0) == 0)
+                    found = w;
+            return found.has_value();
+        },
+            limit);
+        return found;
+    }
+
+    // A directory of the test as the suite names it.
+    static std::string z_path(const std::filesystem::path& path)
+    {
+        std::string dos = "Z:" + path.string();
+        std::replace(dos.begin(), dos.end(), '/', '\\');
+        return dos + "\\";
     }
 
     gdi::Image screenshot() const
@@ -222,6 +249,58 @@ TEST_F(DisplaySession, AMessageBoxIsAnsweredWithTheKeyboardAndTheSystemMenuBoxCl
     xdotool({ "click", "--repeat", "2", "--delay", "80", "1" });
     const auto code = m_velmora->wait(30s);
     ASSERT_TRUE(code.has_value()) << "velmora did not end";
+    EXPECT_EQ(*code, 0);
+}
+
+TEST_F(DisplaySession, CtrlEEncodesTheFileTypedIntoTheDialogAndTheNoticeIsAnsweredWithTheKeyboard)
+{
+    if (!test_support::find_program("uudecode"))
+        GTEST_SKIP() << "uudecode is not installed (scripts/setup.sh installs it)";
+    const auto in = m_dir.path() / "in", out = m_dir.path() / "out";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    const auto bytes = test_support::sample_bytes(20000, 25);
+    const std::string data(bytes.begin(), bytes.end());
+    test_support::write_file(in / "data.bin", data);
+    start_velmora("[Velmora]\nInteractiveMode=0\nSoundEffects=0\nCreateReportFile=0\nCloseWhenDone=0\nDirectory=" + z_path(in)
+        + "\n[Encode]\nCodeType=0\nDirOption=2\nDirectory=" + z_path(out) + "\n");
+    const XWindow main = main_window();
+    ASSERT_NE(main.id, 0u);
+
+    xdotool({ "key", "ctrl+e" });
+    const auto dialog = wait_for_window("File to Encode", 30s);
+    ASSERT_TRUE(dialog) << "Ctrl+E showed no \"File to Encode\"";
+    const auto shown = screenshot();
+    EXPECT_GT(count(shown, { dialog->x, dialog->y + 1, dialog->x + dialog->width, dialog->y + 19 }, gdi::colors::active_caption), 500);
+    // The dialog starts in the working directory: the name alone is enough.
+    xdotool({ "type", "--delay", "20", "data.bin" });
+    xdotool({ "key", "Return" });
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(out / "data.uue"); }, 60s)) << "nothing was encoded";
+    ASSERT_TRUE(wait_for([&] { return named(dialog->name).empty(); }, 10s)) << "the dialog stayed";
+
+    // The notice of the finished job, answered with Enter.
+    std::optional<XWindow> notice;
+    ASSERT_TRUE(wait_for([&] {
+        for (const auto& w : windows())
+            if (w.id != main.id)
+                notice = w;
+        return notice.has_value();
+    },
+        30s))
+        << "no notice of the finished job";
+    xdotool({ "key", "Return" });
+    EXPECT_TRUE(wait_for([&] { return windows().size() == 1; }, 10s)) << "the notice stayed";
+
+    // What was written decodes back with the field's own tool.
+    test_support::RunOptions options;
+    options.cwd = m_dir.path();
+    options.time_limit = 30s;
+    EXPECT_EQ(test_support::run_capturing({ "uudecode", "-o", (m_dir.path() / "back.bin").string(), (out / "data.uue").string() }, options).exit_code, 0);
+    EXPECT_EQ(test_support::read_file(m_dir.path() / "back.bin"), data);
+
+    xdotool({ "key", "alt+F4" });
+    const auto code = m_velmora->wait(30s);
+    ASSERT_TRUE(code.has_value()) << "velmora did not end after Alt+F4";
     EXPECT_EQ(*code, 0);
 }
 
