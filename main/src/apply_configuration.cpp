@@ -52,19 +52,6 @@ void push_flags(const SettingsFile& settings, Engine& engine, const char* sectio
         engine.set(entry->setter, as16(settings.read_int(section, entry->key)));
 }
 
-std::vector<std::string> decode_extensions(const SettingsFile& settings)
-{
-    const std::int32_t count = settings.read_int("Decode", "DecExtNum");
-    if (count == 0)
-        return { kBuiltInDecodeExtensions.begin(), kBuiltInDecodeExtensions.end() };
-    std::vector<std::string> extensions;
-    const std::int32_t taken = std::clamp<std::int32_t>(count, 0, DecodeExtensionTable::kCapacity);
-    for (std::int32_t i = 1; i <= taken; ++i) {
-        const std::string key = "Ext" + std::to_string(i);
-        extensions.push_back(settings.read_text("Decode", key.c_str(), ".UUE"));
-    }
-    return extensions;
-}
 
 // The directory the engine kept differs from the one asked for: refused.
 bool refused(const std::string& asked, const std::string& kept)
@@ -78,6 +65,20 @@ bool refused(const std::string& asked, const std::string& kept)
 }
 
 } // namespace
+
+std::vector<std::string> decode_extension_list(const SettingsFile& settings)
+{
+    const std::int32_t count = settings.read_int("Decode", "DecExtNum");
+    if (count == 0)
+        return { kBuiltInDecodeExtensions.begin(), kBuiltInDecodeExtensions.end() };
+    std::vector<std::string> extensions;
+    const std::int32_t taken = std::clamp<std::int32_t>(count, 0, DecodeExtensionTable::kCapacity);
+    for (std::int32_t i = 1; i <= taken; ++i) {
+        const std::string key = "Ext" + std::to_string(i);
+        extensions.push_back(settings.read_text("Decode", key.c_str(), ".UUE"));
+    }
+    return extensions;
+}
 
 void DecodeExtensionTable::assign(const std::vector<std::string>& extensions)
 {
@@ -121,7 +122,7 @@ void ApplyConfiguration(const SettingsFile& settings, ConfigurationTargets targe
     engine.set(EngineFlag::DecExtSortOpt, as16(settings.read_int("Decode", "ForceExtSort")));
 
     // 3. The decode-extension table.
-    targets.extensions.assign(decode_extensions(settings));
+    targets.extensions.assign(decode_extension_list(settings));
 
     // 4. Temporary directory and line length.
     engine.set(EngineText::TempDirectory, settings.read_dir("Velmora", "TempDirectory"));

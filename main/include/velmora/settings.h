@@ -121,6 +121,10 @@ private:
     std::vector<std::string> m_entries;
 };
 
+// The decode extensions of velmora.ini: Ext1.. of [Decode] DecExtNum, or the
+// built-in ones when DecExtNum is 0.
+std::vector<std::string> decode_extension_list(const SettingsFile& settings);
+
 struct ConfigurationTargets {
     Engine& engine;
     OptionMirrors& mirrors;

@@ -1,0 +1,75 @@
+#include <velmora/configuration.h>
+
+#include <win/messages.h>
+
+namespace velmora {
+
+int notebook_start_page(int page)
+{
+    return page < 0 || page >= kNotebookPages ? 0 : page;
+}
+
+NotebookPages load_notebook(const SettingsFile& file)
+{
+    return { load_encode_page(file), load_decode_page(file) };
+}
+
+SaveOutcome save_notebook(const NotebookPages& pages, int selected_page, PassContext& pass, const std::function<void()>& apply)
+{
+    pass.changes.set_int("Velmora", "LastActivePage", notebook_start_page(selected_page));
+    const auto refused = [&](std::optional<PageRefusal> refusal) {
+        TellUser message;
+        message.text = refusal->message;
+        message.caption = refusal->caption;
+        message.style = MB_ICONEXCLAMATION;
+        message.beep = MB_ICONEXCLAMATION;
+        message.sound = 8;
+        pass.tell(message);
+        return SaveOutcome { SaveResult::Refused, std::move(refusal) };
+    };
+    if (auto refusal = save_encode_page(pages.encode, pass))
+        return refused(std::move(refusal));
+    if (auto refusal = save_decode_page(pages.decode, pass))
+        return refused(std::move(refusal));
+    if (!pass.changes.commit(pass.file))
+        return { SaveResult::WriteFailed, std::nullopt };
+    if (apply)
+        apply();
+    return {};
+}
+
+void cancel_notebook(const SettingsFile& file, int selected_page)
+{
+    file.write_int("Velmora", "LastActivePage", notebook_start_page(selected_page));
+}
+
+void erase_page_defaults(const SettingsFile& file, int page, const std::string& which_viewer, const std::string& viewer)
+{
+    SettingsChanges changes;
+    switch (page) {
+    case 0: changes.erase_section("Encode"); break;
+    case 1: changes.erase_section("Decode"); break;
+    case 2:
+        changes.erase_section("Velmora");
+        changes.erase_key("Encode", "Mode");
+        changes.erase_key("Encode", "CustomMode");
+        // The report viewer belongs to the Misc. page though it lives in [Velmora].
+        changes.set("Velmora", "WhichViewer", which_viewer);
+        changes.set("Velmora", "Viewer", viewer);
+        break;
+    case 3: changes.erase_section("Tandrel"); break;
+    case 4: changes.erase_section("ZIP/UNZIP"); break;
+    case 5: changes.erase_section("Hook App"); break;
+    case 6: changes.erase_section("TCP/IP"); break;
+    case 7: changes.erase_section("E-Mail/Post"); break;
+    case 8:
+        changes.erase_key("Velmora", "WhichViewer");
+        changes.erase_key("Velmora", "Viewer");
+        changes.erase_section("Virus Scanner");
+        break;
+    default: return;
+    }
+    changes.commit(file);
+}
+
+} // namespace velmora
