@@ -5,6 +5,7 @@
 #include "sort_question_forms.h"
 #include "small_forms.h"
 #include "tool_forms.h"
+#include "configure_form.h"
 
 #include <velmora/clean_dirs.h>
 #include "vme_dialog.h"
@@ -762,12 +763,14 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
     case SuiteCommand::Decode:
         m_core->decode_from_dialog();
         return;
+    case SuiteCommand::Configure:
     case SuiteCommand::ConfigureEncode:
     case SuiteCommand::ConfigureDecode:
-        // The configuration notebook is a form of its own, not part of
-        // this program yet.
-        VMETELLUSER(Handle(), "The configuration notebook is not available in this version of Velmora.", "Velmora", MB_ICONINFORMATION,
-            MB_ICONASTERISK, 8, 0, 2);
+        if (m_core->busy_guard_enter())
+            return;
+        OpenConfiguration(*m_core, Handle(),
+            command == SuiteCommand::Configure ? m_core->state().configuration_page : command == SuiteCommand::ConfigureEncode ? 0 : 1);
+        m_core->busy_guard_leave();
         return;
     case SuiteCommand::UpdateHookMarks:
     case SuiteCommand::FloatingMenuEnabled:

@@ -54,19 +54,18 @@ TEST_F(FileDialogSession, EncodeAndDecodeTheFilesChosenInTheDialogs)
         std::string::npos);
 }
 
-TEST_F(FileDialogSession, CancelRunsNothingAndOptionsReportTheMissingNotebook)
+TEST_F(FileDialogSession, CancelRunsNothingAndOptionsOpenTheNotebook)
 {
     test_support::write_file(dir("in") / "a.bin", "data");
     write_settings();
     answers("form name=TVMEDialog answer=Cancel field.FileName=a.bin\n"
-            "form name=TVMEDialog answer=&Options...\n");
+            "form name=TVMEDialog answer=&Options...\n"
+            "form name=TCONFIGURE answer=Cancel\n");
     ASSERT_NE(start(), 0);
     ASSERT_TRUE(pick({ "File", "Encode..." }, [&] { return idle(); }));
     ASSERT_TRUE(pick({ "File", "Encode..." }, [&] {
-        for (const auto& e : win::shown_events())
-            if (e.kind == win::ShownEvent::Kind::MessageBox && e.text.find("notebook") != std::string::npos)
-                return idle();
-        return false;
+        const auto forms = shown_forms();
+        return std::find(forms.begin(), forms.end(), "TCONFIGURE") != forms.end() && idle();
     }));
     EXPECT_TRUE(files_in("encoded").empty());
 }
