@@ -396,6 +396,9 @@ private:
     void Defaults()
     {
         const int page = TabSet.TabIndex();
+        // Only the pages that are built erase their keys: the others show nothing to reset.
+        if (page > 1)
+            return;
         const SettingsFile& ini = m_core.settings();
         erase_page_defaults(ini, page, ini.read_text("Velmora", "WhichViewer"), ini.read_text("Velmora", "Viewer"));
         m_core.apply_configuration();

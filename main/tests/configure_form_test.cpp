@@ -101,5 +101,17 @@ TEST_F(ConfigureForm, AssociateRegistersTheListedExtensions)
     EXPECT_STREQ(value, "");
 }
 
+TEST_F(ConfigureForm, DefaultsResetsTheShownPageOnly)
+{
+    m_temp.write("[Encode]\r\nExtension=.XXE\r\n[Decode]\r\nDecExtNum=1\r\nExt1=.X\r\n[Tandrel]\r\nSilent=1\r\n");
+    set_dos_answers("form name=TCONFIGURE answer=DefaultSet\nform name=TCONFIGURE answer=OK\n");
+    m_window.run_feature(SuiteCommand::ConfigureDecode, 0);
+    const SettingsFile file = m_temp.file();
+    EXPECT_EQ(file.read_int("Decode", "DecExtNum"), 17);
+    EXPECT_EQ(file.read_text("Decode", "Ext17"), ".1");
+    EXPECT_EQ(file.read_text("Encode", "Extension"), ".XXE");
+    EXPECT_EQ(file.read_int("Tandrel", "Silent"), 1);
+}
+
 } // namespace
 } // namespace velmora::testing
