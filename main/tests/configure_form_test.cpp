@@ -21,6 +21,18 @@
 namespace velmora::testing {
 namespace {
 
+// What a top-level window of another program hears of WIN.INI changes.
+std::vector<std::string> g_wininichanges;
+
+LRESULT listener_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_WININICHANGE) {
+        const char* section = win::pointer_from<const char>(lParam);
+        g_wininichanges.push_back(section ? section : "");
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
 class ConfigureForm : public ::testing::Test {
 protected:
     ConfigureForm()
@@ -85,6 +97,12 @@ TEST_F(ConfigureForm, OptionsCommandOpensItAndARefusalWritesNothing)
 
 TEST_F(ConfigureForm, AssociateRegistersTheListedExtensions)
 {
+    WNDCLASS wc {};
+    wc.lpfnWndProc = listener_proc;
+    wc.lpszClassName = "IniListener";
+    RegisterClass(&wc);
+    const HWND listener = CreateWindow("IniListener", "Listener", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    g_wininichanges.clear();
     m_temp.write("[Decode]\r\nDecExtNum=2\r\nExt1=.UUE\r\nExt2=.B64\r\n");
     set_dos_answers("form name=TCONFIGURE answer=sd_AssociateExt\nform name=TCONFIGURE answer=Cancel\n");
     m_window.run_feature(SuiteCommand::ConfigureDecode, 0);
@@ -99,6 +117,8 @@ TEST_F(ConfigureForm, AssociateRegistersTheListedExtensions)
     EXPECT_EQ(std::string(value), expected(".b64"));
     GetProfileString("Extensions", "xxe", "", value, sizeof value);
     EXPECT_STREQ(value, "");
+    EXPECT_EQ(g_wininichanges, std::vector<std::string> { "Extensions" });
+    DestroyWindow(listener);
 }
 
 TEST_F(ConfigureForm, DefaultsResetsTheShownPageOnly)
