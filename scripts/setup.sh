@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sharutils uudeview mpack macutils coreutils zip unzip
+  mscompress
   clamav
   time bc
   netbase
