@@ -53,6 +53,16 @@ bool DesktopServices::file_exists(const std::string& path)
 
 bool DesktopServices::daemon_present(const std::string&) { return VMESOCKEXISTS() != 0; }
 
+bool DesktopServices::start_mail_daemon(const std::string& settings_path)
+{
+    return EXECUTEVMESOCK(0, settings_path.c_str()) != 0;
+}
+
+void DesktopServices::clean_spool_directory(const std::string& directory)
+{
+    CLEANUPSPOOLDIR(directory.c_str());
+}
+
 void DesktopServices::delete_file(const std::string& path)
 {
     DeleteFile(path.c_str());

@@ -19,6 +19,8 @@ public:
     bool file_exists(const std::string& path) override;
     // The daemon is a module of the desktop.
     bool daemon_present(const std::string& home) override;
+    bool start_mail_daemon(const std::string& settings_path) override;
+    void clean_spool_directory(const std::string& directory) override;
     void delete_file(const std::string& path) override;
     UINT start_program_in(const std::string& command_line, int show, const std::string& directory) override;
     bool program_running(UINT instance) override;

@@ -3,6 +3,7 @@
 #include "desktop_services.h"
 #include "forwarded_batches.h"
 #include "sort_question_forms.h"
+#include "email_post_form.h"
 #include "small_forms.h"
 #include "tool_forms.h"
 #include "configure_form.h"
@@ -628,6 +629,11 @@ bool TVelmoraWin::ask_drag_drop_options()
 bool TVelmoraWin::ask_zip_name()
 {
     return AskZipName(*m_core, Handle());
+}
+
+MailPostOutcome TVelmoraWin::ask_mail_destinations()
+{
+    return OpenEMailPostTo(*m_core, Handle());
 }
 
 std::optional<std::string> TVelmoraWin::ask_directory(const std::string& title, const std::string& start)

@@ -51,6 +51,7 @@ public:
     bool ask_all_one_name() override;
     bool ask_drag_drop_options() override;
     bool ask_zip_name() override;
+    MailPostOutcome ask_mail_destinations() override;
     std::optional<std::string> ask_directory(const std::string& title, const std::string& start) override;
     FileDialogOutcome run_file_dialog(FileDialogKind kind, const std::string& initial_dir, const std::string& file_name,
         FileDialogShared& shared) override;

@@ -523,12 +523,32 @@ void MainCore::enable_mail_spooling()
 
 void MainCore::queue_to_daemon(WPARAM wParam)
 {
-    if (wParam != 0)
+    if (wParam != 0) {
+        m_services.clean_spool_directory(spool_directory());
         return;
-    // The daemon's queue writer and recipients form are parts of their own;
-    // without them the queued output cannot be handed on.
-    const std::string note = "ERROR VMD1635: E-Mail/Post aborted...";
-    tell("ERROR VMD1635: Problem executing Auto E-Mail/Post Module...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 2);
+    }
+    std::string note;
+    switch (m_port.ask_mail_destinations()) {
+    case MailPostOutcome::Cancelled:
+        m_services.clean_spool_directory(spool_directory());
+        note = "E-Mail/Post cancelled by User...";
+        break;
+    case MailPostOutcome::Failed:
+        m_services.clean_spool_directory(spool_directory());
+        note = "ERROR VMD1639: E-Mail/Post aborted...";
+        m_batch_status.note(ExitStatus::JobFailed);
+        break;
+    case MailPostOutcome::Queued:
+        if (m_services.start_mail_daemon(m_settings.path())) {
+            note = "File(s) added to E-Mail/Post queue.";
+        } else {
+            tell("ERROR VMD1635: Problem executing Auto E-Mail/Post Module...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 2);
+            m_services.clean_spool_directory(spool_directory());
+            note = "ERROR VMD1635: E-Mail/Post aborted...";
+            m_batch_status.note(ExitStatus::JobFailed);
+        }
+        break;
+    }
     if (m_state.encode_report_open) {
         m_engine.write_report(1, true, "---");
         m_engine.write_report(1, true, note);

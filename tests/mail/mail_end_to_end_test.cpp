@@ -1,5 +1,5 @@
 // velmora encodes a binary in e-mail mode into the spool, in parts; the
-// headers the recipients form writes are written beside them; vmesock mode
+// destinations form, answered by the answer script, queues them; vmesock mode
 // 0 sends every part to a real SMTP server and a news job to an NNTP peer,
 // and what arrived decodes back to the input with uudeview and with
 // velmora. vmesock mode 3 tests an SMTP server, an NNTP server and a
@@ -87,6 +87,8 @@ protected:
             "HOME=" + m_root.path().string(), "PATH=/usr/bin:/bin" };
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
             env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        if (!m_answers.empty())
+            env.push_back("VELMORA_ANSWERS=" + m_answers.string());
         return env;
     }
     int run(const std::vector<std::string>& argv, int seconds = 120)
@@ -126,7 +128,15 @@ protected:
         write_file(stem.string() + ".MQD", std::string(reinterpret_cast<const char*>(mqd.data()), mqd.size()));
     }
 
+    // The answer of the destinations form for the next velmora run.
+    void answer_destinations(const std::string& fields)
+    {
+        m_answers = dir("settings") / "answers.txt";
+        write_file(m_answers, "form name=\"TEMailPostToForm\" answer=OK " + fields + "\n");
+    }
+
     test_support::TempDir m_root { "velmora-mail-" };
+    fs::path m_answers;
 };
 
 TEST_F(MailEndToEnd, EncodedPartsAreMailedAndPostedAndDecodeBack)
@@ -149,19 +159,12 @@ TEST_F(MailEndToEnd, EncodedPartsAreMailedAndPostedAndDecodeBack)
             + "\r\nNNTPServer=127.0.0.1\r\nNNTPPort=" + std::to_string(news.port())
             + "\r\nSpool(mins)=0\r\nDelay(secs)=0\r\nWarn(hrs)=0\r\nFail(days)=0\r\nBlockMode=1\r\nTransferBlock=4096\r\n");
 
-    // The encode in e-mail mode: the parts land in the spool.
-    run({ VELMORA_EXE, dir("settings").string() + "/", (dir("in") / "data.bin").string() });
-    const auto mail_parts = spooled(".DAT");
-    ASSERT_GE(mail_parts.size(), 3u) << "several parts";
-    run({ VELMORA_EXE, dir("settings").string() + "/", (dir("in") / "small.bin").string() });
-    auto all = spooled(".DAT");
-    std::vector<std::string> news_parts;
-    std::set_difference(all.begin(), all.end(), mail_parts.begin(), mail_parts.end(), std::back_inserter(news_parts));
-    ASSERT_EQ(news_parts.size(), 1u);
-    int n = 0;
-    for (const auto& base : mail_parts)
-        queue_part(base, spool::kActionMail, "data.bin (" + std::to_string(++n) + "/" + std::to_string(mail_parts.size()) + ")");
-    queue_part(news_parts[0], spool::kActionNews, "small.bin");
+    // The encode in e-mail mode: the destinations form queues every part
+    // to two recipients, the small file as an article.
+    answer_destinations("field.EMailToInfo=\"one@example.org, two@example.org\"");
+    EXPECT_EQ(run({ VELMORA_EXE, dir("settings").string() + "/", (dir("in") / "data.bin").string() }), 0);
+    answer_destinations("field.PostToInfo=\"test.binaries\"");
+    EXPECT_EQ(run({ VELMORA_EXE, dir("settings").string() + "/", (dir("in") / "small.bin").string() }), 0);
 
     // The daemon sends everything and ends when the queue is empty.
     EXPECT_EQ(run({ VMESOCK_EXE, "0", ini().string() }), 0);
@@ -169,11 +172,12 @@ TEST_F(MailEndToEnd, EncodedPartsAreMailedAndPostedAndDecodeBack)
     EXPECT_TRUE(spooled(".DAT").empty() && spooled(".MQD").empty()) << "the spool is empty";
 
     const auto mails = sink.messages();
-    ASSERT_EQ(mails.size(), mail_parts.size());
+    ASSERT_GE(mails.size(), 3u) << "several parts";
     std::vector<std::string> files;
     std::string joined;
     for (std::size_t i = 0; i < mails.size(); ++i) {
-        EXPECT_EQ(mails[i].envelope, "MAIL FROM:<me@example.org>\nRCPT TO:<rcpt@example.org>\n");
+        EXPECT_EQ(mails[i].envelope, "MAIL FROM:<me@example.org>\nRCPT TO:<one@example.org>\nRCPT TO:<two@example.org>\n");
+        EXPECT_NE(mails[i].data.find("\r\nTo: one@example.org,two@example.org\r\n"), std::string::npos) << mails[i].data.substr(0, 600);
         EXPECT_NE(mails[i].data.find("X-Mailer: Velmora E-Mail/Post Daemon v2.0.2\r\n"), std::string::npos);
         const fs::path file = dir("received") / ("part" + std::to_string(i + 1) + ".eml");
         write_file(file, mails[i].data);
@@ -207,10 +211,10 @@ TEST_F(MailEndToEnd, EncodedPartsAreMailedAndPostedAndDecodeBack)
 
     // The log says what was sent.
     const std::string epd_log = read_file(dir("epd.log"));
-    EXPECT_NE(epd_log.find("RCPT TO:<rcpt@example.org>"), std::string::npos);
+    EXPECT_NE(epd_log.find("RCPT TO:<two@example.org>"), std::string::npos);
     EXPECT_NE(epd_log.find("SMTP conversation successful..."), std::string::npos);
     EXPECT_NE(epd_log.find("NNTP conversation successful..."), std::string::npos);
-    EXPECT_NE(epd_log.find("   Subject: data.bin (1/"), std::string::npos);
+    EXPECT_NE(epd_log.find("   Subject: Encoded Document: DATA.BIN (1/5)"), std::string::npos);
 }
 
 TEST_F(MailEndToEnd, ServerTestOfSmtpNntpAndAClosedPort)

@@ -64,6 +64,10 @@ struct ToggleMarks {
 };
 
 // What the window does for the logic.
+// How the destinations form ended: every part queued, cancelled (or no
+// data file to queue), or a queueing failure the form has reported.
+enum class MailPostOutcome { Queued, Cancelled, Failed };
+
 class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
@@ -94,6 +98,8 @@ public:
     // The ZIP name prompt (TZIP_NAME); true on OK, when the encode input
     // path holds the archive's name.
     virtual bool ask_zip_name() { return false; }
+    // The E-Mail/Post destinations of the encoded job (TEMailPostToForm).
+    virtual MailPostOutcome ask_mail_destinations() { return MailPostOutcome::Cancelled; }
     // The directory dialog; the chosen directory (with its backslash).
     virtual std::optional<std::string> ask_directory(const std::string& title, const std::string& start)
     {
@@ -188,6 +194,7 @@ public:
     DecodeExtensionTable& extensions() { return m_extensions; }
     const SettingsFile& settings() const { return m_settings; }
     Engine& engine() { return m_engine; }
+    ProgramServices& services() { return m_services; }
     std::string spool_directory() const;
 
     void apply_configuration();

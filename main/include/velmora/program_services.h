@@ -44,6 +44,14 @@ public:
         (void)path, (void)lines;
         return false;
     }
+    // Starts or wakes the mail daemon's queue (EXECUTEVMESOCK slot 0).
+    virtual bool start_mail_daemon(const std::string& settings_path)
+    {
+        (void)settings_path;
+        return false;
+    }
+    // Removes the spool jobs that have no header file (CLEANUPSPOOLDIR).
+    virtual void clean_spool_directory(const std::string& directory) { (void)directory; }
     virtual void delete_file(const std::string& path) = 0;
     // Lines of a text file (a list file); nullopt when it cannot be opened.
     virtual std::optional<std::vector<std::string>> read_lines(const std::string& path) = 0;
