@@ -1,4 +1,5 @@
 #include "configure_form.h"
+#include "control_at.h"
 
 #include <velmora/configuration.h>
 
@@ -72,16 +73,6 @@ public:
     }
 
 private:
-    template <class T, class... Args>
-    T& at(vcl::TWinControl& parent, const char* name, int x, int y, int w, int h, const char* caption, Args&&... args)
-    {
-        T& c = vcl::Make<T>(parent, name, std::forward<Args>(args)...);
-        c.SetBounds(x, y, w, h);
-        if (caption)
-            c.SetCaption(caption);
-        return c;
-    }
-
     vcl::TCheckBox& box(vcl::TWinControl& parent, const char* name, int x, int y, const char* caption)
     {
         return at<vcl::TCheckBox>(parent, name, x, y, 140, 20, caption);

@@ -1,6 +1,7 @@
 // TFILETOOLS, "Velmora Join/Split Files": the join and split pages over
 // the file tools of velmora/file_tools.h.
 #include "tool_forms.h"
+#include "control_at.h"
 
 #include <velmora/file_tools.h>
 #include <velmora/messages.h>
@@ -66,16 +67,6 @@ public:
 
 private:
     // ---- building ----
-
-    template <class T, class... Args>
-    T& at(vcl::TWinControl& parent, const char* name, int x, int y, int w, int h, const char* caption, Args&&... args)
-    {
-        T& c = vcl::Make<T>(parent, name, std::forward<Args>(args)...);
-        c.SetBounds(x, y, w, h);
-        if (caption)
-            c.SetCaption(caption);
-        return c;
-    }
 
     vcl::TButton& arrow(const char* name, int y, const char* caption, void (TFILETOOLS::*handler)())
     {
