@@ -7,6 +7,8 @@ namespace vmesock {
 namespace {
 
 constexpr std::string_view kFolderMark = "<FOLDER>";
+// The folder index while the entries of a refused folder line are read.
+constexpr int kRefusedFolder = -1;
 
 bool valid_index(const std::vector<BookItem>& items, int index)
 {
@@ -153,14 +155,21 @@ void AddressBook::parse_line(std::string_view line, int line_number, int& folder
         const auto [name, info] = split_book_line(line.substr(line.find('>') + 1));
         BookRefusal why {};
         const auto added = add_item(name, info, &why);
-        if (added)
+        if (added) {
             folder = *added;
-        else
+        } else {
             refuse(why);
+            // Its entries must not join the folder before it.
+            folder = kRefusedFolder;
+        }
         return;
     }
     if (line.front() == '<')
         return;
+    if (folder == kRefusedFolder) {
+        notes.push_back({ line_number, "an entry of a folder that was refused" });
+        return;
+    }
     const auto [address, info] = split_book_line(line);
     BookRefusal why {};
     if (folder == 0) {

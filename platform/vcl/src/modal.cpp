@@ -212,7 +212,11 @@ TModalResult TForm::ShowModal()
 
 TModalResult TForm::RunModalLoop()
 {
-    const bool headless = m_answers_headless && dynamic_cast<win::HeadlessDriver*>(&win::display_driver()) != nullptr;
+    // Asked again at every pass: a form may stop answering while it waits
+    // for another program, and answer again once that has replied.
+    const auto headless = [this] {
+        return m_answers_headless && dynamic_cast<win::HeadlessDriver*>(&win::display_driver()) != nullptr;
+    };
     auto& app = Application();
     int attempt = 0;
     for (;;) {
@@ -235,7 +239,7 @@ TModalResult TForm::RunModalLoop()
             return mrCancel;
         }
         if (m_modal_result == mrNone) {
-            if (!headless) {
+            if (!headless()) {
                 m_waiting = true;
                 WaitMessage();
                 m_waiting = false;

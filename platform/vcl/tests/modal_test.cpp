@@ -317,6 +317,26 @@ TEST_F(VclModal, AFormThatClosesItselfIsWaitedFor)
     EXPECT_TRUE(win::shown_events().empty());
 }
 
+TEST_F(VclModal, AFormWaitingForAReplyAnswersAgainOnceItCame)
+{
+    RenameForm form(log);
+    auto& timer = Make<TTimer>(form, "Reply");
+    timer.SetInterval(20);
+    int ticks = 0;
+    // The form waits for a reply: no script is asked until it is there.
+    form.OnShow = [&](TObject&) { form.SetAnswersHeadless(false); };
+    timer.OnTimer = [&](TObject&) {
+        if (++ticks == 3) {
+            timer.SetEnabled(false);
+            form.SetAnswersHeadless(true);
+        }
+    };
+    win::set_answer_script(script("form name=TRenameForm answer=OK\n"));
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(ticks, 3) << "answered only after the reply";
+    EXPECT_EQ(win::shown_events().size(), 1u);
+}
+
 TEST_F(VclModal, APostedMessageIsHandledBeforeTheFormAsksForItsAnswer)
 {
     TickForm form(log);
