@@ -3,7 +3,7 @@
 // accepts is stored again by its writer and reads back the same.
 #include "fuzz_support.h"
 
-#include <mac/mac_passes.h>
+#include <formats/mac_finder.h>
 #include <mime/mime.h>
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include <codecs/btoa.h>
 #include <codecs/scramble.h>
 #include <codecs/uu.h>
-#include <mac/mac_passes.h>
+#include <formats/mac_finder.h>
 #include <repair/repair_script.h>
 
 #include <filesystem>

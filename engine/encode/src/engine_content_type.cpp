@@ -16,7 +16,7 @@ namespace {
 
     // The table built beside this library, for an engine directory that has
     // none of its own yet (nothing has installed one there).
-    mime::MimeTypeTable shipped_mime_table()
+    mime::MimeTypeTable shipped_mime_table(FilePort& port)
     {
         Dl_info info {};
         if (dladdr(reinterpret_cast<void*>(&shipped_mime_table), &info) == 0 || !info.dli_fname)
@@ -24,7 +24,7 @@ namespace {
         auto dir = kernel::linux_to_dos(std::filesystem::path(info.dli_fname).parent_path());
         if (!dir)
             return {};
-        return mime::read_mime_table(*dir + "\\");
+        return mime::read_mime_table(port, *dir + "\\");
     }
 
 } // namespace
@@ -36,9 +36,10 @@ std::optional<std::string> choose_engine_content_type(Engine& e, const std::stri
     request.code_type = e.settings.encode.code_type & 0xFF;
     request.guess = e.settings.encode.guess_content_type != 0;
     request.sample = sample;
-    mime::MimeTypeTable table = mime::read_mime_table(decode::engine_directory(e));
+    FilePort& port = e.platform().file_port();
+    mime::MimeTypeTable table = mime::read_mime_table(port, decode::engine_directory(e));
     if (!table.has_data())
-        table = shipped_mime_table();
+        table = shipped_mime_table(port);
     return mime::ChooseMimeContentType(request, table, mime::display_content_type_form());
 }
 

@@ -1,27 +1,41 @@
-// The engine's table of passes, over the engine's settings, memory figures
-// and forms.
+// The engine's table of passes, over the engine's settings, memory figures,
+// directory, file port and forms.
 #include <formats/pass_table.h>
 
 #include "frame/engine.h"
 
-#include <mac/mac_passes.h>
+#include <formats/mac_info_window.h>
 
+#include <win/dos.h>
 #include <win/gmem.h>
+#include <win/module.h>
 
 namespace vme {
 
 namespace {
 
-    // The engine's encode passes: what they ask of the engine, and the EMBL
-    // setting, which reads 0 after a job of a format that writes no EMBL output.
+    // The directory of the engine library, with its backslash (where
+    // macappfc.dat is kept).
+    std::string library_directory()
+    {
+        char path[MAX_DOS_PATH + 1] = {};
+        HMODULE module = GetModuleHandle("VMENGINE.DLL");
+        if (module && GetModuleFileName(module, path, sizeof path) > 0) {
+            const std::string text = path;
+            const std::size_t slash = text.find_last_of("\\:");
+            if (slash != std::string::npos)
+                return text.substr(0, slash + 1);
+        }
+        return engine().windows_directory_slash();
+    }
+
+    std::uint64_t free_memory() { return std::uint64_t { GetFreeSpace(0) }; }
+
+    // The engine's encode passes, and the EMBL setting, which reads 0 after
+    // a job of a format that writes no EMBL output.
     void add_engine_encode_passes(PassTable& table)
     {
-        const auto mac = mac::engine_mac_context();
-        EncodePassNeeds needs;
-        needs.free_memory = mac->free_memory;
-        needs.btoa_version = mac->btoa_version;
-        needs.finder = mac->finder;
-        add_encode_passes(table, std::move(needs));
+        add_encode_passes(table, engine_pass_needs());
         for (CodeType type : { CodeType::Base64, CodeType::BinHex, CodeType::Btoa, CodeType::Boo })
             table.set_encode_pass(type, [run = table.encode_pass(type)](encode::EncodeJob& job) {
                 engine().settings.encode.embl_file = 0;
@@ -32,13 +46,27 @@ namespace {
     struct EnginePasses {
         EnginePasses()
         {
-            add_decode_passes(table, [] { return std::uint64_t { GetFreeSpace(0) }; });
+            add_decode_passes(table, free_memory);
             add_engine_encode_passes(table);
         }
         PassTable table;
     };
 
 } // namespace
+
+EncodePassNeeds engine_pass_needs()
+{
+    EncodePassNeeds needs;
+    needs.free_memory = free_memory;
+    needs.btoa_version = [] { return int { engine().settings.encode.btoa_version }; };
+    needs.finder.header_option = [] { return int { engine().settings.encode.binhex_header }; };
+    needs.finder.engine_directory = library_directory;
+    needs.finder.data_files = mac::port_data_files([]() -> FilePort& { return engine().platform().file_port(); });
+    needs.finder.run_form = [](mac::MacInfoForm& form, const std::string& input_file_name) {
+        return mac::run_mac_info_window(engine().frame.owner, form, input_file_name);
+    };
+    return needs;
+}
 
 const PassTable& pass_table(Engine& e) { return e.unit<EnginePasses>().table; }
 

@@ -1,11 +1,11 @@
-// vmemime.dat through the DOS file layer, and the content-type form
+// vmemime.dat through the engine's file port, and the content-type form
 // TBASE64_TYPE through the display driver (the answer script when no person
 // is there).
 #include "mime/mime.h"
 
+#include <file_port/file_port.h>
 #include <text/ascii.h>
 #include <win/display.h>
-#include <win/dos.h>
 
 #include <charconv>
 
@@ -13,9 +13,9 @@ namespace vme::mime {
 
 using text::same_text;
 
-MimeTypeTable read_mime_table(const std::string& engine_directory)
+MimeTypeTable read_mime_table(FilePort& port, const std::string& engine_directory)
 {
-    auto file = kernel::DosFile::open(engine_directory + std::string(kMimeTableFileName), kernel::DosFile::Access::Read);
+    auto file = port.open(engine_directory + std::string(kMimeTableFileName), FilePort::Access::Read);
     if (!file)
         return {};
     std::string bytes(kMimeTableMax, '\0');

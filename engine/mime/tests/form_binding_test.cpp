@@ -1,6 +1,8 @@
-#include "mime_fixture.h"
-
 #include <mime/mime.h>
+
+#include <file_port/file_port.h>
+#include <test_support/files.h>
+#include <test_support/temp_dir.h>
 
 #include <desktop/desktop.h>
 #include <win/display.h>
@@ -17,7 +19,7 @@ protected:
     void SetUp() override
     {
         win::set_answer_script(std::nullopt);
-        kernel::drives().set_drive('C', disk.temp.path());
+        kernel::drives().set_drive('C', temp.path());
     }
     void script(const std::string& text)
     {
@@ -29,7 +31,8 @@ protected:
 
     desktop::Desktop desk;
     desktop::AdoptedTask host { desk, "HOST" };
-    mime_test::DosDisk disk;
+    test_support::TempDir temp { "vme-mime-" };
+    std::unique_ptr<vme::FilePort> port = vme::make_dos_file_port();
 };
 
 } // namespace
@@ -63,9 +66,10 @@ TEST_F(PlatformSide, TheFormAnswersFromTheScript)
 
 TEST_F(PlatformSide, TheTableIsReadFromTheEngineDirectory)
 {
-    EXPECT_FALSE(read_mime_table("c:\\velmora\\").has_data());
-    disk.put("c:\\velmora\\vmemime.dat", MimeTypeTable::build({ { "image/gif", "GIF8" }, { "application/zip", "PK" } }));
-    const MimeTypeTable table = read_mime_table("c:\\velmora\\");
+    EXPECT_FALSE(read_mime_table(*port, "c:\\velmora\\").has_data());
+    test_support::write_file(temp.path() / "velmora" / "vmemime.dat",
+        MimeTypeTable::build({ { "image/gif", "GIF8" }, { "application/zip", "PK" } }));
+    const MimeTypeTable table = read_mime_table(*port, "c:\\velmora\\");
     ASSERT_EQ(table.entries().size(), 2u);
     EXPECT_EQ(table.entries()[1].content_type, "application/zip");
 }

@@ -4,6 +4,7 @@
 
 #include "base64_decode_text.h"
 #include <formats/base64.h>
+#include <mime/message_headers.h>
 
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
@@ -122,14 +123,13 @@ Base64DecodePass::Next Base64DecodePass::continue_mime_line()
         } else if (key == "CONTENT-TYPE:") {
             const std::string value = read_header_value(m_input, 255);
             s.report(name + " " + value);
-            std::string id;
-            std::uint32_t number = 0, total = 0;
-            if (m_partial && parse_partial(value, id, number, total)) {
-                if (id.empty() || number == 0)
+            const std::optional<mime::PartialMessage> partial = m_partial ? mime::read_partial(value) : std::nullopt;
+            if (partial) {
+                if (partial->id.empty() || partial->number == 0)
                     return fail(201);
-                if (number != m_part + 1 || id != m_id)
+                if (partial->number != m_part + 1 || partial->id != m_id)
                     return fail(202);
-                m_part = number;
+                m_part = partial->number;
                 if (!skip_past_empty_line())
                     return Next::NotFound;
                 return Next::Found;

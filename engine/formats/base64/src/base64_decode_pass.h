@@ -73,7 +73,6 @@ private:
     Next part_refused(int code);
     Next continue_mime_line();
     Next continue_raw_line();
-    bool parse_partial(const std::string& value, std::string& id, std::uint32_t& number, std::uint32_t& total);
 
     decode::DecodeSession& m_session;
     decode::InputBlockStore& m_input;

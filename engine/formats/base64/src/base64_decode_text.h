@@ -4,12 +4,12 @@
 #include <codecs/base64.h>
 #include <decode/decode_host.h>
 #include <decode/text_reader.h>
+#include <mime/message_headers.h>
 
 #include <text/ascii.h>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,16 +27,6 @@ inline std::string first_word_of(std::string_view text)
     return decode::take_word(rest, 255);
 }
 
-// A decimal number; 0 when the text is none.
-inline std::uint32_t number_of(std::string_view text)
-{
-    std::uint32_t value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr == text.data())
-        return 0;
-    return std::min<std::uint32_t>(value, 65535);
-}
-
 struct SectionWords {
     std::uint32_t number { 0 };
     std::uint32_t total { 0 };
@@ -49,9 +39,9 @@ inline SectionWords section_words(std::string rest)
     SectionWords words;
     const std::string count = decode::take_word(rest, 255);
     const auto slash = count.find('/');
-    words.number = number_of(std::string_view(count).substr(0, slash));
+    words.number = mime::read_part_number(std::string_view(count).substr(0, slash));
     if (slash != std::string::npos)
-        words.total = number_of(std::string_view(count).substr(slash + 1));
+        words.total = mime::read_part_number(std::string_view(count).substr(slash + 1));
     decode::take_word(rest, 255);
     words.id = decode::take_word(rest, 255);
     return words;

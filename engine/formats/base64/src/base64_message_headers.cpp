@@ -4,6 +4,7 @@
 
 #include "base64_decode_text.h"
 #include <formats/base64.h>
+#include <mime/message_headers.h>
 
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
@@ -148,97 +149,47 @@ void Base64DecodePass::header_line(const std::string& upper_name, const std::str
     }
 }
 
-bool Base64DecodePass::parse_partial(const std::string& value, std::string& id, std::uint32_t& number, std::uint32_t& total)
-{
-    std::string rest = value;
-    const std::string type = ::text::to_upper(take_word(rest, 255));
-    if (type != "MESSAGE/PARTIAL")
-        return false;
-    id.clear();
-    number = 0;
-    total = 0;
-    while (!rest.empty()) {
-        const std::string word = take_word(rest, 255);
-        if (word.empty())
-            continue;
-        const ParamResult param = param_value(word, 255);
-        switch (::text::to_upper(word.front())) {
-        case 'I':
-            id = param.value;
-            break;
-        case 'N':
-            number = number_of(param.value);
-            break;
-        case 'T':
-            total = number_of(param.value);
-            break;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
 void Base64DecodePass::content_type_header(std::string value)
 {
-    DecodeSession& s = m_session;
-    std::string id;
-    std::uint32_t number = 0, total = 0;
-    if (parse_partial(value, id, number, total)) {
-        if (!id.empty()) {
+    const mime::ContentTypeValue type = mime::read_content_type(value);
+    switch (type.kind) {
+    case mime::ContentTypeValue::Kind::Partial:
+        if (!type.partial.id.empty()) {
             m_partial = true;
-            m_id = id;
-            m_part = std::max<std::uint32_t>(number, 1);
-            m_total = std::max<std::uint32_t>(total, 1);
+            m_id = type.partial.id;
+            m_part = std::max<std::uint32_t>(type.partial.number, 1);
+            m_total = std::max<std::uint32_t>(type.partial.total, 1);
         }
         return;
-    }
-    std::string rest = value;
-    const std::string type = ::text::to_upper(take_word(rest, 255));
-    if (type == "MULTIPART/MIXED") {
-        if (!param_value(take_word(rest, 255), 255).value.empty())
+    case mime::ContentTypeValue::Kind::Multipart:
+        if (type.has_boundary)
             m_multipart = true;
         return;
-    }
-    m_block.content_type = true;
-    while (!rest.empty()) {
-        const std::string word = take_word(rest, 255);
-        if (!::text::to_upper(word).starts_with("NAME"))
-            continue;
-        const ParamResult param = param_value(word, 255);
-        if (!m_block.disposition_name && !param.value.empty()) {
-            s.header_name() = param.value;
+    case mime::ContentTypeValue::Kind::Single:
+        m_block.content_type = true;
+        if (!m_block.disposition_name && !type.name.empty()) {
+            m_session.header_name() = type.name;
             m_block.name_known = true;
         }
-        break;
+        return;
     }
 }
 
 void Base64DecodePass::disposition_header(std::string value)
 {
     DecodeSession& s = m_session;
-    std::string rest = value;
-    const std::string kind = ::text::to_upper(take_word(rest, 255));
-    if (kind != "ATTACHMENT" && kind != "INLINE")
+    const mime::DispositionValue disposition = mime::read_disposition(value);
+    if (!disposition.applies)
         return;
-    while (!rest.empty()) {
-        const std::string word = take_word(rest, 255);
-        const std::string key = ::text::to_upper(word);
-        if (key.starts_with("FILE")) {
-            const ParamResult param = param_value(word, 255);
-            if (param.value.empty()) {
-                m_block.disposition_name = false;
-            } else {
-                s.header_name() = param.value;
-                m_block.name_known = true;
-                m_block.disposition_name = true;
-            }
-        } else if (key.starts_with("X-DOS-ATTRIBUTES")) {
-            if (auto tags = parse_attribute_tags(param_value(word, 255).value)) {
-                s.set_attributes(tags->attributes);
-                s.report(tags->report);
-            }
-        }
+    if (!disposition.file_name.empty()) {
+        s.header_name() = disposition.file_name;
+        m_block.name_known = true;
+    }
+    if (disposition.last_file_name)
+        m_block.disposition_name = !disposition.last_file_name->empty();
+    for (const AttributeTags& tags : disposition.attributes) {
+        s.set_attributes(tags.attributes);
+        s.report(tags.report);
     }
 }
 

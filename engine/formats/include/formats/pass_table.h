@@ -62,7 +62,11 @@ struct EncodePassNeeds {
 void add_encode_passes(PassTable& table, EncodePassNeeds needs);
 
 // The engine's table, filled when the engine first asks for it (the
-// engine keeps it).
+// engine keeps it). In the engine library only.
 const PassTable& pass_table(Engine& e);
+// What the engine's encode passes ask of it: its settings (VMESETENCBTOAVERSION,
+// VMESETENCBINHEXHDR), its directory, its file port, GetFreeSpace and
+// THQXMAC_INFO on the form library. In the engine library only.
+EncodePassNeeds engine_pass_needs();
 
 } // namespace vme

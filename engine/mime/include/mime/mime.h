@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+namespace vme {
+class FilePort;
+}
 namespace vme::encode {
 class EncodeJob;
 }
@@ -100,11 +103,11 @@ struct ContentTypeRequest {
 std::optional<std::string> ChooseMimeContentType(const ContentTypeRequest& request, const MimeTypeTable& table,
     const ContentTypeForm& form);
 
-// The platform side (built with the DOS file layer and the display driver):
-// vmemime.dat from the engine library's directory (with its backslash; a
-// missing or unreadable file gives an empty table), and TBASE64_TYPE shown
-// through the display driver (OK answers the selected entry).
-MimeTypeTable read_mime_table(const std::string& engine_directory);
+// The platform side: vmemime.dat from the engine library's directory (with
+// its backslash) through the engine's file port (a missing or unreadable
+// file gives an empty table), and TBASE64_TYPE shown through the display
+// driver (OK answers the selected entry).
+MimeTypeTable read_mime_table(FilePort& port, const std::string& engine_directory);
 ContentTypeForm display_content_type_form();
 
 // The first bytes of an encode job's input (its loaded blocks), or nothing

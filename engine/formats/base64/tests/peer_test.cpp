@@ -1,5 +1,5 @@
 // Interoperability with coreutils base64, mpack/munpack and uudeview.
-#include "mime_fixture.h"
+#include "base64_fixture.h"
 
 #include <gtest/gtest.h>
 

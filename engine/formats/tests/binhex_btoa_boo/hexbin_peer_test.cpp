@@ -55,7 +55,7 @@ TEST_F(HexbinPeer, DecodesTheJobsOutputWithTypeAndCreator)
     EncodeHost host(disk);
     const std::string data = sample(70000, 11);
     disk.put("c:\\in\\peerfile", data);
-    auto context = std::make_shared<vme::mac::MacContext>();
+    auto context = std::make_shared<vme::EncodePassNeeds>();
     context->finder.header_option = [] { return 1; };
     context->finder.present_form = [](const vme::mac::FormView&) {
         return vme::mac::FormReply { "OKBtn", std::string("Grapher"), std::string("GRPH"), std::string("Grfx") };

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace mac_test;
-using vme::mac::MacContext;
+using vme::EncodePassNeeds;
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -41,7 +41,7 @@ struct EncodePass : testing::Test {
     EncodeHost host { disk };
 
     EncodeRun encode(int code_type, const std::string& name, const std::string& data,
-        std::function<void(vme::encode::JobSettings&)> adjust = {}, std::shared_ptr<const MacContext> context = nullptr)
+        std::function<void(vme::encode::JobSettings&)> adjust = {}, std::shared_ptr<const EncodePassNeeds> context = nullptr)
     {
         disk.put("c:\\in\\" + name, data);
         auto settings = plain_settings(code_type);
@@ -196,7 +196,7 @@ TEST_F(EncodePass, BinHexMimeHeadersCarryItsContentTypeWithoutAsking)
 
 TEST_F(EncodePass, BinHexFormChoosesTypeAndCreator)
 {
-    auto context = std::make_shared<MacContext>();
+    auto context = std::make_shared<EncodePassNeeds>();
     context->finder.header_option = [] { return 1; };
     context->finder.data_files = std::make_shared<DiskDataFiles>(disk);
     context->finder.engine_directory = [] { return std::string("c:\\velmora\\"); };
@@ -222,7 +222,7 @@ TEST_F(EncodePass, BinHexFormChoosesTypeAndCreator)
 
 TEST_F(EncodePass, BinHexCancelledFormAbortsWithoutOutput)
 {
-    auto context = std::make_shared<MacContext>();
+    auto context = std::make_shared<EncodePassNeeds>();
     context->finder.header_option = [] { return 1; };
     context->finder.present_form = [](const vme::mac::FormView&) { return vme::mac::FormReply { "CancelBtn" }; };
     const auto run = encode(4, "pic.pct", "picture", {}, context);
@@ -257,7 +257,7 @@ class BtoaBegin : public EncodePass, public testing::WithParamInterface<BeginCas
 TEST_P(BtoaBegin, BeginLineFollowsVersionAndNameOption)
 {
     const BeginCase& c = GetParam();
-    auto context = std::make_shared<MacContext>();
+    auto context = std::make_shared<EncodePassNeeds>();
     const int version = c.version;
     context->btoa_version = [version] { return version; };
     host.descriptive_name = "my picture.gif";

@@ -1,4 +1,4 @@
-#include "mime_fixture.h"
+#include "base64_fixture.h"
 
 #include <engine_test/fd_io.h>
 #include <engine_test/lcg_bytes.h>

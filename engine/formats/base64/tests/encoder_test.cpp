@@ -1,4 +1,4 @@
-#include "mime_fixture.h"
+#include "base64_fixture.h"
 
 #include <formats/base64.h>
 #include <mime/mime.h>

@@ -55,7 +55,7 @@ TEST_P(RoundTrip, DecodesToTheOriginal)
     auto settings = plain_settings(t.format.code_type);
     settings.swapping = t.swapping;
     settings.swap_window = 65536;
-    auto context = std::make_shared<vme::mac::MacContext>();
+    auto context = std::make_shared<vme::EncodePassNeeds>();
     const int version = t.format.btoa_version;
     context->btoa_version = [version] { return version; };
     const auto encoded = run_encode(encoder, settings, "c:\\in\\trip.dat", context);
@@ -115,7 +115,7 @@ TEST_P(StoppedEncode, LeavesNoOutput)
     vme::encode::EncodeState state;
     encoder.on_pump = [&state] { state.stop = true; };
     const auto result = vme::encode::encode_file(plain_settings(GetParam().code_type), state, encoder, false, "c:\\in\\big.dat",
-        vme::mac::mac_encoders(nullptr));
+        mac_test::encode_passes(nullptr));
     EXPECT_EQ(error_of(result), 909);
     EXPECT_FALSE(disk.has("c:\\in\\big" + std::string(GetParam().extension)));
 }
@@ -137,7 +137,7 @@ TEST_P(InterruptedDecode, EndsWithTheInterruptsNumber)
     Disk disk;
     EncodeHost encoder(disk);
     disk.put("c:\\in\\big.dat", sample(200000));
-    auto context = std::make_shared<vme::mac::MacContext>();
+    auto context = std::make_shared<vme::EncodePassNeeds>();
     const int version = c.format.btoa_version;
     context->btoa_version = [version] { return version; };
     ASSERT_EQ(run_encode(encoder, plain_settings(c.format.code_type), "c:\\in\\big.dat", context).result, 0u);

@@ -2,7 +2,7 @@
 // so that what an encode job writes a decode job can read back.
 #pragma once
 
-#include <mac/mac_passes.h>
+#include <formats/pass_table.h>
 
 #include <decode/decode_engine.h>
 #include <decode/decode_host.h>
@@ -125,12 +125,16 @@ struct EncodeRun {
     std::uint32_t result { 0 };
     vme::encode::EncodeState state;
 };
+// Every format's encode passes as the encode job takes them, over `needs`
+// (the built-in defaults when null).
+std::vector<std::pair<int, vme::encode::Encoder>> encode_passes(std::shared_ptr<const vme::EncodePassNeeds> needs);
+
 EncodeRun run_encode(EncodeHost& host, const vme::encode::JobSettings& settings, const std::string& input,
-    std::shared_ptr<const vme::mac::MacContext> context = nullptr);
+    std::shared_ptr<const vme::EncodePassNeeds> context = nullptr);
 
 // A decode engine with the passes plugged in, at interaction level Low, output into c:\out\.
 struct DecodeRig {
-    DecodeRig(Disk& disk, int code_type, std::shared_ptr<const vme::mac::MacContext> context = nullptr);
+    DecodeRig(Disk& disk, int code_type, std::shared_ptr<const vme::EncodePassNeeds> context = nullptr);
     std::uint32_t decode(const std::string& path);
 
     DecodeHost host;

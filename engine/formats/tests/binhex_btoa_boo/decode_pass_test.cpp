@@ -2,7 +2,7 @@
 // output files and names, the checks and their messages, roll-back of a
 // damaged line, truncation to the listed size.
 #include "support.h"
-#include "../../codecs/binhex/tests/support.h"
+#include "../../../codecs/binhex/tests/support.h"
 
 #include <codecs/binhex.h>
 #include <codecs/boo.h>

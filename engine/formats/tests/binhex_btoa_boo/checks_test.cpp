@@ -29,9 +29,9 @@ std::string number(int code)
     return std::string(4 - text.size(), '0') + text;
 }
 
-std::shared_ptr<vme::mac::MacContext> with_free_memory(std::uint64_t bytes)
+std::shared_ptr<vme::EncodePassNeeds> with_free_memory(std::uint64_t bytes)
 {
-    auto context = std::make_shared<vme::mac::MacContext>();
+    auto context = std::make_shared<vme::EncodePassNeeds>();
     context->free_memory = [bytes] { return bytes; };
     return context;
 }

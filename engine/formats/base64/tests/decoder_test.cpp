@@ -1,4 +1,4 @@
-#include "mime_fixture.h"
+#include "base64_fixture.h"
 
 #include <codecs/base64.h>
 #include <decode/decode_session.h>

@@ -1,6 +1,6 @@
 // Whole encode jobs through the Base64 pass and back through the decoder,
 // raw and MIME, in one part and in many, from memory and with swapping.
-#include "mime_fixture.h"
+#include "base64_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // code types 4 to 6 on the real DOS file layer, the engine's settings for
 // them, and THQXMAC_INFO answered through the display driver.
 #include "frame/engine.h"
-#include <mac/mac_passes.h>
+#include <formats/pass_table.h>
 
 #include <codecs/binhex.h>
 #include <file_port/file_port.h>
@@ -147,7 +147,7 @@ TEST_F(MacExports, FinderInfoFormAnsweredByTheScriptAndItsListKept)
         shown |= event.kind == win::ShownEvent::Kind::Form && event.text == "THQXMAC_INFO" && event.caption == "MAC Finder Info: sheet.xls";
     EXPECT_TRUE(shown);
     // The list with the new application is kept beside the engine library.
-    const std::string dir = vme::mac::engine_mac_context()->finder.engine_directory();
+    const std::string dir = vme::engine_pass_needs().finder.engine_directory();
     ASSERT_EQ(dir, "C:\\VELMORA\\");
     const auto entries = vme::mac::read_finder_data(*dos_data_files(), dir + "macappfc.dat");
     ASSERT_TRUE(entries);

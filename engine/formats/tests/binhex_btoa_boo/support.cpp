@@ -226,15 +226,22 @@ encode::JobSettings plain_settings(int code_type)
     return s;
 }
 
+std::vector<std::pair<int, encode::Encoder>> encode_passes(std::shared_ptr<const EncodePassNeeds> needs)
+{
+    PassTable table;
+    add_encode_passes(table, needs ? *needs : EncodePassNeeds {});
+    return table.encode_passes();
+}
+
 EncodeRun run_encode(EncodeHost& host, const encode::JobSettings& settings, const std::string& input,
-    std::shared_ptr<const mac::MacContext> context)
+    std::shared_ptr<const EncodePassNeeds> context)
 {
     EncodeRun run;
-    run.result = encode::encode_file(settings, run.state, host, false, input, mac::mac_encoders(std::move(context)));
+    run.result = encode::encode_file(settings, run.state, host, false, input, encode_passes(std::move(context)));
     return run;
 }
 
-DecodeRig::DecodeRig(Disk& disk, int code_type, std::shared_ptr<const mac::MacContext> context)
+DecodeRig::DecodeRig(Disk& disk, int code_type, std::shared_ptr<const EncodePassNeeds> context)
     : host(disk)
     , engine(host)
 {
@@ -246,7 +253,9 @@ DecodeRig::DecodeRig(Disk& disk, int code_type, std::shared_ptr<const mac::MacCo
     s.temp_directory = "c:\\temp\\";
     s.engine_directory = "c:\\velmora\\";
     s.auto_overwrite = 1;
-    mac::register_mac_decoders(engine, std::move(context));
+    PassTable table;
+    add_decode_passes(table, context ? context->free_memory : EncodePassNeeds {}.free_memory);
+    table.add_decode_passes_to(engine);
 }
 
 std::uint32_t DecodeRig::decode(const std::string& path)
