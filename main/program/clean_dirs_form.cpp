@@ -3,6 +3,7 @@
 #include "tool_forms.h"
 
 #include <velmora/clean_dirs.h>
+#include <velmora/main_texts.h>
 
 #include <common/utility.h>
 #include <common/window_placement.h>
@@ -151,7 +152,7 @@ private:
     {
         m_viewer = WinExec((windows_directory() + "\\clipbrd.exe").c_str(), SW_SHOWNORMAL);
         if (m_viewer < 32)
-            tell("ERROR VMD0501: Problem executing the Clipboard Viewer...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, "Velmora");
+            tell(texts::error_0501_problem_executing_the_clipboard_viewer_see, MB_ICONEXCLAMATION, 7, 0, "Velmora");
     }
 
     void Everything()
@@ -194,7 +195,7 @@ private:
                 m_chosen[i] = m_boxes[i]->Checked() && m_allowed[i];
         const bool any = m_chosen[0] || m_chosen[1] || m_chosen[2] || m_chosen[3];
         if (any && ini.read_int("Velmora", "Warnings", 1) != 0
-            && tell("WARNING VMD0500: You are about to PERMANENTLY DELETE all of the files in the selected directories!", MB_OKCANCEL | MB_ICONEXCLAMATION, 6,
+            && tell(texts::warning_0500_you_are_about_to_permanently_delete, MB_OKCANCEL | MB_ICONEXCLAMATION, 6,
                    IDCANCEL)
                 != IDOK)
             m_chosen[0] = m_chosen[1] = m_chosen[2] = m_chosen[3] = false;
@@ -215,7 +216,7 @@ private:
                 == IDYES;
         };
         questions.delete_failed = [this](const std::string& path) {
-            return tell("ERROR VMD0500: Problem deleting file \"" + path + "\"...", MB_OKCANCEL | MB_ICONEXCLAMATION, 7, IDOK)
+            return tell(texts::error_0500_problem_deleting_file + path + "\"...", MB_OKCANCEL | MB_ICONEXCLAMATION, 7, IDOK)
                 == IDOK;
         };
         questions.deleting = [this](const std::string& path) { cl_Status.SetCaption("Deleting: " + path); };

@@ -5,6 +5,7 @@
 
 #include <velmora/file_tools.h>
 #include <velmora/messages.h>
+#include <velmora/main_texts.h>
 
 #include <common/dialogs.h>
 #include <common/utility.h>
@@ -273,7 +274,7 @@ private:
     bool Append(const std::string& path)
     {
         if (static_cast<std::size_t>(ft_SeqList->Items().Count()) >= kMaxSequence) {
-            error("ERROR VMD1007: You have selected too many files (MAX = 30,000)!");
+            error(texts::error_1007_you_have_selected_too_many_files);
             return false;
         }
         ft_SeqList->Items().Add(path);
@@ -359,18 +360,18 @@ private:
         const std::string name = file.substr(0, dot);
         std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
         if (m_core.engine().ok_file_name(&directory, &name, &extension) != 0 || name.empty()) {
-            error("ERROR VMD1000: The selected Concatenation file is invalid.");
+            error(texts::error_1000_the_selected_concatenation_file_is_invalid);
             return false;
         }
         m_target = directory + name + extension;
         // Joining a file into itself would read what it writes.
         for (int i = 0; i < ft_SeqList->Items().Count(); ++i)
             if (same_file(ft_SeqList->Items()[i], m_target)) {
-                error("ERROR VMD1008: The Concatenation file is one of the files to join...operation cancelled!");
+                error(texts::error_1008_the_concatenation_file_is_one_of);
                 return false;
             }
         if (FileExists(m_target)
-            && tell("WARNING VMD1000: Concatenation file exists.\r\nDo you wish to overwrite the file?", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, 6,
+            && tell(texts::warning_1000_concatenation_file_exists_do_you_wish, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, 6,
                    IDNO, 2)
                 != IDYES)
             return false;
@@ -380,7 +381,7 @@ private:
         const JoinOutcome outcome = join_files(m_target, sources, Events(),
             [this](std::size_t i, const std::string& source) { ft_Status->SetCaption("Adding file " + std::to_string(i) + ": " + text::to_lower(source)); },
             [this](const std::string& source) {
-                tell("WARNING VMD1001: The file \"" + text::to_lower(source) + "\" can not be opened...skipping...", MB_ICONINFORMATION, 6, 0, 1);
+                tell(texts::warning_1001_the_file + text::to_lower(source) + "\" can not be opened...skipping...", MB_ICONINFORMATION, 6, 0, 1);
             });
         m_busy = m_cancel = false;
         ft_Status->SetCaption(" Idle...");
@@ -391,22 +392,22 @@ private:
         case JoinResult::Cancelled:
             return false;
         case JoinResult::TargetIsSource:
-            error("ERROR VMD1008: The Concatenation file is one of the files to join...operation cancelled!");
+            error(texts::error_1008_the_concatenation_file_is_one_of);
             return false;
         case JoinResult::CreateError:
-            error("ERROR VMD1001: The requested Concatenation file cannot be created.");
+            error(texts::error_1001_the_requested_concatenation_file_cannot_be);
             return false;
         case JoinResult::ReadError:
-            stop_error("ERROR VMD1002: File Read error...operation cancelled!");
+            stop_error(texts::error_1002_file_read_error_operation_cancelled);
             return false;
         case JoinResult::WriteError:
-            stop_error("ERROR VMD1003: File Write error...operation cancelled!");
+            stop_error(texts::error_1003_file_write_error_operation_cancelled);
             return false;
         }
         if (!outcome.skipped.empty()) {
             // A skipped file was told at a level that may not show: the
             // join is not whole, and that is said at the level of errors.
-            tell("WARNING VMD1009: " + std::to_string(outcome.skipped.size()) + " of " + std::to_string(sources.size())
+            tell(texts::warning_1009 + std::to_string(outcome.skipped.size()) + " of " + std::to_string(sources.size())
                     + " file(s) could not be opened and are missing from \"" + text::to_lower(m_target) + "\".",
                 MB_ICONEXCLAMATION, 6, 0, 2);
         }
@@ -533,7 +534,7 @@ private:
         if (ft_CreateBackup->Checked()) {
             const std::string backup = backup_path(path, ft_BackupExt->Text());
             if (same_file(backup, path) || !common::CopyFileBlocks(path, backup)) {
-                stop_error("ERROR VMD1004: Problem creating backup...operation cancelled!");
+                stop_error(texts::error_1004_problem_creating_backup_operation_cancelled);
                 return false;
             }
         }
@@ -543,7 +544,7 @@ private:
         if (quick) {
             int removed = 0;
             if (boo_quick_fix(path, ft_BOOQuickFix->ItemIndex() + 1, removed) != QuickFixResult::Fixed) {
-                stop_error("ERROR VMD1005: File truncate error...operation cancelled!");
+                stop_error(texts::error_1005_file_truncate_error_operation_cancelled);
                 result = false;
             }
         } else {
@@ -556,12 +557,12 @@ private:
                 result = false;
                 break;
             case SplitResult::PartIsSource:
-                error("ERROR VMD1011: A part would be written over the file being split: rename the file first.");
+                error(texts::error_1011_a_part_would_be_written_over);
                 result = false;
                 break;
             case SplitResult::FileError:
             case SplitResult::NothingToSplit:
-                stop_error("ERROR VMD1006: File split error...operation cancelled!");
+                stop_error(texts::error_1006_file_split_error_operation_cancelled);
                 result = false;
                 break;
             }
@@ -570,7 +571,7 @@ private:
         return result;
     }
 
-    void TooManyParts() { error("ERROR VMD1010: A file can be split into 999 parts at most: choose a larger Part Size."); }
+    void TooManyParts() { error(texts::error_1010_a_file_can_be_split_into); }
 
     // ---- buttons ----
 

@@ -9,6 +9,7 @@
 
 #include <velmora/engine_services.h>
 #include <velmora/settings.h>
+#include <velmora/main_texts.h>
 
 #include <common/utility.h>
 #include <desktop/desktop.h>
@@ -89,9 +90,7 @@ int run_second_instance(HWND owner, const std::vector<std::string>& parameters, 
 {
     if (!IsWindow(owner)) {
         VMETELLUSER(0,
-            "ERROR VMD1603: The Velmora Engine is currently loaded with an invalid Parent Handle. This may be the result of an "
-            "application failure in a previous Velmora session. Velmora initialization aborted. Restarting Windows is STRONGLY "
-            "recommended.",
+            texts::error_1603_the_velmora_engine_is_currently_loaded,
             "Velmora", MB_ICONSTOP, MB_ICONHAND, 7, 0, 2);
         return exit_code(ExitStatus::JobFailed);
     }
@@ -184,7 +183,7 @@ void enter_working_directory(MainCore& core, HWND window)
     if (bare.size() > 3 && bare.back() == '\\')
         bare.pop_back();
     if (kernel::change_directory(bare) != kernel::DosError::None) {
-        VMETELLUSER(window, "ERROR VMD1604: Invalid Working Directory in VELMORA.INI...using Velmora default!", "Velmora",
+        VMETELLUSER(window, texts::error_1604_invalid_working_directory_in_velmora_ini, "Velmora",
             MB_ICONEXCLAMATION, MB_ICONEXCLAMATION, 7, 0, 2);
         directory = settings.read_text("Velmora", "HomeDirectory", settings.home_directory());
         std::string home = directory;

@@ -2,6 +2,7 @@
 // UNZIP After unpacks a decoded archive, both through the helper program
 // Arcvane and the exchange file arcvane.dat in the home directory.
 #include <velmora/main_core.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 #include <win/messages.h>
@@ -39,9 +40,9 @@ bool MainCore::arcvane_missing(std::string& message)
     const std::string& home = m_settings.home_directory();
     // The helper of this system is a Linux program: it carries no ".exe".
     if (!m_services.file_exists(home + "arcvane.pif"))
-        message = "ERROR VMD1600: Arcvane cannot execute...missing file \"arcvane.pif\"...";
+        message = texts::error_1600_arcvane_cannot_execute_missing_file_arcvane;
     else if (!m_services.file_exists(home + "arcvane.exe") && !m_services.file_exists(home + "arcvane"))
-        message = "ERROR VMD1601: Arcvane cannot execute...missing file \"arcvane.exe\"...";
+        message = texts::error_1601_arcvane_cannot_execute_missing_file_arcvane;
     else
         return false;
     return true;
@@ -53,7 +54,7 @@ bool MainCore::write_arcvane_data(bool zip, const std::string& parameters, const
         m_settings.read_text("ZIP/UNZIP", zip ? "ZipPath" : "UnZipPath"), parameters, paths };
     if (m_services.write_lines(m_settings.home_directory() + "arcvane.dat", lines))
         return true;
-    message = "ERROR VMD1602: Problem creating Arcvane Data...";
+    message = texts::error_1602_problem_creating_arcvane_data;
     return false;
 }
 
@@ -75,7 +76,7 @@ std::string MainCore::run_arcvane(bool zip, UINT& started)
     m_services.delete_file(data);
     // A first line that is still the request: Arcvane did not do the job.
     if (result.empty() || text::same_text(result, zip ? "ZIP" : "UNZIP"))
-        result = zip ? "ERROR VMD1622: Problem executing ZIP...see the HELP file." : "ERROR VMD1627: Problem executing UNZIP...see the HELP file.";
+        result = zip ? texts::error_1622_problem_executing_zip_see_the_help : texts::error_1627_problem_executing_unzip_see_the_help;
     tell(result, MB_ICONEXCLAMATION, 7, 0, 0);
     return result;
 }
@@ -105,7 +106,7 @@ bool MainCore::zip_first(const JobEntries& entries)
             report_lines(true, { "Adding file: " + entry.name });
         }
         if (!m_services.write_lines(list, names)) {
-            const std::string failed = "ERROR VMD1620: Problem creating ZIP list...";
+            const std::string failed = texts::error_1620_problem_creating_zip_list;
             tell(failed, MB_ICONEXCLAMATION, 7, 0, 1);
             report_lines(true, { failed, "Operation cancelled.", "===" });
             m_services.delete_file(list);
@@ -128,7 +129,7 @@ bool MainCore::zip_first(const JobEntries& entries)
     const std::string result = run_arcvane(true, started);
     m_services.delete_file(list);
     if (started < 32) {
-        const std::string failed = "ERROR VMD1621: Problem executing ZIP...see the HELP file.";
+        const std::string failed = texts::error_1621_problem_executing_zip_see_the_help;
         tell(failed, MB_ICONEXCLAMATION, 7, 0, 0);
         report_lines(true, { failed, "Operation cancelled.", "===" });
         idle_ui();
@@ -185,7 +186,7 @@ bool MainCore::unzip_after(const std::string& decoded)
     const std::string result = run_arcvane(false, started);
     bool unzipped = false;
     if (started < 32) {
-        const std::string failed = "ERROR VMD1626: Problem executing UNZIP...see the HELP file.";
+        const std::string failed = texts::error_1626_problem_executing_unzip_see_the_help;
         tell(failed, MB_ICONEXCLAMATION, 7, 0, 0);
         report_lines(false, { failed, "Operation cancelled." });
         m_services.delete_file(data);

@@ -1,4 +1,5 @@
 #include <velmora/main_core.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 #include <win/messages.h>
@@ -205,7 +206,7 @@ void MainCore::run_sorter()
         finish_batch();
     };
     if (!m_services.file_exists(program)) {
-        tell("ERROR VMD1623: \"tandrel.exe\" not found!", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_1623_tandrel_exe_not_found, MB_ICONEXCLAMATION, 7, 0, 2);
         give_up();
         return;
     }
@@ -218,7 +219,7 @@ void MainCore::run_sorter()
     if (started < 32) {
         if (list != 0)
             m_services.free_shared_list(list);
-        tell("ERROR VMD1624: Problem executing Tandrel...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 0);
+        tell(texts::error_1624_problem_executing_tandrel_see_the_help, MB_ICONEXCLAMATION, 7, 0, 0);
         give_up();
         return;
     }
@@ -306,7 +307,7 @@ void MainCore::run_batch(WPARAM& wParam)
     if (!quit && n > 0) {
         end_of_batch(wParam, processed);
         if (!processed) {
-            tell("WARNING VMD1602: No Files Processed!", MB_ICONEXCLAMATION, 6, 0, 0);
+            tell(texts::warning_1602_no_files_processed, MB_ICONEXCLAMATION, 6, 0, 0);
             m_batch_status.note(ExitStatus::NothingProcessed);
         } else if (m_mirrors.scan_option != 0) {
             scan_decoded_files();
@@ -333,7 +334,7 @@ bool MainCore::output_directory_refused(bool decode)
         return false;
     // The engine would fall back to another directory: nothing is written
     // anywhere but where the settings say.
-    const std::string message = decode ? "ERROR VME0409: Decoded file SET directory is invalid." : "ERROR VME0906: Encoded file SET directory is invalid.";
+    const std::string message = decode ? texts::error_vme0409_decoded_file_set_directory_is_invalid : texts::error_vme0906_encoded_file_set_directory_is_invalid;
     tell(message, MB_ICONEXCLAMATION, 7, 0, 2);
     if (decode ? m_state.decode_report_open : m_state.encode_report_open)
         m_engine.write_report(decode ? 0 : 1, true, message);
@@ -516,7 +517,7 @@ void MainCore::enable_mail_spooling()
         m_engine.enable_email_mode(spool_directory());
         return;
     }
-    tell("ERROR VMD1634: The Velmora Engine Auto E-Mail/Post Module cannot be found. Please contact _Tavrek_ for further assistance...",
+    tell(texts::error_1634_the_velmora_engine_auto_e_mail,
         MB_ICONSTOP, 7, 0, 2);
     set_email_on_encode();
 }
@@ -535,16 +536,16 @@ void MainCore::queue_to_daemon(WPARAM wParam)
         break;
     case MailPostOutcome::Failed:
         m_services.clean_spool_directory(spool_directory());
-        note = "ERROR VMD1639: E-Mail/Post aborted...";
+        note = texts::error_1639_e_mail_post_aborted;
         m_batch_status.note(ExitStatus::JobFailed);
         break;
     case MailPostOutcome::Queued:
         if (m_services.start_mail_daemon(m_settings.path())) {
             note = "File(s) added to E-Mail/Post queue.";
         } else {
-            tell("ERROR VMD1635: Problem executing Auto E-Mail/Post Module...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 2);
+            tell(texts::error_1635_problem_executing_auto_e_mail_post, MB_ICONEXCLAMATION, 7, 0, 2);
             m_services.clean_spool_directory(spool_directory());
-            note = "ERROR VMD1635: E-Mail/Post aborted...";
+            note = texts::error_1635_e_mail_post_aborted;
             m_batch_status.note(ExitStatus::JobFailed);
         }
         break;
@@ -577,7 +578,7 @@ void MainCore::scan_decoded_files()
         m_settings.write("Virus Scanner", "ScanReport", m_scan_report);
     const UINT started = m_services.start_program(win::join_command_line({ m_settings.home_directory() + "scwlink.exe", m_settings.path() }), SW_SHOWNORMAL);
     if (started < 32) {
-        tell("ERROR VMD1636: Problem executing Virus Scanner Module...see the HELP file.", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_1636_problem_executing_virus_scanner_module_see, MB_ICONEXCLAMATION, 7, 0, 2);
         m_services.delete_file(log);
     }
 }

@@ -3,6 +3,7 @@
 // blocks are read line by line and their commands carried out.
 #include <velmora/main_core.h>
 #include <velmora/script_text.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 #include <win/messages.h>
@@ -154,7 +155,7 @@ void MainCore::run_command_script(const std::string& path)
     bool inside = false;
     const auto text = m_services.read_file(path);
     if (!text) {
-        tell("ERROR VMD2000: Unable to access script file.", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_2000_unable_to_access_script_file, MB_ICONEXCLAMATION, 7, 0, 2);
         return;
     }
     ScriptLines lines(*text);
@@ -188,11 +189,11 @@ void MainCore::run_command_script(const std::string& path)
             break;
     }
     if (count == 0)
-        tell("ERROR VMD2000: No Velmora scripts found!", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_2000_no_velmora_scripts_found, MB_ICONEXCLAMATION, 7, 0, 2);
     idle_ui();
     if (failed) {
         if (!m_script_abort && !m_mirrors.close_when_done)
-            tell("ERROR VMD2000: Problem executing script file: " + path, MB_ICONEXCLAMATION, 7, 0, 2);
+            tell(texts::error_2000_problem_executing_script_file + path, MB_ICONEXCLAMATION, 7, 0, 2);
         m_state.current_list.clear();
     }
 }

@@ -1,4 +1,5 @@
 #include <velmora/main_core.h>
+#include <velmora/main_texts.h>
 
 #include <win/dos.h>
 #include <win/messages.h>
@@ -101,7 +102,7 @@ bool MainCore::read_list_file(const std::string& list_file)
 {
     const auto lines = m_services.not_a_file(list_file) ? std::nullopt : m_services.read_lines(list_file);
     if (!lines) {
-        tell("ERROR VMD1617: Unable to open List File...", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_1617_unable_to_open_list_file, MB_ICONEXCLAMATION, 7, 0, 2);
         end_text_without_batch(ExitStatus::UnusableCommandLine);
         return false;
     }
@@ -253,7 +254,7 @@ void MainCore::suite_command(WPARAM code, LPARAM lParam, std::optional<JobEntrie
     switch (command) {
     case SuiteCommand::EncodeInsert:
         if (m_engine.set(EngineFlag::EncAllOneFile, -1) == 1) {
-            tell("ERROR VMD1637: You cannot have the \"All in One File\" option set if you are Inserting encoded documents...",
+            tell(texts::error_1637_you_cannot_have_the_all_in,
                 MB_ICONEXCLAMATION, 7, 0, 2);
             return;
         }

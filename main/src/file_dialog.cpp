@@ -2,6 +2,7 @@
 #include <velmora/file_dialog.h>
 
 #include <velmora/messages.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 #include <win/messages.h>
@@ -142,7 +143,7 @@ void FileDialogHook::clipboard(FileDialogControls& dialog)
     const SettingsFile& settings = m_services.settings;
     if (encode()) {
         if (settings.read_flag("Encode", "AllOneFile")) {
-            tell(owner, "ERROR VMD2900: You cannot have the \"All in One File\" option set if you are encoding to the Clipboard...", "Velmora",
+            tell(owner, texts::error_2900_you_cannot_have_the_all_in, "Velmora",
                 MB_ICONEXCLAMATION, 7, 0);
             return;
         }
@@ -151,18 +152,17 @@ void FileDialogHook::clipboard(FileDialogControls& dialog)
         m_shared.typed.clear();
         if (!valid) {
             tell(owner,
-                "ERROR VMD2901: The selected filename is illegal or contains wildcards. Clipboard encode operations require valid "
-                "filenames...",
+                texts::error_2901_the_selected_filename_is_illegal_or,
                 "Velmora", MB_ICONEXCLAMATION, 7, 0);
             return;
         }
     } else if (settings.read_flag("Decode", "Tandrel")) {
-        tell(owner, "ERROR VMD2902: You cannot have the \"Tandrel First\" option set if you are decoding from the Clipboard...", "Velmora",
+        tell(owner, texts::error_2902_you_cannot_have_the_tandrel_first, "Velmora",
             MB_ICONEXCLAMATION, 7, 0);
         return;
     }
     if (settings.read_int("Velmora", "MemorySwapMode", 0) == 1) {
-        tell(owner, "ERROR VMD2903: You cannot have the \"Memory Swapping\" option set if you are working with the Clipboard...", "Velmora",
+        tell(owner, texts::error_2903_you_cannot_have_the_memory_swapping, "Velmora",
             MB_ICONEXCLAMATION, 7, 0);
         return;
     }
@@ -177,7 +177,7 @@ void FileDialogHook::code_changed(FileDialogControls& dialog, int code)
         engine.set(EngineFlag::EncHeaderType, code == kBase64 ? 1 : m_saved_header_type);
     if (code == kUserDefined && engine.set(EngineText::AlternateTable, "Status_Return").size() != 64) {
         tell(dialog.window(),
-            encode() ? "ERROR VMD2904: You must first create a valid code table!" : "ERROR VMD2905: You must first create a valid code table!",
+            encode() ? texts::error_2904_you_must_first_create_a_valid : texts::error_2905_you_must_first_create_a_valid,
             "Code Type", MB_ICONEXCLAMATION, 8, 0);
         // The list goes back to its first entry; list, caption and the code
         // in force agree on it again.
@@ -269,7 +269,7 @@ FileDialogOutcome finish_file_dialog(TVCodeStyle style, Engine& engine, bool cho
         for (const auto& file : files)
             outcome.entries.push_back({ text::to_lower(file), code, kind });
         if (outcome.entries.empty())
-            outcome.message = "ERROR VMD2906: No files of that type found!";
+            outcome.message = texts::error_2906_no_files_of_that_type_found;
     }
     if (shared.pattern && pattern_path) {
         outcome.result = true;
@@ -279,7 +279,7 @@ FileDialogOutcome finish_file_dialog(TVCodeStyle style, Engine& engine, bool cho
         for (const auto& match : matches(*pattern_path))
             outcome.entries.push_back({ text::to_lower(match), code, kind });
         if (outcome.entries.empty())
-            outcome.message = "ERROR VMD2908: No files of that type found!";
+            outcome.message = texts::error_2908_no_files_of_that_type_found;
     }
     outcome.clipboard_mode = shared.clipboard_mode;
     if (outcome.clipboard_mode)

@@ -2,6 +2,7 @@
 // Manager's extension and the floating menu; the settings suspended while
 // hooked, the exclusion lists and win_list.rpt.
 #include <velmora/main_core.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 #include <win/messages.h>
@@ -158,24 +159,24 @@ bool MainCore::hook()
             // File Manager loads the extension, which answers with code 40.
             m_hook->reload_extensions(m_state.hooked_window);
         } else {
-            tell("ERROR VMD1628: Cannot execute File Manager to install Exntensions!", MB_YESNO | MB_ICONEXCLAMATION, 7, IDNO, 2);
+            tell(texts::error_1628_cannot_execute_file_manager_to_install, MB_YESNO | MB_ICONEXCLAMATION, 7, IDNO, 2);
         }
         return false;
     }
     m_state.hooked = false;
     m_state.hook_command_active = false;
     if (m_settings.read_text("Hook App", "AppName").empty()) {
-        tell("ERROR VMD1629: Cannot establish Menu Hook - no Application selected!", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_1629_cannot_establish_menu_hook_no_application, MB_ICONEXCLAMATION, 7, 0, 2);
         return false;
     }
     if (m_settings.read_text("Hook App", "AppPath").empty()) {
-        tell("ERROR VMD1630: Cannot establish Menu Hook - Application Path not selected!", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_1630_cannot_establish_menu_hook_application_path, MB_ICONEXCLAMATION, 7, 0, 2);
         return false;
     }
     const HWND target = find_target();
     m_state.hooked_window = target;
     if (target && target == m_port.window()) {
-        tell("ERROR VMD1631: Velmora cannot Hook itself!", MB_ICONEXCLAMATION, 7, 0, 2);
+        tell(texts::error_1631_velmora_cannot_hook_itself, MB_ICONEXCLAMATION, 7, 0, 2);
         return false;
     }
     const bool list = m_settings.read_flag("Hook App", "CreateWindowList");
@@ -195,9 +196,9 @@ bool MainCore::hook()
                 window_list().write(kHookResults, "ApplicationHandle", std::to_string(target));
             return true;
         }
-        answer = tell("ERROR VMD1632: Cannot establish Menu Hook...Add this info to Exclusion List?", MB_YESNO | MB_ICONQUESTION, 9, IDYES, 2);
+        answer = tell(texts::error_1632_cannot_establish_menu_hook_add_this, MB_YESNO | MB_ICONQUESTION, 9, IDYES, 2);
     } else {
-        answer = tell("ERROR VMD1633: Cannot establish Menu Hook...Add this info to Exclusion List?", MB_YESNO | MB_ICONEXCLAMATION, 7, IDYES, 2);
+        answer = tell(texts::error_1633_cannot_establish_menu_hook_add_this, MB_YESNO | MB_ICONEXCLAMATION, 7, IDYES, 2);
     }
     if (answer == IDYES)
         add_to_exclusion_lists();

@@ -1,4 +1,5 @@
 #include <velmora/main_core.h>
+#include <velmora/main_texts.h>
 
 #include <win/messages.h>
 
@@ -233,7 +234,7 @@ bool MainCore::close_query(const std::string& first_menu_caption)
     if (m_state.script_running) {
         // No keeps the script and the window; Yes ends the script after its
         // current command, and the window closes once the settings file is back.
-        if (tell("WARNING VMD1600: Velmora is processing a command script...kill the script?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION, 6,
+        if (tell(texts::warning_1600_velmora_is_processing_a_command_script, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION, 6,
                 IDNO, 2)
             != IDYES)
             return false;
@@ -244,11 +245,11 @@ bool MainCore::close_query(const std::string& first_menu_caption)
     if (m_state.floating_menu_mode)
         unhook();
     if (first_menu_caption == "Tandrel is processing the files...") {
-        tell("ERROR VMD1605: You cannot terminate Velmora while executing a sub-task...", MB_ICONSTOP, 7, 0, 2);
+        tell(texts::error_1605_you_cannot_terminate_velmora_while_executing, MB_ICONSTOP, 7, 0, 2);
         return false;
     }
     if (first_menu_caption == "Arcvane is processing the files...") {
-        if (tell("WARNING VMD1601: Terminating Velmora while executing a ZIP/UNZIP sub-task is NOT recommended...Quit anyway?",
+        if (tell(texts::warning_1601_terminating_velmora_while_executing_a_zip,
                 MB_YESNO | MB_DEFBUTTON2 | MB_ICONSTOP, 6, IDNO, 2)
             != IDYES)
             return false;
