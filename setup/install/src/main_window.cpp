@@ -2,6 +2,7 @@
 #include <install/installer.h>
 #include <install/installer_dialogs.h>
 #include <install/installer_drawing.h>
+#include <install/options.h>
 
 #include <ctl3d/ctl3d_loader.h>
 #include <desktop/task.h>
@@ -145,7 +146,7 @@ int RunInstaller(HINSTANCE instance, const std::string& command_line, InstallerS
 
 int InstallWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    return RunInstaller(instance, commandLine ? commandLine : "", {});
+    return RunInstaller(instance, commandLine ? commandLine : "", { [](InstallerState& state) { RunOptionsDialog(state); }, {} });
 }
 
 } // namespace install

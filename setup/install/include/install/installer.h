@@ -32,10 +32,12 @@ inline constexpr DWORD kGroupListBytes = 65528;
 
 struct InstallerState;
 
-// The steps that follow the welcome (the OPTIONS dialog and its copy); a
-// step left empty is passed over.
+// The steps that follow the welcome (the OPTIONS dialog and its copy) and
+// the group step the copy runs after a successful copy (over the OPTIONS
+// dialog given); a step left empty is passed over.
 struct InstallerSteps {
     std::function<void(InstallerState&)> options;
+    std::function<void(InstallerState&, HWND)> group;
 };
 
 // One run of the installer (one per task).
