@@ -177,8 +177,10 @@ FileJob Copier::prepare(int disk, int number)
     if (!is_plain_name(job.entry.name))
         return job;
     std::optional<std::string> dir;
-    if (windows || system)
+    if (windows || system) {
+        kernel::windows_directory(); // made when missing, with the system directory
         dir = path_inside(windows ? kernel::kWindowsDirectory : kernel::kSystemDirectory, "");
+    }
     else
         dir = path_inside(m_state.dest_dir, job.entry.directory);
     if (!dir)
@@ -370,12 +372,16 @@ void Copier::delete_old_files()
     log("Deleting Old Files (if present)...");
     for (const auto& name : read_numbered(m_script, "Clean", "Clean", kNoMoreFiles)) {
         const std::string path = m_state.dest_dir + name;
-        const auto inside = path_inside(m_state.dest_dir, name);
-        if (!inside) {
+        // The directory must lie inside the destination; the entry itself is
+        // looked at as it is, a link not followed.
+        const SplitName parts = split_directory(name);
+        const auto dir = path_inside(m_state.dest_dir, parts.directory);
+        if (!dir || !is_plain_name(parts.name)) {
             log("   Not deleted (not inside the destination directory): " + path);
             continue;
         }
-        const auto linux_path = kernel::dos_to_linux(*inside);
+        const std::string target = with_backslash(*dir) + parts.name;
+        const auto linux_path = kernel::dos_to_linux(target);
         struct stat st {};
         if (!linux_path || ::lstat(linux_path->c_str(), &st) != 0)
             continue; // not present
@@ -383,8 +389,8 @@ void Copier::delete_old_files()
             log("   Not deleted (not a regular file): " + path);
             continue;
         }
-        FileSetAttr(*inside, 0);
-        if (DeleteFile(inside->c_str())) {
+        FileSetAttr(target, 0);
+        if (DeleteFile(target.c_str())) {
             log("   Deleted: " + path);
         } else {
             log("   Problem deleting: " + path);

@@ -57,13 +57,18 @@ FileEntry parse_file_entry(std::string_view value)
         entry.extra = std::string(value.substr(blank));
         value = value.substr(0, blank);
     }
-    const auto last = value.find_last_of("\\/");
-    if (last != std::string_view::npos) {
-        entry.directory = std::string(value.substr(0, last + 1));
-        value = value.substr(last + 1);
-    }
-    entry.name = std::string(value);
+    SplitName split = split_directory(value);
+    entry.directory = std::move(split.directory);
+    entry.name = std::move(split.name);
     return entry;
+}
+
+SplitName split_directory(std::string_view path)
+{
+    const auto last = path.find_last_of("\\/");
+    if (last == std::string_view::npos)
+        return { "", std::string(path) };
+    return { std::string(path.substr(0, last + 1)), std::string(path.substr(last + 1)) };
 }
 
 bool is_plain_name(std::string_view name)

@@ -141,7 +141,8 @@ int RunInstaller(HINSTANCE instance, const std::string& command_line, InstallerS
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    return 0;
+    // An unsuccessful installation ends the command with 1.
+    return state.failure ? 1 : 0;
 }
 
 int InstallWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)

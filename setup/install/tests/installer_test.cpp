@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,33 +369,56 @@ namespace {
 TEST(InstallCommand, ARunOnAPackageDirectoryAndAMissingScript)
 {
     test_support::TempDir temp("velmora-install-cmd-");
-    for (const char* dir : { "c", "run", "tmp", "package", "empty" })
+    for (const char* dir : { "c", "run", "tmp", "package", "empty", "broken" })
         fs::create_directories(temp.path() / dir);
     fs::permissions(temp.path() / "run", fs::perms::owner_all);
     test_support::write_file(temp.path() / "package/install.inf", "[Install]\r\nSkipWelcome=0\r\n[WELCOME]\r\nHello.\r\n");
-    test_support::write_file(temp.path() / "answers.txt",
-        "dialog name=WELCOME answer=OK\nbox text=\"display the Install Log\" answer=No\n");
+    // A file the package does not hold: the installation is unsuccessful.
+    test_support::write_file(temp.path() / "broken/install.inf",
+        "[Install]\r\nSkipWelcome=1\r\nDefaultDestDir=c:\\app\r\nFileNum=1\r\nFile1=missing.txt\r\n");
     std::vector<std::string> env = { "VELMORA_ROOT=" + (temp.path() / "c").string(), "XDG_RUNTIME_DIR=" + (temp.path() / "run").string(),
-        "HOME=" + temp.path().string(), "TEMP=" + (temp.path() / "tmp").string(), "PATH=/usr/bin:/bin",
-        "VELMORA_ANSWERS=" + (temp.path() / "answers.txt").string() };
+        "HOME=" + temp.path().string(), "TEMP=" + (temp.path() / "tmp").string(), "PATH=/usr/bin:/bin" };
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
         env.push_back(std::string("ASAN_OPTIONS=") + asan);
     struct Case {
         const char* package;
+        const char* answers;
         int code;
         const char* said;
+        const char* logged { "" }; // a line the run's log holds
     };
     const Case cases[] = {
-        { "package", 0, "" },
-        { "empty", 1, "ERROR: INSTALL.INF is missing" },
+        { "package",
+            "dialog name=WELCOME answer=OK\ndialog name=DIR_SELECT answer=Cancel\ndialog name=OPTIONS answer=Cancel\n"
+            "box text=\"display the Install Log\" answer=No\n",
+            0, "" },
+        { "empty", "box text=\"display the Install Log\" answer=No\n", 1, "ERROR: INSTALL.INF is missing" },
+        { "broken",
+            "dialog name=NEW_DIR_SELECT answer=OK\nbox text=\"create it\" answer=Yes\ndialog name=OPTIONS answer=Install\n"
+            "box text=\"Problem accessing file\" answer=OK\ndialog name=OPTIONS answer=Exit\n"
+            "box text=\"display the Install Log\" answer=No\n",
+            1, "", "Installation Unsuccessful!" },
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
         const fs::path out = temp.path() / "out.txt";
+        const fs::path answers = temp.path() / "answers.txt";
+        test_support::write_file(answers, c.answers);
+        std::set<fs::path> before;
+        for (const auto& entry : fs::directory_iterator(temp.path() / "tmp"))
+            before.insert(entry.path());
+        auto run_env = env;
+        run_env.push_back("VELMORA_ANSWERS=" + answers.string());
         const int code = test_support::run_program({ INSTALL_EXE, (temp.path() / c.package).string() },
-            { .stdout_file = out, .stderr_file = out, .environment = env });
+            { .stdout_file = out, .stderr_file = out, .environment = run_env });
         const std::string said = test_support::read_file(out);
         EXPECT_EQ(code, c.code) << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        for (const auto& entry : fs::directory_iterator(temp.path() / "tmp"))
+            if (!before.contains(entry.path())) {
+                const std::string log = test_support::read_file(entry.path() / "install.log");
+                EXPECT_NE(log.find(std::string(c.logged) + "\r\n"), std::string::npos) << log;
+            }
     }
     // Each run made its own private directory with its log; no working copy is left.
     int logs = 0;
@@ -402,7 +426,7 @@ TEST(InstallCommand, ARunOnAPackageDirectoryAndAMissingScript)
         EXPECT_FALSE(fs::exists(entry.path() / "install.inf"));
         logs += fs::exists(entry.path() / "install.log") ? 1 : 0;
     }
-    EXPECT_EQ(logs, 2);
+    EXPECT_EQ(logs, 3);
 }
 
 } // namespace

@@ -164,7 +164,7 @@ std::string compressed(const std::string& data, char last_char)
 }
 
 // The regular files and links under a directory, relative, but for those under `skip`.
-[[maybe_unused]] std::set<std::string> files_under(const fs::path& root, const std::vector<fs::path>& skip = {})
+std::set<std::string> files_under(const fs::path& root, const std::vector<fs::path>& skip = {})
 {
     std::set<std::string> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -240,6 +240,14 @@ protected:
         char buffer[256] = {};
         GetPrivateProfileString(section.c_str(), key.c_str(), "(none)", buffer, sizeof buffer, "app.ini");
         return buffer;
+    }
+
+    int form_count(const std::string& name) const
+    {
+        int count = 0;
+        for (const auto& e : win::shown_events())
+            count += e.kind == win::ShownEvent::Kind::Form && e.text == name ? 1 : 0;
+        return count;
     }
 
     static constexpr const char* kInstallAndExit = "dialog name=OPTIONS answer=Install\ndialog name=OPTIONS answer=Exit\n";
@@ -406,6 +414,299 @@ TEST_F(Options, TheGroupInfoOfEachFileIsWrittenIntoTheWorkingCopy)
     };
     run_installer("");
     EXPECT_EQ(*seen, "c:\\app\\tool.exe -x");
+}
+
+// One settings rule of the upgrade: its key, marker and value in
+// install.inf, the old value in the product settings file (nullptr: none),
+// and what the upgrade leaves there.
+struct RuleCase {
+    const char* key;
+    char marker;
+    const char* value;
+    const char* old_value;
+    const char* result;
+};
+
+class Upgrade : public Options {
+protected:
+    // An installation of version 1.5 in C:\APP with its settings file.
+    void lay_out_old_installation(const std::vector<RuleCase>& rules)
+    {
+        fs::remove_all(c("app"));
+        fs::create_directories(c("app/old_dir"));
+        fs::create_directories(c("old/app"));
+        test_support::write_file(c("app/tool.exe"), with_stamp("old tool", "1.0"));
+        test_support::write_file(c("app/data.dll"), with_stamp("data newer on disk", "3.0"));
+        test_support::write_file(c("app/obsolete.hlp"), "obsolete");
+        test_support::write_file(c("kept.txt"), "a link's target");
+        fs::create_symlink(c("kept.txt"), c("app/link.txt"));
+        std::string ini = "[Version]\r\nVersion=1.5\r\n[Velmora]\r\n";
+        for (const auto& r : rules)
+            if (r.old_value)
+                ini += std::string(r.key) + "=" + r.old_value + "\r\n";
+        ini += "OldKey=carried value\r\nObsolete=x\r\n[Junk]\r\na=1\r\n[Other]\r\nb=2\r\n";
+        test_support::write_file(c("windows/app.ini"), ini);
+    }
+
+    void write_package(const std::vector<RuleCase>& rules, const std::string& install_keys = "")
+    {
+        test_support::write_file(c("package/tool.exe"), with_stamp("new tool", "2.0"));
+        test_support::write_file(c("package/data.dll"), with_stamp("data of the package", "2.0"));
+        std::string inf = "[Install]\r\nSkipWelcome=1\r\nINIFile=app.ini\r\nUpdateINI=1\r\nVersion=2.0\r\nPackageName=Tool\r\n"
+                          "UpgradeLevel1=1.0\r\nUpgradeLevel2=1.5\r\nFileNum=2\r\nFile1=tool.exe\r\nFile2=data.dll\r\n"
+            + install_keys + "[NewINI]\r\nSection1=Velmora\r\n";
+        int m = 0;
+        for (const auto& r : rules)
+            inf += "1KeyName" + std::to_string(++m) + "=" + r.key + std::string(1, r.marker) + r.value + "\r\n";
+        inf += "1KeyName" + std::to_string(++m) + "=Unmarked=value\r\n";
+        inf += "[Remove1]\r\nLine1=Obsolete\r\n[RemoveSections]\r\nSection1=Junk\r\n[1.5]\r\nCarried=OldKey\r\n"
+               "[Clean]\r\nClean1=obsolete.hlp\r\nClean2=old_dir\r\nClean3=link.txt\r\nClean4=never_there.txt\r\n";
+        write_inf(inf);
+    }
+
+    std::vector<RuleCase> rules() const
+    {
+        return {
+            { "Home", '\xB0', "unused", "c:\\old\\app", "c:\\old\\app\\" },
+            { "Spool", '\xB0', "unused", "c:\\gone\\spool", "c:\\app\\" },
+            { "Work", '\xB0', "unused", nullptr, "c:\\app\\" },
+            { "Sounds", '\xF7', "yes", "TRUE", "1" },
+            { "Beep", '\xF7', "yes", "off", "0" },
+            { "Fresh flag", '\xF7', "Yes", nullptr, "1" },
+            { "Name", '\xB5', "New name", "Old name", "Old name" },
+            { "Fresh", '\xB5', "new value", nullptr, "new value" },
+            { "Color", '\xDF', "red", "blue", "red" },
+            { "Help", '\xFC', "Velmora.HLP", "d:\\old.hlp", "c:\\app\\velmora.hlp" },
+            { "Carried", '\xB5', "default", nullptr, "carried value" },
+        };
+    }
+};
+
+TEST_F(Upgrade, AnOlderInstallationIsUpgradedFilesBySettingsRulesAndOldFilesRemoved)
+{
+    const auto table = rules();
+    write_package(table);
+    for (const char* answer : { "Skip", "Install" }) {
+        SCOPED_TRACE(answer);
+        lay_out_old_installation(table);
+        const auto lines = run_installer(std::string("dialog name=VERSION answer=OK\ndialog name=SKIP answer=") + answer + "\n",
+            "dialog name=OPTIONS answer=Upgrade\ndialog name=OPTIONS answer=Exit\n");
+
+        // Files: the newer one replaces the older, the one newer on disk is asked about.
+        EXPECT_EQ(test_support::read_file(c("app/tool.exe")), with_stamp("new tool", "2.0"));
+        EXPECT_EQ(test_support::read_file(c("app/data.dll")),
+            std::string(answer) == "Skip" ? with_stamp("data newer on disk", "3.0") : with_stamp("data of the package", "2.0"));
+        EXPECT_TRUE(has_line(lines, "Source file \"data.dll\" is older than existing file..."));
+        EXPECT_TRUE(has_line(lines, std::string("Disk 1: DATA.DLL ") + (std::string(answer) == "Skip" ? "was skipped..." : "installed correctly...")));
+
+        // The settings file by the rules.
+        for (const auto& r : table)
+            EXPECT_EQ(product_value("Velmora", r.key), r.result) << r.key;
+        EXPECT_EQ(product_value("Velmora", "OldKey"), "(none)") << "carried over under its new name";
+        EXPECT_EQ(product_value("Velmora", "Obsolete"), "(none)");
+        EXPECT_EQ(product_value("Velmora", "Unmarked"), "(none)") << "a rule without marker is ignored";
+        EXPECT_EQ(product_value("Junk", "a"), "(none)");
+        EXPECT_EQ(product_value("Other", "b"), "2");
+        EXPECT_EQ(product_value("Version", "Version"), "2.0");
+
+        // Old files: regular files only.
+        EXPECT_FALSE(fs::exists(c("app/obsolete.hlp")));
+        EXPECT_TRUE(fs::is_directory(c("app/old_dir")));
+        EXPECT_TRUE(fs::is_symlink(c("app/link.txt")));
+        EXPECT_EQ(test_support::read_file(c("kept.txt")), "a link's target");
+
+        for (const char* line : { "Updating the old INI file...", "Upgrading Files...", "Installation Successful!",
+                 "   Deleted: c:\\app\\obsolete.hlp", "   Not deleted (not a regular file): c:\\app\\old_dir",
+                 "   Not deleted (not a regular file): c:\\app\\link.txt" })
+            EXPECT_TRUE(has_line(lines, line)) << line;
+        EXPECT_LT(line_at(lines, "Updating the old INI file..."), line_at(lines, "Upgrading Files..."));
+    }
+}
+
+TEST_F(Upgrade, TheSameVersionAsksAndForcedUpgradesReplaceOldValues)
+{
+    const std::vector<RuleCase> table = { { "Name", '\xB5', "New name", "Old name", "" } };
+    write_package(table);
+
+    // The same version again: No calls the upgrade off, Yes keeps every old value.
+    struct Same {
+        const char* answer;
+        const char* name;
+        const char* said;
+    };
+    for (const Same& same : { Same { "No", "Old name", "Upgrade cancelled..." }, Same { "Yes", "Old name", "User request to continue with Upgrade..." } }) {
+        SCOPED_TRACE(same.answer);
+        lay_out_old_installation(table);
+        WritePrivateProfileString("Version", "Version", "2.0", "app.ini");
+        WritePrivateProfileString("Velmora", "Name", "Old name", "app.ini");
+        const bool yes = std::string(same.answer) == "Yes";
+        const auto lines = run_installer(std::string("box text=\"already been upgraded\" answer=") + same.answer + "\n",
+            yes ? "dialog name=OPTIONS answer=Upgrade\ndialog name=OPTIONS answer=Exit\n"
+                : "dialog name=OPTIONS answer=Upgrade\ndialog name=OPTIONS answer=Cancel\n");
+        EXPECT_TRUE(has_line(lines, "Program has already been upgraded to current version!"));
+        EXPECT_TRUE(has_line(lines, same.said));
+        EXPECT_EQ(product_value("Velmora", "Name"), same.name);
+        EXPECT_EQ(has_line(lines, "Installation Successful!"), yes);
+        EXPECT_EQ(has_line(lines, "Installation cancelled by User..."), !yes) << "called off, the dialog stays and is left";
+    }
+
+    // ForceINIUpdate: Install upgrades without a question; 1 empties the old file first, 2 never does.
+    struct Forced {
+        const char* force;
+        const char* other;
+    };
+    for (const Forced& f : { Forced { "1", "(none)" }, Forced { "2", "2" } }) {
+        SCOPED_TRACE(f.force);
+        write_package(table, std::string("ForceINIUpdate=") + f.force + "\r\n");
+        lay_out_old_installation(table);
+        const auto lines = run_installer("");
+        EXPECT_EQ(product_value("Velmora", "Name"), "New name") << "the rule's value replaces the old one";
+        EXPECT_EQ(product_value("Other", "b"), f.other);
+        EXPECT_TRUE(has_line(lines, "Installing New Files...")) << "a forced upgrade copies as an installation";
+        EXPECT_EQ(form_count("VERSION"), 0);
+    }
+}
+
+TEST_F(Options, AHostileScriptInstallsNothingOutsideTheDestination)
+{
+    fs::create_directories(m_temp.path() / "outside");
+    fs::create_directory_symlink(m_temp.path() / "outside", c("app/link"));
+    const fs::path victim = m_temp.path() / "victim.txt";
+    for (const fs::path& v : { c("victim.txt"), c("victim2.txt"), m_temp.path() / "outside/victim3.txt", victim })
+        test_support::write_file(v, "victim");
+    for (const char* name : { "x.txt", "passwd", "hostile.txt", "abs.txt", "inside.txt", "good.txt", "evil.dll" })
+        test_support::write_file(c("package") / name, std::string("from the package: ") + name);
+    std::string victim_dos = "Z:" + victim.string();
+    std::replace(victim_dos.begin(), victim_dos.end(), '/', '\\');
+    std::string outside_dos = "Z:" + (m_temp.path() / "outside").string();
+    std::replace(outside_dos.begin(), outside_dos.end(), '/', '\\');
+    test_support::write_file(c("package/zfile.txt"), "from the package: zfile.txt");
+    write_inf("[Install]\r\nSkipWelcome=1\r\nINIFile=app.ini\r\nAutoCreateDir=1\r\nFileNum=8\r\n"
+              "File8=" + outside_dos + "\\zfile.txt\r\nDir6=" + outside_dos + "\\zdir\r\n"
+              "File1=..\\..\\x.txt\r\nFile2=C:\\WINDOWS\\..\\..\\etc\\passwd\r\nFile3=/etc/hostile.txt\r\n"
+              "File4=\\abs.txt\r\nFile5=link\\inside.txt\r\nFile6=good.txt\r\nFile7=..\\..\\evil.dll\r\nWinDir7=1\r\n"
+              "Dir1=..\\..\\escape\r\nDir2=/tmp/velmora-escape\r\nDir3=C:\\WINDOWS\\..\\..\\etc\r\nDir4=link\\made\r\nDir5=sub\r\n"
+              "[Clean]\r\nClean1=..\\..\\victim.txt\r\nClean2=C:\\WINDOWS\\..\\victim2.txt\r\nClean3=link\\victim3.txt\r\n"
+              "Clean4=" + victim_dos + "\r\n");
+    const auto before = files_under(m_temp.path(), { c("app"), c("windows"), m_temp.path() / "tmp" });
+
+    const auto lines = run_installer("");
+
+    EXPECT_EQ(files_under(m_temp.path(), { c("app"), c("windows"), m_temp.path() / "tmp" }), before)
+        << "nothing made, changed or deleted outside the destination and the Windows directory";
+    EXPECT_FALSE(fs::exists(m_temp.path() / "outside/inside.txt"));
+    EXPECT_FALSE(fs::exists(m_temp.path() / "outside/made"));
+    EXPECT_FALSE(fs::exists("/tmp/velmora-escape"));
+    for (const fs::path& v : { c("victim.txt"), c("victim2.txt"), m_temp.path() / "outside/victim3.txt", victim })
+        EXPECT_EQ(test_support::read_file(v), "victim") << v;
+    EXPECT_EQ(test_support::read_file(c("app/good.txt")), "from the package: good.txt");
+    EXPECT_EQ(test_support::read_file(c("windows/evil.dll")), "from the package: evil.dll") << "WinDir: the Windows directory";
+    EXPECT_TRUE(fs::is_directory(c("app/sub")));
+    EXPECT_FALSE(fs::exists(m_temp.path() / "outside/zdir"));
+    for (const char* name : { "X.TXT", "PASSWD", "HOSTILE.TXT", "ABS.TXT", "INSIDE.TXT", "ZFILE.TXT" })
+        EXPECT_TRUE(has_line(lines, std::string("Disk 1: ") + name + " has problems...!")) << name;
+    EXPECT_TRUE(has_line(lines, "File name \"..\\..\\x.txt\" in INSTALL.INF is no name inside the destination directory...file refused..."));
+    EXPECT_TRUE(has_line(lines, "c:\\app\\..\\..\\escape could not be created!"));
+    EXPECT_TRUE(has_line(lines, "   Created: c:\\app\\sub"));
+    EXPECT_TRUE(has_line(lines, "Installation Unsuccessful!"));
+    EXPECT_FALSE(has_line(lines, "Deleting Old Files (if present)...")) << "an unsuccessful run removes nothing";
+}
+
+TEST_F(Options, CleanEntriesOfAHostileScriptDeleteNothingOutside)
+{
+    fs::create_directories(m_temp.path() / "outside");
+    fs::create_directory_symlink(m_temp.path() / "outside", c("app/link"));
+    const fs::path victim = m_temp.path() / "victim.txt";
+    for (const fs::path& v : { c("victim.txt"), c("windows/victim2.txt"), m_temp.path() / "outside/victim3.txt", victim })
+        test_support::write_file(v, "victim");
+    test_support::write_file(c("app/old.txt"), "old");
+    test_support::write_file(c("package/good.txt"), "good");
+    std::string victim_dos = "Z:" + victim.string();
+    std::replace(victim_dos.begin(), victim_dos.end(), '/', '\\');
+    write_inf("[Install]\r\nSkipWelcome=1\r\nFileNum=1\r\nFile1=good.txt\r\n"
+              "[Clean]\r\nClean1=..\\..\\victim.txt\r\nClean2=C:\\WINDOWS\\victim2.txt\r\nClean3=link\\victim3.txt\r\n"
+              "Clean4=" + victim_dos + "\r\nClean5=..\\victim.txt\r\nClean6=old.txt\r\n");
+    const auto lines = run_installer("");
+    for (const fs::path& v : { c("victim.txt"), c("windows/victim2.txt"), m_temp.path() / "outside/victim3.txt", victim })
+        EXPECT_EQ(test_support::read_file(v), "victim") << v;
+    EXPECT_FALSE(fs::exists(c("app/old.txt")));
+    EXPECT_TRUE(has_line(lines, "   Deleted: c:\\app\\old.txt"));
+    EXPECT_TRUE(has_line(lines, "   Not deleted (not inside the destination directory): c:\\app\\..\\..\\victim.txt"));
+    EXPECT_TRUE(has_line(lines, "   Not deleted (not inside the destination directory): c:\\app\\link\\victim3.txt"));
+}
+
+TEST_F(Options, DisksAreAskedForByTheirTagFiles)
+{
+    for (int k = 1; k <= 5; ++k)
+        test_support::write_file(c("package/f" + std::to_string(k) + ".txt"), "file " + std::to_string(k));
+    std::string inf = "[Install]\r\nSkipWelcome=1\r\nDiskNum=2\r\nDisk1=2\r\nDisk2=5\r\nFileNum=5\r\n";
+    for (int k = 1; k <= 5; ++k)
+        inf += "File" + std::to_string(k) + "=f" + std::to_string(k) + ".txt\r\n";
+    write_inf(inf);
+    test_support::write_file(c("package/Disk1"), "");
+
+    // Disk 2 is not in: the request comes, and Cancel ends the copy after disk 1.
+    auto lines = run_installer("dialog name=NEW_DRIVE answer=Cancel\n");
+    const auto* request = [&]() -> const win::ShownEvent* {
+        for (const auto& e : win::shown_events())
+            if (e.kind == win::ShownEvent::Kind::Form && e.text == "NEW_DRIVE")
+                return &e;
+        return nullptr;
+    }();
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(has_line(lines, "Disk 1: F2.TXT installed correctly..."));
+    EXPECT_FALSE(fs::exists(c("app/f3.txt")));
+    EXPECT_TRUE(has_line(lines, "Installation Unsuccessful!"));
+    EXPECT_EQ(last_options_caption(), "Installation Cancelled by User!");
+
+    // With both tags every file is installed, each under its disk.
+    test_support::write_file(c("package/Disk2"), "");
+    lines = run_installer("");
+    EXPECT_TRUE(has_line(lines, "Disk 1: F1.TXT installed correctly..."));
+    EXPECT_TRUE(has_line(lines, "Disk 2: F3.TXT installed correctly..."));
+    EXPECT_TRUE(has_line(lines, "Disk 2: F5.TXT installed correctly..."));
+    EXPECT_EQ(test_support::read_file(c("app/f5.txt")), "file 5");
+    EXPECT_TRUE(has_line(lines, "Installation Successful!"));
+}
+
+TEST_F(Options, CancelDuringTheCopyFinishesTheFileAndRemovesNothing)
+{
+    write_inf("[Install]\r\nSkipWelcome=1\r\nFileNum=3\r\nFile1=a.txt\r\nFile2=b.txt\r\nFile3=c.txt\r\n[Clean]\r\nClean1=old.txt\r\n");
+    test_support::write_file(c("app/old.txt"), "old");
+    std::vector<std::string> tried;
+    g_hooks.install_file = [&](UINT, const std::string&, const std::string& dest_name, const std::string&, const std::string&,
+                               std::string&) -> DWORD {
+        tried.push_back(dest_name);
+        // The user presses Cancel while the first file is copied.
+        if (tried.size() == 1)
+            SendMessage(GetActiveWindow(), WM_COMMAND, install::ids::OptionsExit, 0);
+        return 0;
+    };
+    const auto lines = run_installer("box text=\"CANCEL the Install\" answer=Yes\n");
+    EXPECT_EQ(tried, std::vector<std::string> { "a.txt" });
+    EXPECT_TRUE(has_line(lines, "Disk 1: A.TXT installed correctly..."));
+    EXPECT_TRUE(has_line(lines, "Installation cancelled by User..."));
+    EXPECT_TRUE(has_line(lines, "Installation Unsuccessful!"));
+    EXPECT_EQ(last_options_caption(), "Installation Cancelled by User!");
+    EXPECT_TRUE(fs::exists(c("app/old.txt"))) << "no old files removed";
+}
+
+TEST_F(Options, InstallOverAPreviousVersionAsksFirst)
+{
+    write_inf("[Install]\r\nSkipWelcome=1\r\nINIFile=app.ini\r\nUpdateINI=1\r\nPackageName=Tool\r\nVersion=2.0\r\n"
+              "FileNum=1\r\nFile1=a.txt\r\n");
+    test_support::write_file(c("package/a.txt"), "a");
+    test_support::write_file(c("windows/app.ini"), "[Version]\r\nVersion=1.0\r\n");
+    auto lines = run_installer("box text=\"previous version of Tool\" answer=Cancel\n",
+        "dialog name=OPTIONS answer=Install\ndialog name=OPTIONS answer=Cancel\n");
+    EXPECT_TRUE(has_line(lines, "Installer has detected a previous version of Tool on this system."));
+    EXPECT_TRUE(has_line(lines, "Installation stopped by User..."));
+    EXPECT_FALSE(fs::exists(c("app/a.txt")));
+
+    lines = run_installer("box text=\"previous version of Tool\" answer=OK\n");
+    EXPECT_TRUE(has_line(lines, "Overwriting old configuration..."));
+    EXPECT_EQ(test_support::read_file(c("app/a.txt")), "a");
+    EXPECT_EQ(product_value("Version", "Version"), "2.0");
 }
 
 } // namespace

@@ -25,6 +25,13 @@ struct FileEntry {
 };
 FileEntry parse_file_entry(std::string_view value);
 
+// "a\\b\\c.txt" -> "a\\b\\" and "c.txt" ("\\" and "/" separate).
+struct SplitName {
+    std::string directory; // with its trailing separator, or ""
+    std::string name;
+};
+SplitName split_directory(std::string_view path);
+
 // A plain file name: not empty, no separator or drive, not "." or "..".
 bool is_plain_name(std::string_view name);
 // A relative path as described above ("" counts: the directory itself).
