@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +30,21 @@ inline std::vector<std::string> box_texts()
         if (e.kind == win::ShownEvent::Kind::MessageBox)
             texts.push_back(e.text);
     return texts;
+}
+
+// The CR LF lines of a text (a last line without CR LF is left out).
+inline std::vector<std::string> crlf_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+inline bool has_line(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 // The entries of `temp` whose names start with `prefix`.

@@ -59,12 +59,8 @@ int test_install_main(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 std::vector<std::string> log_lines(const fs::path& path)
 {
     const std::string text = test_support::read_file(path);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-    return lines;
+    EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "every line ends with CR LF";
+    return setup_test::crlf_lines(text);
 }
 
 class Installer : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <win/version.h>
 
 #include <test_support/files.h>
+#include <test_support/programs.h>
 #include <test_support/temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -117,21 +118,9 @@ int test_install_main(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         { [](install::InstallerState& state) { install::RunOptionsDialog(state, g_hooks); }, {} });
 }
 
-// The CR LF lines of a log.
-std::vector<std::string> log_lines(const fs::path& path)
-{
-    const std::string text = test_support::read_file(path);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
+using setup_test::has_line;
 
-bool has_line(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+std::vector<std::string> log_lines(const fs::path& path) { return setup_test::crlf_lines(test_support::read_file(path)); }
 
 // The index of a line, or lines.size().
 std::size_t line_at(const std::vector<std::string>& lines, const std::string& line)
@@ -147,20 +136,6 @@ std::string with_stamp(std::string contents, const char* version)
     const auto record = ver::encode_stamp(s);
     contents.append(record.begin(), record.end());
     return contents;
-}
-
-// The SZDD form of `data` with every byte a literal.
-std::string compressed(const std::string& data, char last_char)
-{
-    std::string out("SZDD\x88\xF0\x27\x33" "A", 9);
-    out += last_char;
-    for (int k = 0; k < 4; ++k)
-        out += static_cast<char>(data.size() >> (8 * k));
-    for (std::size_t at = 0; at < data.size(); at += 8) {
-        out += '\xFF';
-        out += data.substr(at, 8);
-    }
-    return out;
 }
 
 // The regular files and links under a directory, relative, but for those under `skip`.
@@ -364,14 +339,22 @@ TEST_F(Options, EachResultOfTheVersionInstallerIsHandledOnItsOwn)
 
 TEST_F(Options, APackageIsInstalledByVersionWithItsDirectoriesAndTheWindowsDirectory)
 {
-    const std::string program = with_stamp(std::string("#!/bin/sh\necho tool\n") + std::string(600, 'x'), "2.1");
-    test_support::write_file(c("package/tool.ex_"), compressed(program, 'e'));
+    const auto mscompress = test_support::find_program("mscompress");
+    if (!mscompress)
+        GTEST_SKIP() << "mscompress is not installed (scripts/setup.sh installs it)";
+    std::string program = "#!/bin/sh\necho tool\n";
+    for (int k = 0; k < 5000; ++k)
+        program += static_cast<char>(k * k % 251);
+    program = with_stamp(program, "2.1");
+    test_support::write_file(c("package/tool.exe"), program);
+    ASSERT_EQ(test_support::run_program({ mscompress->string(), c("package/tool.exe").string() }), 0);
+    fs::remove(c("package/tool.exe"));
     test_support::write_file(c("package/readme.txt"), "read me\r\n");
     test_support::write_file(c("package/vmhelp.dll"), "library");
     write_inf("[Install]\r\nSkipWelcome=1\r\nINIFile=app.ini\r\nVersion=2.1\r\nAutoCreateDir=2\r\n"
               "Dir1=bin\r\nDirWhere1=Paths\r\nDirWhat1=Programs\r\nDir2=doc\\en\r\n"
               "DTStamp=1478582272\r\n" // 1 Jan 2024, 12:00:00 in DOS form (0x5821 << 16 | 0x6000)
-              "FileNum=3\r\nFile1=bin\\tool.ex_ -x,Tool\r\nFile2=doc\\en\\readme.txt\r\n"
+              "FileNum=3\r\nFile1=bin\\tool.exe_ -x,Tool\r\nFile2=doc\\en\\readme.txt\r\n"
               "File3=vmhelp.dll\r\nWinDir3=1\r\n");
     const auto lines = run_installer("");
 
@@ -396,8 +379,8 @@ TEST_F(Options, APackageIsInstalledByVersionWithItsDirectoriesAndTheWindowsDirec
 
 TEST_F(Options, TheGroupInfoOfEachFileIsWrittenIntoTheWorkingCopy)
 {
-    test_support::write_file(c("package/tool.ex_"), compressed("tool", 'e'));
-    write_inf("[Install]\r\nSkipWelcome=1\r\nFileNum=1\r\nFile1=tool.ex_ -x,Tool\r\n");
+    test_support::write_file(c("package/tool.exe"), "tool");
+    write_inf("[Install]\r\nSkipWelcome=1\r\nFileNum=1\r\nFile1=tool.exe -x,Tool\r\n");
     // Read back while the run is on: the working copy goes at its end.
     auto seen = std::make_shared<std::string>();
     g_hooks.install_file = [seen](UINT, const std::string&, const std::string&, const std::string&, const std::string&,

@@ -76,19 +76,9 @@ std::string window_text(HWND hwnd)
     return s;
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
+using setup_test::has_line;
 
-bool has_line(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+std::vector<std::string> lines_of(const std::string& text) { return setup_test::crlf_lines(text); }
 
 class Uninstaller : public ::testing::Test {
 protected:
