@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "installer_desktop.h"
 #include "setup_test_support.h"
 
 #include <cstdlib>
@@ -63,20 +64,11 @@ std::vector<std::string> log_lines(const fs::path& path)
     return setup_test::crlf_lines(text);
 }
 
-class Installer : public ::testing::Test {
+class Installer : public InstallerDesktop {
 protected:
     Installer()
+        : InstallerDesktop(&test_install_main)
     {
-        fs::create_directories(m_temp.path() / "c" / "package");
-        fs::create_directories(m_temp.path() / "tmp");
-        ::setenv("VELMORA_ROOT", (m_temp.path() / "c").c_str(), 1);
-        ::setenv("TEMP", (m_temp.path() / "tmp").c_str(), 1);
-        win::register_module("INSTALL", &test_install_main);
-        apps::notepad::register_module();
-        m_desk = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desk, "HOST");
-        win::set_answer_script(std::nullopt);
-        win::clear_shown_events();
         g_options = [this](install::InstallerState& state) {
             m_seen.options_ran = true;
             m_seen.dest_dir = state.dest_dir;
@@ -100,26 +92,9 @@ protected:
             }
         };
     }
-    ~Installer() override
-    {
-        g_options = nullptr;
-        m_task.reset();
-        m_desk.reset();
-        ::unsetenv("VELMORA_ROOT");
-        ::unsetenv("TEMP");
-    }
+    ~Installer() override { g_options = nullptr; }
 
-    fs::path c(const std::string& relative) const { return m_temp.path() / "c" / relative; }
-    void write_inf(const std::string& text) const { test_support::write_file(c("package/install.inf"), text); }
-
-    // Runs INSTALL on C:\PACKAGE to its end.
-    void run_installer(const std::string& answers)
-    {
-        win::set_answer_script(script_of(answers));
-        const UINT instance = WinExec("INSTALL C:\\PACKAGE", SW_SHOWNORMAL);
-        ASSERT_GE(instance, HINSTANCE_ERROR);
-        ASSERT_TRUE(win::pump_messages_until([&] { return GetModuleUsage(instance) == 0; }, 20000)) << "INSTALL ends";
-    }
+    void run_installer(const std::string& answers) { run_install(answers); }
 
     // The private directories the runs made.
     std::vector<fs::path> private_dirs() const { return setup_test::private_dirs(m_temp.path() / "tmp", "install-"); }
@@ -132,9 +107,6 @@ protected:
         return nullptr;
     }
 
-    test_support::TempDir m_temp { "velmora-install-" };
-    std::unique_ptr<desktop::Desktop> m_desk;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
     SeenRun m_seen;
     bool m_success { false };
     std::optional<fs::path> m_record;

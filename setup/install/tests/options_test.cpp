@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "installer_desktop.h"
 #include "setup_test_support.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using setup_test::box_texts;
-using setup_test::script_of;
 
 TEST(InstallResults, EveryBitOnItsOwnAndTheGravestOfACombination)
 {
@@ -153,33 +153,15 @@ std::set<std::string> files_under(const fs::path& root, const std::vector<fs::pa
     return files;
 }
 
-class Options : public ::testing::Test {
+class Options : public InstallerDesktop {
 protected:
     Options()
+        : InstallerDesktop(&test_install_main)
     {
-        fs::create_directories(c("package"));
         fs::create_directories(c("app"));
-        fs::create_directories(m_temp.path() / "tmp");
-        ::setenv("VELMORA_ROOT", (m_temp.path() / "c").c_str(), 1);
-        ::setenv("TEMP", (m_temp.path() / "tmp").c_str(), 1);
-        win::register_module("INSTALL", &test_install_main);
-        apps::notepad::register_module();
-        m_desk = std::make_unique<desktop::Desktop>();
-        m_task = std::make_unique<desktop::AdoptedTask>(*m_desk, "HOST");
-        win::set_answer_script(std::nullopt);
         g_hooks = {};
     }
-    ~Options() override
-    {
-        g_hooks = {};
-        m_task.reset();
-        m_desk.reset();
-        ::unsetenv("VELMORA_ROOT");
-        ::unsetenv("TEMP");
-    }
-
-    fs::path c(const std::string& relative) const { return m_temp.path() / "c" / relative; }
-    void write_inf(const std::string& text) const { test_support::write_file(c("package/install.inf"), text); }
+    ~Options() override { g_hooks = {}; }
 
     // Runs INSTALL on C:\PACKAGE to its end with the destination C:\APP,
     // `answers` first; answers the log question last. The log's lines.
@@ -188,11 +170,8 @@ protected:
         fs::remove_all(m_temp.path() / "tmp");
         fs::create_directories(m_temp.path() / "tmp");
         win::clear_shown_events();
-        win::set_answer_script(script_of(answers + "dialog name=DIR_SELECT field.101=c:\\app answer=OK\n" + options_answers
-            + "box text=\"display the Install Log\" answer=No\n"));
-        const UINT instance = WinExec("INSTALL C:\\PACKAGE", SW_SHOWNORMAL);
-        EXPECT_GE(instance, HINSTANCE_ERROR);
-        EXPECT_TRUE(win::pump_messages_until([&] { return GetModuleUsage(instance) == 0; }, 30000)) << "INSTALL ends";
+        run_install(answers + "dialog name=DIR_SELECT field.101=c:\\app answer=OK\n" + options_answers
+            + "box text=\"display the Install Log\" answer=No\n");
         for (const auto& dir : setup_test::private_dirs(m_temp.path() / "tmp", "install-"))
             if (fs::exists(dir / "install.log"))
                 return log_lines(dir / "install.log");
@@ -227,9 +206,6 @@ protected:
 
     static constexpr const char* kInstallAndExit = "dialog name=OPTIONS answer=Install\ndialog name=OPTIONS answer=Exit\n";
 
-    test_support::TempDir m_temp { "velmora-options-" };
-    std::unique_ptr<desktop::Desktop> m_desk;
-    std::unique_ptr<desktop::AdoptedTask> m_task;
 };
 
 struct ResultCase {
