@@ -145,9 +145,9 @@ BOOL new_drive_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 void fill_versions(HWND dialog, InstallerState& state)
 {
     const ProfileScript script = state.script();
-    const std::string field = read_text(script, "Install", "VersionField", "Version");
+    const std::string field = read_text(script, "Install", "VersionField", kDefaultVersionField);
     const ProfileScript product(state.product_ini);
-    std::string version = read_text(product, field, "Version", "ERROR", 20);
+    std::string version = read_text(product, field, kVersionKey, "ERROR", 20);
     const HWND list = GetDlgItem(dialog, ids::VersionList);
     if (version != "ERROR") {
         if (!version.empty() && (version[0] == 'V' || version[0] == 'v'))

@@ -90,6 +90,12 @@ struct InstallSection {
 };
 InstallSection read_install_section(const ScriptSource& script);
 
+// The section of the product settings file that holds the installed
+// version (VersionField) when install.inf names none, wherever it is read,
+// and the key of the version in it.
+inline constexpr const char* kDefaultVersionField = "Version";
+inline constexpr const char* kVersionKey = "Version";
+
 inline constexpr const char* kNoReadMe = "$$$$$$$$.###";
 inline constexpr const char* kWelcomeFromScript = "from_INI_file";
 

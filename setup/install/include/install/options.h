@@ -41,11 +41,6 @@ inline constexpr int OptionsDestinationText = 113;
 // WM_USER+3 to the OPTIONS dialog: the copy starts.
 inline constexpr UINT WM_INSTALLFILES = 0x0400 + 3;
 
-// The section of the product settings file that holds the installed
-// version when install.inf names none, and its key.
-inline constexpr const char* kDefaultVersionField = "Version";
-inline constexpr const char* kVersionKey = "Version";
-
 // One file installed by version: VerInstallFile's arguments (the current
 // directory is the destination directory) and its result; `temp_name`
 // receives the name of a copy it left in the destination directory.
