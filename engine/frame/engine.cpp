@@ -1,5 +1,8 @@
 #include "frame/engine.h"
 
+#include <win/dos.h>
+#include <win/module.h>
+
 #include <algorithm>
 
 namespace vme {
@@ -39,6 +42,17 @@ std::string Engine::windows_directory_slash()
     if (dir.empty() || dir.back() != '\\')
         dir.push_back('\\');
     return dir;
+}
+
+std::string Engine::library_directory()
+{
+    char path[MAX_DOS_PATH + 1] = {};
+    if (const HMODULE module = GetModuleHandle("VMENGINE.DLL"); module && GetModuleFileName(module, path, sizeof path) > 0) {
+        const std::string text = path;
+        if (const std::size_t slash = text.find_last_of("\\:"); slash != std::string::npos)
+            return text.substr(0, slash + 1);
+    }
+    return windows_directory_slash();
 }
 
 const char* Engine::keep_returned_text(std::string text)

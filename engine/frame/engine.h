@@ -113,6 +113,9 @@ public:
 
     // The Windows directory with its trailing backslash.
     std::string windows_directory_slash();
+    // The directory the engine library was loaded from, with its backslash
+    // (where its data files are kept); the Windows directory when unknown.
+    std::string library_directory();
 
     // Every setting to its default and the job state cleared.
     void init_variables();

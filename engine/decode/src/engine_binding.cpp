@@ -9,8 +9,6 @@
 #include "services/tell_user.h"
 
 #include <vmengine.h>
-#include <win/dos.h>
-#include <win/module.h>
 #include <win/profile.h>
 
 #include <algorithm>
@@ -189,19 +187,6 @@ void EngineDecodeHost::write_setting(std::string_view key, int value)
         m_engine.frame.ini_path.c_str());
 }
 
-std::string engine_directory(Engine& e)
-{
-    char path[MAX_DOS_PATH + 1] = {};
-    HMODULE module = GetModuleHandle("VMENGINE.DLL");
-    if (module && GetModuleFileName(module, path, sizeof path) > 0) {
-        std::string text = path;
-        std::size_t slash = text.find_last_of("\\:");
-        if (slash != std::string::npos)
-            return text.substr(0, slash + 1);
-    }
-    return e.windows_directory_slash();
-}
-
 DecodeJobSettings job_settings(Engine& e)
 {
     const auto& dec = e.settings.decode;
@@ -224,7 +209,7 @@ DecodeJobSettings job_settings(Engine& e)
     s.user_table = gen.user_table;
     s.memory_mode = gen.memory_mode;
     s.swap_window_bytes = gen.swap_window_bytes;
-    s.engine_directory = engine_directory(e);
+    s.engine_directory = e.library_directory();
     return s;
 }
 

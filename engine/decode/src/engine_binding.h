@@ -52,7 +52,6 @@ private:
     PortDecodeFiles m_files;
 };
 
-std::string engine_directory(Engine& e);
 DecodeJobSettings job_settings(Engine& e);
 void store_changed_settings(Engine& e, const DecodeJobSettings& s);
 

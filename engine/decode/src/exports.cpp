@@ -102,7 +102,7 @@ int16_t VMESETDECLOGDECODES(int16_t operation)
         decode::DecodeLog log;
         log.assign(*e.decode_log);
         const std::string text = log.file_text();
-        write_whole_file(e.platform().file_port(), decode::engine_directory(e) + std::string(decode::kDecodeLogFileName), text);
+        write_whole_file(e.platform().file_port(), e.library_directory() + std::string(decode::kDecodeLogFileName), text);
         break;
     }
     default: break;

@@ -37,7 +37,7 @@ std::optional<std::string> choose_engine_content_type(Engine& e, const std::stri
     request.guess = e.settings.encode.guess_content_type != 0;
     request.sample = sample;
     FilePort& port = e.platform().file_port();
-    mime::MimeTypeTable table = mime::read_mime_table(port, decode::engine_directory(e));
+    mime::MimeTypeTable table = mime::read_mime_table(port, e.library_directory());
     if (!table.has_data())
         table = shipped_mime_table(port);
     return mime::ChooseMimeContentType(request, table, mime::display_content_type_form());

@@ -6,28 +6,11 @@
 
 #include <formats/mac_info_window.h>
 
-#include <win/dos.h>
 #include <win/gmem.h>
-#include <win/module.h>
 
 namespace vme {
 
 namespace {
-
-    // The directory of the engine library, with its backslash (where
-    // macappfc.dat is kept).
-    std::string library_directory()
-    {
-        char path[MAX_DOS_PATH + 1] = {};
-        HMODULE module = GetModuleHandle("VMENGINE.DLL");
-        if (module && GetModuleFileName(module, path, sizeof path) > 0) {
-            const std::string text = path;
-            const std::size_t slash = text.find_last_of("\\:");
-            if (slash != std::string::npos)
-                return text.substr(0, slash + 1);
-        }
-        return engine().windows_directory_slash();
-    }
 
     std::uint64_t free_memory() { return std::uint64_t { GetFreeSpace(0) }; }
 
@@ -60,7 +43,7 @@ EncodePassNeeds engine_pass_needs()
     needs.free_memory = free_memory;
     needs.btoa_version = [] { return int { engine().settings.encode.btoa_version }; };
     needs.finder.header_option = [] { return int { engine().settings.encode.binhex_header }; };
-    needs.finder.engine_directory = library_directory;
+    needs.finder.engine_directory = [] { return engine().library_directory(); };
     needs.finder.data_files = mac::port_data_files([]() -> FilePort& { return engine().platform().file_port(); });
     needs.finder.run_form = [](mac::MacInfoForm& form, const std::string& input_file_name) {
         return mac::run_mac_info_window(engine().frame.owner, form, input_file_name);

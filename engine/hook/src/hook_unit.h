@@ -47,8 +47,6 @@ void paste_into_target(Engine& engine);
 // Calls the engine's message pump n times (none for n <= 0).
 void pump_rounds(Engine& engine, int n);
 
-// The directory of the engine library, with its backslash.
-std::string engine_directory(Engine& engine);
 
 // Builds the script's data file (resources, path) for this job.
 bool load_hook_script(Engine& engine);

@@ -5,7 +5,6 @@
 #include "frame/engine.h"
 
 #include <vmengine.h>
-#include <win/module.h>
 #include <win/profile.h>
 #include <win/user.h>
 
@@ -46,17 +45,6 @@ std::string caption_of(HWND window)
 bool target_usable(const HookUnitState& unit) { return IsWindow(unit.target) && IsWindowEnabled(unit.target); }
 
 } // namespace
-
-std::string engine_directory(Engine& engine)
-{
-    char path[MAX_DOS_PATH + 1] = {};
-    if (const HMODULE module = GetModuleHandle("VMENGINE.DLL"); module && GetModuleFileName(module, path, sizeof path) > 0) {
-        const std::string text = path;
-        if (const auto slash = text.find_last_of("\\:"); slash != std::string::npos)
-            return text.substr(0, slash + 1);
-    }
-    return engine.windows_directory_slash();
-}
 
 void pump_rounds(Engine& engine, int n)
 {

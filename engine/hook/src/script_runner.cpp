@@ -286,7 +286,7 @@ bool load_hook_script(Engine& engine)
     const std::string module = module_of(hook_unit(engine).target);
     if (module.empty())
         return fail();
-    const std::string script = text::to_lower(engine_directory(engine) + module + ".hks");
+    const std::string script = text::to_lower(engine.library_directory() + module + ".hks");
     data.put("Data", "Script", script);
     const auto bytes = read_whole_file(engine.platform().file_port(), script, kLongestScript);
     if (!bytes)
