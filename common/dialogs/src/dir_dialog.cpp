@@ -19,6 +19,12 @@ namespace common {
 
 namespace {
 
+    // The dialog's messages, by message number.
+    constexpr const char* kCannotResetDirectories = "ERROR DBX0001: Cannot reset directories!...";
+    constexpr const char* kDirectoryMissingCreateIt = "ERROR DBX0002: The selected directory does not exist...create it?";
+    constexpr const char* kCannotCreateDirectory = "ERROR DBX0003: Unable to create the selected directory...";
+    constexpr const char* kInvalidDrive = "ERROR DBX0004: Invalid Drive Specification...";
+    constexpr const char* kCannotExecuteAction = "ERROR DBX0005: Cannot execute requested action...";
     constexpr const char* kCaption = "Directory Error";
 
     // A trailing backslash goes unless the text is a root such as "C:\".
@@ -164,7 +170,7 @@ void TDirDialog::DriveListingChange(vcl::TObject&)
         return;
     const std::string dir = GetDir(text::to_lower(drive[0]) - 'a' + 1);
     if (dir.empty()) {
-        tell(m_owner, "ERROR DBX0004: Invalid Drive Specification...", MB_ICONINFORMATION, MB_ICONINFORMATION);
+        tell(m_owner, kInvalidDrive, MB_ICONINFORMATION, MB_ICONINFORMATION);
         return;
     }
     ShowDirectory(dir);
@@ -178,7 +184,7 @@ void TDirDialog::ResetDir()
     char windows[MAX_DOS_PATH + 1] = {};
     GetWindowsDirectory(windows, sizeof windows);
     if (ChDir(without_slash(windows)) != 0)
-        tell(m_owner, "ERROR DBX0001: Cannot reset directories!...", MB_ICONINFORMATION, MB_ICONINFORMATION);
+        tell(m_owner, kCannotResetDirectories, MB_ICONINFORMATION, MB_ICONINFORMATION);
 }
 
 bool TDirDialog::TryClose()
@@ -191,11 +197,11 @@ bool TDirDialog::TryClose()
     // A relative directory is taken against the directory the dialog opened in.
     const std::optional<std::string> dir = AbsoluteDirectory(typed);
     if (!dir && kernel::full_dos_path(typed).error() == kernel::DosError::InvalidDrive) {
-        tell(m_owner, "ERROR DBX0004: Invalid Drive Specification...", MB_ICONINFORMATION, MB_ICONINFORMATION);
+        tell(m_owner, kInvalidDrive, MB_ICONINFORMATION, MB_ICONINFORMATION);
         return false;
     }
     if (!dir || dir->size() + 1 > 255) {
-        tell(m_owner, "ERROR DBX0005: Cannot execute requested action...", MB_ICONINFORMATION, MB_ICONINFORMATION);
+        tell(m_owner, kCannotExecuteAction, MB_ICONINFORMATION, MB_ICONINFORMATION);
         return false;
     }
     const int rc = ChDir(*dir);
@@ -208,20 +214,20 @@ bool TDirDialog::TryClose()
             MessageBeep(MB_ICONEXCLAMATION);
             return false;
         }
-        if (BeepMessageBox(m_owner, "ERROR DBX0002: The selected directory does not exist...create it?", kCaption,
+        if (BeepMessageBox(m_owner, kDirectoryMissingCreateIt, kCaption,
                 MB_ICONQUESTION | MB_YESNO, MB_ICONQUESTION)
             != IDYES)
             return false;
         if (!CreateDirectoryPath(*dir)) {
-            tell(m_owner, "ERROR DBX0003: Unable to create the selected directory...", MB_ICONINFORMATION, MB_ICONINFORMATION);
+            tell(m_owner, kCannotCreateDirectory, MB_ICONINFORMATION, MB_ICONINFORMATION);
             return false;
         }
         break;
     case static_cast<int>(kernel::DosError::InvalidDrive):
-        tell(m_owner, "ERROR DBX0004: Invalid Drive Specification...", MB_ICONINFORMATION, MB_ICONINFORMATION);
+        tell(m_owner, kInvalidDrive, MB_ICONINFORMATION, MB_ICONINFORMATION);
         return false;
     default:
-        tell(m_owner, "ERROR DBX0005: Cannot execute requested action...", MB_ICONINFORMATION, MB_ICONINFORMATION);
+        tell(m_owner, kCannotExecuteAction, MB_ICONINFORMATION, MB_ICONINFORMATION);
         return false;
     }
     std::string result = *dir;
