@@ -9,12 +9,7 @@ int notebook_start_page(int page)
     return page < 0 || page >= kNotebookPages ? 0 : page;
 }
 
-NotebookPages load_notebook(const SettingsFile& file)
-{
-    return { load_encode_page(file), load_decode_page(file) };
-}
-
-SaveOutcome save_notebook(const NotebookPages& pages, int selected_page, PassContext& pass, const std::function<void()>& apply)
+SaveOutcome save_notebook(const std::vector<PageSave>& pages, int selected_page, PassContext& pass, const std::function<void()>& apply)
 {
     pass.changes.set_int("Velmora", "LastActivePage", notebook_start_page(selected_page));
     const auto refused = [&](std::optional<PageRefusal> refusal) {
@@ -27,10 +22,14 @@ SaveOutcome save_notebook(const NotebookPages& pages, int selected_page, PassCon
         pass.tell(message);
         return SaveOutcome { SaveResult::Refused, std::move(refusal) };
     };
-    if (auto refusal = save_encode_page(pages.encode, pass))
-        return refused(std::move(refusal));
-    if (auto refusal = save_decode_page(pages.decode, pass))
-        return refused(std::move(refusal));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i])
+            continue;
+        if (auto refusal = pages[i](pass)) {
+            refusal->page = static_cast<int>(i);
+            return refused(std::move(refusal));
+        }
+    }
     if (!pass.changes.commit(pass.file))
         return { SaveResult::WriteFailed, std::nullopt };
     if (apply)

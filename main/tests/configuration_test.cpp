@@ -13,6 +13,17 @@ namespace {
 
 using Keys = std::map<std::string, std::string>; // "Section.Key" -> value
 
+// The pages the notebook shows with their fields, as loaded.
+struct NotebookPages {
+    EncodePage encode;
+    DecodePage decode;
+};
+
+NotebookPages load_notebook(const SettingsFile& file)
+{
+    return { load_encode_page(file), load_decode_page(file) };
+}
+
 struct Notebook {
     TempSettings temp;
     RecordingEngine engine;
@@ -28,7 +39,9 @@ struct Notebook {
                               told.push_back(message);
                               return answer;
                           } };
-        return save_notebook(pages, selected, pass, [this] { ++applied; });
+        const std::vector<PageSave> savers { [&](PassContext& p) { return save_encode_page(pages.encode, p); },
+            [&](PassContext& p) { return save_decode_page(pages.decode, p); } };
+        return save_notebook(savers, selected, pass, [this] { ++applied; });
     }
 
     void expect_keys(const Keys& keys) const

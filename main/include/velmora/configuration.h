@@ -157,23 +157,20 @@ inline constexpr int kNotebookPages = 9;
 // A page outside 0..8 opens page 0.
 int notebook_start_page(int page);
 
-// Every page of the notebook that is built, as loaded.
-struct NotebookPages {
-    EncodePage encode;
-    DecodePage decode;
-};
-
-NotebookPages load_notebook(const SettingsFile& file);
+// A page as the saving pass sees it: checks its values and puts its keys into
+// the pass; the refusal of the first check that fails.
+using PageSave = std::function<std::optional<PageRefusal>(PassContext&)>;
 
 enum class SaveResult { Saved, Refused, WriteFailed };
 struct SaveOutcome {
     SaveResult result { SaveResult::Saved };
     std::optional<PageRefusal> refusal;
 };
-// OK: checks every page in page order; the first refusal is shown and ends
-// the pass with nothing written. Otherwise writes the pages in one rewrite,
-// together with [Velmora] LastActivePage, then runs ApplyConfiguration.
-SaveOutcome save_notebook(const NotebookPages& pages, int selected_page, PassContext& pass, const std::function<void()>& apply);
+// OK: checks every page in page order (pages[i] is page i; empty ones are
+// skipped); the first refusal is shown and ends the pass with nothing
+// written. Otherwise writes the pages in one rewrite, together with
+// [Velmora] LastActivePage, then runs ApplyConfiguration.
+SaveOutcome save_notebook(const std::vector<PageSave>& pages, int selected_page, PassContext& pass, const std::function<void()>& apply);
 // Cancel: only [Velmora] LastActivePage is written.
 void cancel_notebook(const SettingsFile& file, int selected_page);
 // Defaults: erases the page's keys, then the caller applies and reloads.
