@@ -1,4 +1,5 @@
 #include <decode/auto_detect.h>
+#include <text/ascii.h>
 
 #include <array>
 #include <bit>
@@ -56,16 +57,6 @@ namespace {
         return at;
     }
 
-    bool upper_prefix_equals(std::string_view line, std::string_view marker)
-    {
-        if (line.size() < marker.size())
-            return false;
-        for (std::size_t i = 0; i < marker.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(line[i])) != static_cast<unsigned char>(marker[i]))
-                return false;
-        return true;
-    }
-
     bool is_end_line(std::string_view line)
     {
         return line.substr(0, 3) == "end" && (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
@@ -121,7 +112,7 @@ bool AutoDetector::scan_markers(std::string_view block)
             for (const Marker& marker : kMarkers) {
                 bool hit = marker.type == CodeType::Btoa && marker.text == "xbtoa"
                     ? line.substr(0, marker.text.size()) == marker.text
-                    : upper_prefix_equals(line, marker.text);
+                    : text::starts_with_text(line, marker.text);
                 if (!hit)
                     continue;
                 if (marker.type == CodeType::Base64)

@@ -1,4 +1,5 @@
 #include <decode/decode_engine.h>
+#include <text/ascii.h>
 #include <decode/decode_session.h>
 #include <decode/dos_names.h>
 
@@ -98,7 +99,7 @@ CodeType DecodeEngine::auto_detect(bool from_clipboard, const std::string& input
 void DecodeEngine::run_pass(CodeType type, bool from_clipboard, const std::string& input, bool dump)
 {
     InputKind kind = m_buffer_mode ? InputKind::Buffer : from_clipboard ? InputKind::Clipboard : InputKind::File;
-    m_session = std::make_unique<DecodeSession>(*this, type, kind, kind == InputKind::File ? lower_ascii(input) : input, dump);
+    m_session = std::make_unique<DecodeSession>(*this, type, kind, kind == InputKind::File ? text::to_lower(input) : input, dump);
     if (m_decoders[static_cast<std::size_t>(type)]) {
         m_decoders[static_cast<std::size_t>(type)](*m_session);
     }

@@ -1,5 +1,6 @@
 // The decode input: opening it, loading its blocks or swapping windows,
 // the dump move into the temporary directory, and file-type detection.
+#include <text/ascii.h>
 #include <decode/decode_texts.h>
 #include <decode/decode_session.h>
 
@@ -116,7 +117,7 @@ namespace {
             default_answer, level };
     }
 
-    bool same_path(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
+    bool same_path(std::string_view a, std::string_view b) { return text::to_lower(a) == text::to_lower(b); }
 
 } // namespace
 
@@ -364,10 +365,10 @@ bool DecodeSession::prepare_dump(std::uint64_t input_size)
         if (!s.temp_directory.empty() && s.temp_directory.back() != '\\')
             s.temp_directory += '\\';
     }
-    m_dump_path = lower_ascii(s.temp_directory + m_bare_name + ".vmt");
-    m_dump_target = lower_ascii(s.temp_directory + m_bare_name + m_extension);
+    m_dump_path = text::to_lower(s.temp_directory + m_bare_name + ".vmt");
+    m_dump_target = text::to_lower(s.temp_directory + m_bare_name + m_extension);
     if (host().report_open())
-        report("Moving file \"" + lower_ascii(m_kind == InputKind::File ? m_input_path : m_display_name) + "\" to \""
+        report("Moving file \"" + text::to_lower(m_kind == InputKind::File ? m_input_path : m_display_name) + "\" to \""
             + m_dump_target + "\"");
     // Creating the dump file over the input itself would destroy the input.
     if (m_kind == InputKind::File && (same_path(m_dump_path, m_input_path) || is_an_input(m_dump_path))) {

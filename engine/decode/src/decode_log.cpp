@@ -1,4 +1,5 @@
 #include <decode/decode_log.h>
+#include <text/ascii.h>
 #include <decode/dos_names.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@ namespace vme::decode {
 
 void DecodeLog::add(std::string_view path)
 {
-    std::string entry = lower_ascii(path);
+    std::string entry = text::to_lower(path);
     auto it = std::find(m_entries.begin(), m_entries.end(), entry);
     if (it == m_entries.end()) {
         m_entries.push_back(std::move(entry));

@@ -1,6 +1,7 @@
 // Decoded output: the output name and directory, existing files, the
 // output buffer, the part sequence across input files, repair points,
 // closing, interrupts and the end of a decoder's run.
+#include <text/ascii.h>
 #include <decode/decode_texts.h>
 #include <decode/decode_session.h>
 
@@ -88,7 +89,7 @@ bool DecodeSession::name_dialog_loop(std::string& name, int mode, bool after_ref
             close_abort();
             return false;
         }
-        std::string chosen = lower_ascii(*typed);
+        std::string chosen = text::to_lower(*typed);
         report("User selected output filename: " + chosen);
         if (is_valid_file_name(chosen)) {
             name = chosen;
@@ -97,8 +98,8 @@ bool DecodeSession::name_dialog_loop(std::string& name, int mode, bool after_ref
         record(408);
         tell(warning(texts::error_0408_illegal_dos_input_filename), false);
         report("\"" + chosen + "\" is an invalid DOS filename.");
-        if (chosen == lower_ascii(name) || attempt >= 8) {
-            name = auto_create_name(chosen, lower_ascii(m_bare_name));
+        if (chosen == text::to_lower(name) || attempt >= 8) {
+            name = auto_create_name(chosen, text::to_lower(m_bare_name));
             report("Velmora auto-create filename: \"" + name + "\"");
             return true;
         }
@@ -114,7 +115,7 @@ bool DecodeSession::decide_output_name(int mode)
     if (settings().name_first || name.empty() || name == kSearchingName) {
         if (name.empty() || name == kSearchingName)
             name = m_bare_name + type.extension;
-        name = lower_ascii(name);
+        name = text::to_lower(name);
         host().play_sound(kMbIconQuestion, kSoundQuestion);
         if (settings().name_first || high) {
             if (!name_dialog_loop(name, mode, false))
@@ -124,7 +125,7 @@ bool DecodeSession::decide_output_name(int mode)
             report("Velmora auto-create filename: \"" + name + "\"");
         }
     }
-    name = lower_ascii(name);
+    name = text::to_lower(name);
     if (!is_valid_file_name(name)) {
         tell(warning(texts::error_0408_illegal_dos_input_filename), false);
         report("\"" + name + "\" is an invalid DOS filename.");
@@ -133,7 +134,7 @@ bool DecodeSession::decide_output_name(int mode)
             if (!name_dialog_loop(name, mode, true))
                 return false;
         } else {
-            name = auto_create_name(name, lower_ascii(m_bare_name));
+            name = auto_create_name(name, text::to_lower(m_bare_name));
             report("Velmora auto-create filename: \"" + name + "\"");
         }
     }
@@ -208,11 +209,11 @@ DecodeSession::ExistingChoice DecodeSession::decide_existing(std::string& name)
             host().play_sound(kMbIconQuestion, kSoundQuestion);
             std::optional<std::string> typed = host().ask_file_name(name);
             // The same name again would only bring the same question back.
-            if (!typed || lower_ascii(*typed) == lower_ascii(name)) {
+            if (!typed || text::to_lower(*typed) == text::to_lower(name)) {
                 report("User did not select new file name...file skipped.");
                 return ExistingChoice::Abandon;
             }
-            std::string chosen = lower_ascii(*typed);
+            std::string chosen = text::to_lower(*typed);
             report("User selected output filename: " + chosen);
             if (!is_valid_file_name(chosen)) {
                 record(408);
@@ -231,7 +232,7 @@ DecodeSession::ExistingChoice DecodeSession::decide_existing(std::string& name)
             return ExistingChoice::Skip;
         default: {
             std::string dir = m_output_dir;
-            name = auto_create_name(name, lower_ascii(m_bare_name),
+            name = auto_create_name(name, text::to_lower(m_bare_name),
                 [&](const std::string& candidate) { return files().file_exists(dir + candidate); });
             report("Velmora auto-create filename: \"" + name + "\"");
             return ExistingChoice::TryName;
@@ -242,7 +243,7 @@ DecodeSession::ExistingChoice DecodeSession::decide_existing(std::string& name)
 
 bool DecodeSession::accept_repair_name()
 {
-    if (lower_ascii(strip_name_quotes(m_header_name)) == lower_ascii(m_engine.m_repair_name))
+    if (text::to_lower(strip_name_quotes(m_header_name)) == text::to_lower(m_engine.m_repair_name))
         return true;
     UserMessage ask { texts::error_0501_script_internal_filenames_do_not_match, "Velmora",
         kMbYesNo | kMbIconQuestion, kMbIconQuestion, kSoundQuestion, kIdYes, kLevelMedium };
@@ -275,14 +276,14 @@ bool DecodeSession::open_output()
         if (settings().log_decodes)
             m_engine.m_log.add(m_output_path);
         m_part = split_part_number(m_bare_name, m_extension, settings().sort_by_extension != 0);
-        m_display_name = lower_ascii(m_bare_name + m_extension);
+        m_display_name = text::to_lower(m_bare_name + m_extension);
         m_engine.m_input_display = m_display_name;
         post_update();
         return true;
     }
     std::string name = m_header_name;
     for (;;) {
-        m_output_dir = lower_ascii(choose_directory());
+        m_output_dir = text::to_lower(choose_directory());
         m_output_path = m_output_dir + name;
         if (!files().file_exists(m_output_path))
             break;
@@ -318,7 +319,7 @@ bool DecodeSession::open_output()
     if (settings().log_decodes)
         m_engine.m_log.add(m_output_path);
     m_part = split_part_number(m_bare_name, m_extension, settings().sort_by_extension != 0);
-    m_display_name = lower_ascii(m_bare_name + m_extension);
+    m_display_name = text::to_lower(m_bare_name + m_extension);
     m_engine.m_input_display = m_display_name;
     post_update();
     return true;
@@ -475,15 +476,15 @@ bool DecodeSession::next_input_file()
     std::string directory = m_input_dir;
     std::vector<NextPartCandidate> candidates;
     // An EMBL part names its follower in its "include" line.
-    if (!m_include_name.empty() && is_valid_file_name(lower_ascii(m_include_name)))
-        candidates.push_back({ lower_ascii(m_include_name), m_part.base });
+    if (!m_include_name.empty() && is_valid_file_name(text::to_lower(m_include_name)))
+        candidates.push_back({ text::to_lower(m_include_name), m_part.base });
     else
         candidates = next_part_candidates(m_part, m_extension);
     m_include_name.clear();
 
     for (;;) {
         for (const NextPartCandidate& candidate : candidates) {
-            std::string path = lower_ascii(directory + candidate.file_name);
+            std::string path = text::to_lower(directory + candidate.file_name);
             if (files().file_exists(path)) {
                 m_input_path = path;
                 std::size_t dot = candidate.file_name.rfind('.');
@@ -516,7 +517,7 @@ bool DecodeSession::next_input_file()
             report("User did not input next file.");
             return false;
         }
-        std::string path = lower_ascii(*chosen);
+        std::string path = text::to_lower(*chosen);
         std::size_t slash = path.find_last_of("\\:");
         if (slash != std::string::npos)
             directory = path.substr(0, slash + 1);

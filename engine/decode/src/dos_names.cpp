@@ -26,6 +26,5 @@ bool is_valid_file_name(std::string_view name)
     return is_valid_base(base) && checked_extension(extension).has_value();
 }
 
-std::string lower_ascii(std::string_view text) { return text::to_lower(text); }
 
 } // namespace vme::decode

@@ -1,4 +1,5 @@
 #include <decode/dos_names.h>
+#include <text/ascii.h>
 #include <decode/part_sequence.h>
 
 #include <charconv>
@@ -60,7 +61,7 @@ PartName split_part_number(std::string_view name, std::string_view extension, bo
 
 std::string part_file_name(std::string base, std::uint32_t number, bool in_extension, std::string_view extension)
 {
-    base = lower_ascii(base);
+    base = text::to_lower(base);
     std::string digits = std::to_string(number);
     if (in_extension) {
         // The whole at most 12 characters, the extension at most 3.
@@ -77,7 +78,7 @@ std::string part_file_name(std::string base, std::uint32_t number, bool in_exten
     }
     while (base.size() + digits.size() > 8 && !base.empty())
         base.pop_back();
-    return base + digits + lower_ascii(extension);
+    return base + digits + text::to_lower(extension);
 }
 
 std::vector<NextPartCandidate> next_part_candidates(const PartName& part, std::string_view extension)

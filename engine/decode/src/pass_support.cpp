@@ -1,4 +1,5 @@
 #include <decode/pass_support.h>
+#include <text/ascii.h>
 
 #include <decode/dos_names.h>
 #include <decode/output_naming.h>
@@ -63,7 +64,7 @@ bool accept_repaired_output_name(DecodeSession& session, int code)
     // The repair's output path is the engine's output name while it runs.
     const std::string& repaired = session.engine().output_name();
     const std::string bare = repaired.substr(repaired.find_last_of("\\:") + 1);
-    if (lower_ascii(strip_name_quotes(session.header_name())) == lower_ascii(bare))
+    if (text::to_lower(strip_name_quotes(session.header_name())) == text::to_lower(bare))
         return true;
     const UserMessage ask = message_box("ERROR VME" + message_number(code) + ": Script internal filenames do not match. Abort Script?",
         kMbIconQuestion, kSoundQuestion, kLevelMedium, kMbYesNo, kIdYes);

@@ -1,4 +1,5 @@
 #include "fake_host.h"
+#include <text/ascii.h>
 
 #include <formats/uu.h>
 
@@ -114,12 +115,6 @@ private:
     std::vector<std::string>* m_blocks;
 };
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 FakeHost::FakeHost()
@@ -130,7 +125,7 @@ FakeHost::FakeHost()
 
 std::filesystem::path FakeHost::local(const std::string& dos_path) const
 {
-    std::string rest = lower(dos_path);
+    std::string rest = text::to_lower(dos_path);
     if (rest.rfind("c:\\", 0) == 0)
         rest = rest.substr(3);
     else if (rest.rfind("c:", 0) == 0)

@@ -22,6 +22,5 @@ std::optional<std::string> checked_extension(std::string_view extension);
 // must pass. A name holding a path separator or a drive never passes.
 bool is_valid_file_name(std::string_view name);
 
-std::string lower_ascii(std::string_view text);
 
 } // namespace vme::decode

@@ -1,4 +1,5 @@
 #include <engine_test/memory_disk.h>
+#include <text/ascii.h>
 
 #include <decode/dos_names.h>
 
@@ -9,7 +10,7 @@ namespace engine_test {
 
 using namespace vme::decode;
 
-std::string MemoryDisk::key(const std::string& path) { return lower_ascii(path); }
+std::string MemoryDisk::key(const std::string& path) { return text::to_lower(path); }
 
 std::string MemoryDisk::directory_of(const std::string& path)
 {

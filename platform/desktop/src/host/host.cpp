@@ -194,13 +194,6 @@ std::set<std::string>& modules_replying_when_ended()
     return modules;
 }
 
-std::string upper_name(std::string name)
-{
-    for (auto& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
 int exit_status_of(int code)
 {
     return code >= 0 && code <= 255 ? code : 1;
@@ -260,7 +253,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
         if (started < HINSTANCE_ERROR)
             return { ReplyStatus::StartFailed, "cannot start " + request.module + " (error " + std::to_string(started) + ")" };
         const HTASK task = win::task_of_instance(static_cast<HINSTANCE>(started));
-        if (task == 0 || !modules_replying_when_ended().contains(upper_name(request.module)))
+        if (task == 0 || !modules_replying_when_ended().contains(text::to_upper(request.module)))
             return { ReplyStatus::Started, {} };
         follow_up = [&desk, task]() -> Reply {
             const auto outcome = desk.wait_for_outcome(task);
@@ -305,7 +298,7 @@ HandOver this_start(int argc, char** argv, const char* module)
 
 void set_start_reply(const char* module, StartReply reply)
 {
-    const std::string name = upper_name(module ? module : "");
+    const std::string name = text::to_upper(module ? module : "");
     if (reply == StartReply::WhenEnded)
         modules_replying_when_ended().insert(name);
     else
