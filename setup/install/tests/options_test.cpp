@@ -11,6 +11,7 @@
 #include <desktop/desktop.h>
 #include <win/display.h>
 #include <win/dos.h>
+#include <win/gdi.h>
 #include <win/module.h>
 #include <win/profile.h>
 #include <win/user.h>
@@ -540,7 +541,7 @@ TEST_F(Options, AHostileScriptInstallsNothingOutsideTheDestination)
     std::string outside_dos = "Z:" + (m_temp.path() / "outside").string();
     std::replace(outside_dos.begin(), outside_dos.end(), '/', '\\');
     test_support::write_file(c("package/zfile.txt"), "from the package: zfile.txt");
-    write_inf("[Install]\r\nSkipWelcome=1\r\nINIFile=app.ini\r\nAutoCreateDir=1\r\nFileNum=8\r\n"
+    write_inf("[Install]\r\nSkipWelcome=1\r\nINIFile=..\\..\\evil.ini\r\nAutoCreateDir=1\r\nFileNum=8\r\n"
               "File8=" + outside_dos + "\\zfile.txt\r\nDir6=" + outside_dos + "\\zdir\r\n"
               "File1=..\\..\\x.txt\r\nFile2=C:\\WINDOWS\\..\\..\\etc\\passwd\r\nFile3=/etc/hostile.txt\r\n"
               "File4=\\abs.txt\r\nFile5=link\\inside.txt\r\nFile6=good.txt\r\nFile7=..\\..\\evil.dll\r\nWinDir7=1\r\n"
@@ -666,6 +667,59 @@ TEST_F(Options, InstallOverAPreviousVersionAsksFirst)
     EXPECT_TRUE(has_line(lines, "Overwriting old configuration..."));
     EXPECT_EQ(test_support::read_file(c("app/a.txt")), "a");
     EXPECT_EQ(product_value("Version", "Version"), "2.0");
+}
+
+TEST_F(Options, TheSubdirectoryBoxFollowsAutoCreateDir)
+{
+    struct Case {
+        const char* mode;
+        const char* answer; // the box as the user sets it (refused while it is disabled)
+        bool made;
+    };
+    const Case cases[] = {
+        { "0", "0", false },
+        { "0", "1", true },
+        { "1", "0", false },
+        { "1", "", true },
+        { "2", "0", true },
+        { "3", "1", false },
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string("AutoCreateDir=") + t.mode + " box " + t.answer);
+        fs::remove_all(c("app"));
+        fs::create_directories(c("app"));
+        write_inf(std::string("[Install]\r\nSkipWelcome=1\r\nAutoCreateDir=") + t.mode + "\r\nDir1=made\r\nFileNum=1\r\nFile1=a.txt\r\n");
+        test_support::write_file(c("package/a.txt"), "a");
+        const std::string field = *t.answer ? std::string(" field.103=") + t.answer : std::string();
+        run_installer("", ("dialog name=OPTIONS" + field + " answer=Install\ndialog name=OPTIONS answer=Exit\n").c_str());
+        EXPECT_EQ(fs::is_directory(c("app/made")), t.made);
+    }
+}
+
+TEST_F(Options, TheProgressBarShowsTheShareOfFilesDone)
+{
+    write_inf("[Install]\r\nSkipWelcome=1\r\nFileNum=2\r\nFile1=a.txt\r\nFile2=b.txt\r\n");
+    std::optional<gdi::Rgb> left, right;
+    g_hooks.install_file = [&](UINT, const std::string&, const std::string& dest_name, const std::string&, const std::string&,
+                               std::string&) -> DWORD {
+        if (dest_name != "b.txt")
+            return 0;
+        // One file of two is done.
+        const HWND dialog = GetActiveWindow();
+        const HWND bar = GetDlgItem(dialog, install::ids::OptionsProgress);
+        const gdi::Image picture = gdi::render_window(dialog);
+        RECT d {}, b {};
+        GetWindowRect(dialog, &d);
+        GetWindowRect(bar, &b);
+        const int y = (b.top + b.bottom) / 2 - d.top;
+        left = picture.pixel(b.left - d.left + 3, y);
+        right = picture.pixel(b.right - d.left - 4, y);
+        return 0;
+    };
+    run_installer("");
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(*left, (gdi::Rgb { 0, 0, 192 })) << "the done share: light grey masked with blue";
+    EXPECT_EQ(*right, (gdi::Rgb { 192, 192, 192 }));
 }
 
 } // namespace
