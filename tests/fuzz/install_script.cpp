@@ -2,9 +2,12 @@
 // settings-file lookup answered from the same text), the numbered lists
 // with their end markers, the welcome block and the settings rules with
 // their marker bytes. Every value stays within 255 characters, a split
-// rule gives back its own bytes, and the welcome text keeps its limits.
+// rule gives back its own bytes, the welcome text keeps its limits, a File
+// entry splits into parts that give back its text, and a name taken as
+// relative never climbs above its directory.
 #include "fuzz_support.h"
 
+#include <install/install_names.h>
 #include <install/install_script.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,6 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (const auto rule = split_rule(text)) {
                 fuzz::require(rule->key.size() + 1 + rule->value.size() == text.size());
                 fuzz::require(text.compare(0, rule->key.size(), rule->key) == 0);
+            }
+        }
+
+    for (const char* key : { "File", "Dir" })
+        for (const auto& value : read_numbered(script, "Install", key, "$$$$$$$$.###")) {
+            const FileEntry entry = parse_file_entry(value);
+            fuzz::require(entry.directory + entry.name + entry.extra + (entry.has_item_fields ? "," + entry.item_fields : "") == value);
+            fuzz::require(entry.name.find_first_of("\\/") == std::string::npos);
+            if (!is_relative_name(value))
+                continue;
+            fuzz::require(value.find(':') == std::string::npos && (value.empty() || (value.front() != '\\' && value.front() != '/')));
+            std::size_t start = 0;
+            for (std::size_t end; start <= value.size(); start = end + 1) {
+                end = value.find_first_of("\\/", start);
+                if (end == std::string::npos)
+                    end = value.size();
+                const std::string part = value.substr(start, end - start);
+                fuzz::require(part != ".." && part != ".");
             }
         }
 

@@ -95,7 +95,7 @@ public:
     }
 
     void make_subdirectories();
-    // The files of every disk; false when the copy was ended early.
+    // The files of every disk, until the copy is ended.
     void copy_disks();
     void finish();
 
@@ -105,7 +105,7 @@ private:
     long number(const std::string& key, long fallback) const { return read_number(m_script, "Install", key, fallback); }
 
     bool wait_for_disk(int disk);
-    FileJob prepare(int disk, int number);
+    FileJob prepare(int disk, int file);
     FileOutcome install(const FileJob& job);
     void report(const FileJob& job, FileOutcome outcome);
     void stamp(const std::string& path);
@@ -166,14 +166,14 @@ bool Copier::wait_for_disk(int disk)
     }
 }
 
-FileJob Copier::prepare(int disk, int number)
+FileJob Copier::prepare(int disk, int file)
 {
     FileJob job;
     job.disk = disk;
-    job.number = number;
-    job.entry = parse_file_entry(read_text(m_script, "Install", NumberedKey("File", number), kNoMoreFiles));
-    const bool windows = read_number(m_script, "Install", NumberedKey("WinDir", number), 0) == 1;
-    const bool system = read_number(m_script, "Install", NumberedKey("SysDir", number), 0) == 1;
+    job.number = file;
+    job.entry = parse_file_entry(read_text(m_script, "Install", NumberedKey("File", file), kNoMoreFiles));
+    const bool windows = number(NumberedKey("WinDir", file), 0) == 1;
+    const bool system = number(NumberedKey("SysDir", file), 0) == 1;
     if (!is_plain_name(job.entry.name))
         return job;
     std::optional<std::string> dir;

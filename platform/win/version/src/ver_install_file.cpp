@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,11 +147,11 @@ public:
 
     DWORD write(const Source& source)
     {
-        static unsigned counter = 0;
+        std::random_device random;
         Fd file;
         for (int attempt = 0; attempt < 1000 && file.fd < 0; ++attempt) {
             char name[16];
-            std::snprintf(name, sizeof name, "~vif%04x.tmp", (static_cast<unsigned>(::getpid()) + ++counter) & 0xFFFF);
+            std::snprintf(name, sizeof name, "~vif%04x.tmp", random() & 0xFFFFu);
             m_name = name;
             m_path = m_dir / m_name;
             file.fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
