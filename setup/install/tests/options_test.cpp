@@ -722,4 +722,20 @@ TEST_F(Options, TheProgressBarShowsTheShareOfFilesDone)
     EXPECT_EQ(*right, (gdi::Rgb { 192, 192, 192 }));
 }
 
+TEST_F(Options, InstallAllReplacesAReadOnlyFileWithoutAQuestion)
+{
+    test_support::write_file(c("package/a.exe"), with_stamp("package a", "1.0"));
+    test_support::write_file(c("package/b.txt"), "package b");
+    test_support::write_file(c("app/a.exe"), with_stamp("disk a", "2.0"));
+    test_support::write_file(c("app/b.txt"), "disk b");
+    ASSERT_EQ(FileSetAttr("C:\\APP\\B.TXT", faReadOnly), 0);
+    write_inf("[Install]\r\nSkipWelcome=1\r\nFileNum=2\r\nFile1=a.exe\r\nFile2=b.txt\r\n");
+    const auto lines = run_installer("dialog name=SKIP answer=\"Install All\"\n");
+    EXPECT_EQ(test_support::read_file(c("app/a.exe")), with_stamp("package a", "1.0"));
+    EXPECT_EQ(test_support::read_file(c("app/b.txt")), "package b");
+    EXPECT_EQ(form_count("SKIP"), 1) << "asked about the older file only";
+    EXPECT_FALSE(has_line(lines, "Destination file \"b.txt\" is Write-Protected..."));
+    EXPECT_TRUE(has_line(lines, "Installation Successful!"));
+}
+
 } // namespace
