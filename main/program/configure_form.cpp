@@ -29,9 +29,9 @@ constexpr const char* kGroupCaptions[kNotebookPages] = { "Encode Options", "Deco
 constexpr PageMaker kPageMakers[kNotebookPages] = {
     MakeEncodePage,
     MakeDecodePage,
-    nullptr, // Velmora
-    nullptr, // Tandrel
-    nullptr, // ZIP/UNZIP
+    MakeVelmoraPage,
+    MakeTandrelPage,
+    MakeZipUnzipPage,
     nullptr, // Hook App
     nullptr, // TCP/IP
     nullptr, // E-Mail/Post

@@ -1,6 +1,7 @@
 // The Decode page of the notebook: what follows a decode, the code type, the
 // output directory and who names the files, and the list of extensions the
 // decoder takes with its Associate button.
+#include "coding_option_forms.h"
 #include "control_at.h"
 #include "notebook_page.h"
 
@@ -46,14 +47,20 @@ public:
         de_TandrelFirst = &box("de_TandrelFirst", 10, 62, "Ta&ndrel First");
         de_DumpDirectory->OnClick = [this](vcl::TObject&) { ExclusiveBoxes(*de_DumpDirectory, *de_TandrelFirst); };
         de_TandrelFirst->OnClick = [this](vcl::TObject&) { ExclusiveBoxes(*de_TandrelFirst, *de_DumpDirectory); };
+        de_RunDecoded->OnClick = [this](vcl::TObject&) { RunDecodedClicked(); };
+        m_host.links.run_decoded = [this] { return de_RunDecoded->Checked(); };
+        m_host.links.clear_run_decoded = [this] { de_RunDecoded->SetChecked(false); };
         at<vcl::TLabel>(g, "Label28", 10, 92, 70, 16, "Code Ty&pe:");
         de_DecCode = &at<vcl::TComboBox>(g, "de_DecCode", 82, 88, 130, 22, nullptr, vcl::TComboBoxStyle::DropDownList);
         de_DecCode->Items().Assign({ "UUE", "XXE", "User Defined", "BASE64 (MIME)", "BINHEX", "BTOA", "BOO", "Auto-1", "Auto-2" });
         de_DecCode->OnChange = [this](vcl::TObject&) { DecodeCodeChanged(); };
         Decoded_File_Directory = &at<vcl::TRadioGroup>(g, "Decoded_File_Directory", 10, 118, 290, 90, "Decoded File Direc&tory");
         Decoded_File_Directory->Items().Assign({ "Def&ault to location of Input file", "User select &on Decode", "&Set: " });
-        de_SetDDir = &at<vcl::TEdit>(g, "de_SetDDir", 60, 182, 230, 22, nullptr);
+        de_SetDDir = &at<vcl::TEdit>(g, "de_SetDDir", 60, 182, 194, 22, nullptr);
         de_SetDDir->SetMaxLength(255);
+        at<vcl::TButton>(g, "de_QM1", 258, 182, 32, 22, "...").OnClick = [this](vcl::TObject&) {
+            m_host.browse_directory(*de_SetDDir, "Decoded File Directory");
+        };
         auto& names = at<vcl::TGroupBox>(g, "Decoded_File_Name", 10, 212, 290, 64, "Decoded &File Name");
         de_NameVelmora = &at<vcl::TRadioButton>(names, "de_NameVelmora", 8, 20, 130, 20, "&Velmora select");
         de_NameUser = &at<vcl::TRadioButton>(names, "de_NameUser", 148, 20, 130, 20, "&User select");
@@ -115,7 +122,7 @@ private:
         p.tandrel_first = de_TandrelFirst->Checked();
         p.dir_option = static_cast<std::int16_t>(Decoded_File_Directory->ItemIndex());
         p.directory = de_SetDDir->Text();
-        p.code_type = static_cast<std::int16_t>(de_DecCode->ItemIndex());
+        p.code_type = static_cast<std::int16_t>(de_DecCode->Tag());
         p.name_user = de_NameUser->Checked();
         return p;
     }
@@ -128,11 +135,24 @@ private:
         other.SetEnabled(!clicked.Checked());
     }
 
+    // Run Decoded and a virus scan of the decoded files exclude each other.
+    void RunDecodedClicked()
+    {
+        if (m_loading || !de_RunDecoded->Checked() || !m_host.links.scanner_on || !m_host.links.scanner_on())
+            return;
+        if (m_host.warnings())
+            m_host.tell("The Run Decoded and Virus Scanning options are mutually exclusive for obvious reasons. Virus Scanning has been disabled.",
+                "Run Decoded", 6);
+        m_host.links.disable_scanner();
+    }
+
     void DecodeCodeChanged()
     {
         if (m_loading)
             return;
         int code = de_DecCode->ItemIndex();
+        if (code == 3)
+            AskBase64Method(m_host.core, m_host.notebook());
         if (code == 2 && m_host.core.engine().set(EngineText::AlternateTable, "Status_Return").size() != 64) {
             m_host.tell("You must first create a valid code table!", "Decode Code Type");
             code = 0;

@@ -1,8 +1,11 @@
 // The Encode page of the notebook: check boxes of the encoded files' parts,
 // the bytes per file with its lines label, extension, code and file types,
 // the output directory and who names the files.
+#include "coding_option_forms.h"
 #include "control_at.h"
 #include "notebook_page.h"
+
+#include <velmora/encode_page_rules.h>
 
 #include <vcl/extctrls.h>
 #include <vcl/stdctrls.h>
@@ -11,7 +14,7 @@ namespace velmora {
 
 namespace {
 
-class EncodePageForm final : public NotebookPage {
+class EncodePageForm final : public NotebookPage, private EncodeRuleHost {
 public:
     explicit EncodePageForm(PageHost& host)
         : m_host(host)
@@ -26,15 +29,16 @@ public:
             "I&nclude Table", "Make EM&BL Files", "Sin&gle File", "All &In One File", "Number b&y Ext.", "&ZIP First", "Auto E-Mai&l/Post" };
         for (int i = 0; i < 12; ++i)
             m_en[i] = &at<vcl::TCheckBox>(g, kNames[i], 10 + (i % 3) * 150, 18 + (i / 3) * 22, 140, 20, kCaptions[i]);
-        m_en[2]->OnClick = [this](vcl::TObject&) { HeadersClicked(); };
+        for (const EncodeBox box : { EncodeBox::Headers, EncodeBox::EmblFile, EncodeBox::SingleFile, EncodeBox::AllOneFile, EncodeBox::NumberByExtension })
+            Box(box).OnClick = [this, box](vcl::TObject&) { BoxClicked(box); };
         en_BLPerFileLabel = &at<vcl::TLabel>(g, "en_BLPerFileLabel", 10, 110, 220, 16, nullptr);
         en_BLPerFile = &at<vcl::TEdit>(g, "en_BLPerFile", 232, 106, 90, 22, nullptr);
         en_BLPerFile->SetMaxLength(8);
         en_BLPerFile->OnChange = [this](vcl::TObject&) { BytesPerFileChanged(); };
-        at<vcl::TLabel>(g, "en_EncExtLabel", 10, 136, 220, 16, "E&xtension for Encoded Files:");
+        en_EncExtLabel = &at<vcl::TLabel>(g, "en_EncExtLabel", 10, 136, 220, 16, "E&xtension for Encoded Files:");
         en_EncExt = &at<vcl::TEdit>(g, "en_EncExt", 232, 132, 90, 22, nullptr);
         en_EncExt->SetMaxLength(7);
-        at<vcl::TLabel>(g, "CodeTypeLabel", 10, 162, 80, 16, "&Code Type:");
+        CodeTypeLabel = &at<vcl::TLabel>(g, "CodeTypeLabel", 10, 162, 80, 16, "&Code Type:");
         en_EncCode = &at<vcl::TComboBox>(g, "en_EncCode", 92, 158, 130, 22, nullptr, vcl::TComboBoxStyle::DropDownList);
         en_EncCode->Items().Assign({ "UUE", "XXE", "User Defined", "BASE64 (MIME)", "BINHEX", "BTOA", "BOO" });
         en_EncCode->OnChange = [this](vcl::TObject&) { EncodeCodeChanged(); };
@@ -44,14 +48,26 @@ public:
         en_FileType->OnChange = [this](vcl::TObject&) { UpdateLinesLabel(); };
         Encoded_File_Directory = &at<vcl::TRadioGroup>(g, "Encoded_File_Directory", 10, 186, 300, 90, "Encoded File Direc&tory");
         Encoded_File_Directory->Items().Assign({ "Def&ault to location of Input file", "User select &on Encode", "&Set: " });
-        en_SetEDir = &at<vcl::TEdit>(g, "en_SetEDir", 60, 250, 240, 22, nullptr);
+        en_SetEDir = &at<vcl::TEdit>(g, "en_SetEDir", 60, 250, 204, 22, nullptr);
         en_SetEDir->SetMaxLength(255);
+        at<vcl::TButton>(g, "en_QM1", 268, 250, 32, 22, "...").OnClick = [this](vcl::TObject&) {
+            m_host.browse_directory(*en_SetEDir, "Encoded File Directory");
+        };
         auto& names = at<vcl::TGroupBox>(g, "Encoded_File_Name", 318, 186, 136, 90, "Encoded File Na&me");
         en_NameVelmora = &at<vcl::TRadioButton>(names, "en_NameVelmora", 8, 20, 120, 20, "&Velmora select");
         en_NameUser = &at<vcl::TRadioButton>(names, "en_NameUser", 8, 46, 120, 20, "&User select");
     }
 
-    void Load(const SettingsFile& file) override { Show(load_encode_page(file)); }
+    // Loads the page and runs the code-type rules once over what it shows.
+    void Load(const SettingsFile& file) override
+    {
+        Show(load_encode_page(file));
+        m_loading = true;
+        EncodeControls controls = Controls();
+        encode_code_type_changed(controls, *this, true);
+        ShowControls(controls);
+        m_loading = false;
+    }
 
     std::optional<PageRefusal> Save(PassContext& pass) const override { return save_encode_page(Values(), pass); }
 
@@ -61,20 +77,13 @@ private:
         m_loading = true;
         m_encode = p;
         m_accepted_bytes = p.bytes_per_file;
-        const bool values[] = { p.line_checksum, p.file_checksum, p.headers, p.file_description, p.descriptive_name, p.include_table, p.embl_file,
-            p.single_file, p.all_one_file, p.number_by_extension, p.zip_first, p.auto_email };
-        for (int i = 0; i < 12; ++i)
-            m_en[i]->SetChecked(values[i]);
-        m_en[3]->SetEnabled(p.headers);
+        ShowControls(encode_controls(p));
         en_BLPerFile->SetText(std::to_string(p.bytes_per_file));
         en_EncExt->SetText(p.extension);
-        en_EncCode->SetItemIndex(p.code_type);
-        en_EncCode->SetTag(p.code_type);
         en_FileType->SetItemIndex(p.file_type);
         en_FileType->SetTag(p.file_type);
         Encoded_File_Directory->SetItemIndex(p.dir_option);
         en_SetEDir->SetText(p.directory);
-        (p.name_user ? en_NameUser : en_NameVelmora)->SetChecked(true);
         UpdateLinesLabel();
         m_loading = false;
     }
@@ -87,33 +96,82 @@ private:
         for (int i = 0; i < 12; ++i)
             *values[i] = m_en[i]->Checked();
         p.extension = en_EncExt->Text();
-        p.code_type = static_cast<std::int16_t>(en_EncCode->ItemIndex());
-        p.file_type = static_cast<std::int16_t>(en_FileType->ItemIndex());
+        p.code_type = static_cast<std::int16_t>(en_EncCode->Tag());
+        p.file_type = static_cast<std::int16_t>(en_FileType->Tag());
         p.dir_option = static_cast<std::int16_t>(Encoded_File_Directory->ItemIndex());
         p.directory = en_SetEDir->Text();
         p.name_user = en_NameUser->Checked();
         return p;
     }
 
-    void HeadersClicked()
+    vcl::TCheckBox& Box(EncodeBox box) const { return *m_en[static_cast<std::size_t>(box)]; }
+
+    // The controls the rules act on, as they are now.
+    EncodeControls Controls() const
     {
-        m_en[3]->SetEnabled(m_en[2]->Checked());
-        if (!m_en[2]->Checked())
-            m_en[3]->SetChecked(false);
+        EncodeControls c;
+        for (std::size_t i = 0; i < kEncodeBoxes; ++i)
+            c.boxes[i] = { m_en[i]->Checked(), m_en[i]->Enabled() };
+        c.code_type = static_cast<std::int16_t>(en_EncCode->ItemIndex());
+        c.code_type_enabled = en_EncCode->Enabled();
+        c.extension_enabled = en_EncExt->Enabled();
+        c.bytes_per_file_enabled = en_BLPerFile->Enabled();
+        c.name_user = en_NameUser->Checked();
+        c.names_enabled = en_NameUser->Enabled();
+        return c;
+    }
+
+    // Shows what a rule left; the boxes' own click rules do not run meanwhile.
+    void ShowControls(const EncodeControls& c)
+    {
+        m_showing = true;
+        for (std::size_t i = 0; i < kEncodeBoxes; ++i) {
+            m_en[i]->SetChecked(c.boxes[i].checked);
+            m_en[i]->SetEnabled(c.boxes[i].enabled);
+        }
+        en_EncCode->SetItemIndex(c.code_type);
+        en_EncCode->SetTag(c.code_type);
+        for (vcl::TControl* control : { static_cast<vcl::TControl*>(CodeTypeLabel), static_cast<vcl::TControl*>(en_EncCode) })
+            control->SetEnabled(c.code_type_enabled);
+        en_EncExtLabel->SetEnabled(c.extension_enabled);
+        en_EncExt->SetEnabled(c.extension_enabled);
+        en_BLPerFileLabel->SetEnabled(c.bytes_per_file_enabled);
+        en_BLPerFile->SetEnabled(c.bytes_per_file_enabled);
+        (c.name_user ? en_NameUser : en_NameVelmora)->SetChecked(true);
+        en_NameUser->SetEnabled(c.names_enabled);
+        en_NameVelmora->SetEnabled(c.names_enabled);
+        m_showing = false;
+    }
+
+    void BoxClicked(EncodeBox box)
+    {
+        if (m_showing)
+            return;
+        EncodeControls controls = Controls();
+        encode_box_clicked(controls, box, *this, m_loading);
+        ShowControls(controls);
     }
 
     void EncodeCodeChanged()
     {
-        int code = en_EncCode->ItemIndex();
-        if (!m_loading && code == static_cast<int>(EncodeCode::User)
-            && m_host.core.engine().set(EngineText::AlternateTable, "Status_Return").size() != 64) {
-            m_host.tell("You must first create a valid code table!", "Encode Code Type");
-            code = 0;
-            en_EncCode->SetItemIndex(0);
-        }
-        if (!m_loading)
-            en_EncCode->SetTag(code);
+        if (m_showing)
+            return;
+        EncodeControls controls = Controls();
+        encode_code_type_changed(controls, *this, m_loading);
+        ShowControls(controls);
     }
+
+    bool ask_header_options(EncodeCode code) override
+    {
+        if (code == EncodeCode::BinHex)
+            return ShowHqxHeaderDialog(m_host.core, m_host.notebook());
+        if (code == EncodeCode::Btoa)
+            return ShowBtoaHeaderDialog(m_host.core, m_host.notebook());
+        return ShowHeaderTypeDialog(m_host.core, m_host.notebook());
+    }
+    void set_header_type(std::int16_t type) override { m_host.core.engine().set(EngineFlag::EncHeaderType, type); }
+    bool has_code_table() override { return m_host.core.engine().set(EngineText::AlternateTable, "Status_Return").size() == 64; }
+    void tell_no_code_table() override { m_host.tell("You must first create a valid code table!", "Encode Code Type"); }
 
     void UpdateLinesLabel()
     {
@@ -143,12 +201,15 @@ private:
 
     PageHost& m_host;
     bool m_loading { false };
+    bool m_showing { false };
     std::int32_t m_accepted_bytes { 0 };
     EncodePage m_encode;
     vcl::TCheckBox* m_en[12] {};
     vcl::TLabel* en_BLPerFileLabel { nullptr };
     vcl::TEdit* en_BLPerFile { nullptr };
+    vcl::TLabel* en_EncExtLabel { nullptr };
     vcl::TEdit* en_EncExt { nullptr };
+    vcl::TLabel* CodeTypeLabel { nullptr };
     vcl::TComboBox* en_EncCode { nullptr };
     vcl::TComboBox* en_FileType { nullptr };
     vcl::TRadioGroup* Encoded_File_Directory { nullptr };

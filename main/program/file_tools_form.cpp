@@ -1,6 +1,7 @@
 // TFILETOOLS, "Velmora Join/Split Files": the join and split pages over
 // the file tools of velmora/file_tools.h.
 #include "tool_forms.h"
+#include "browse_file.h"
 #include "control_at.h"
 
 #include <velmora/file_tools.h>
@@ -28,12 +29,6 @@ namespace {
 constexpr const char* kCaption = "Join/Split Files";
 constexpr vcl::TModalResult kHandOff = 1;
 constexpr vcl::TModalResult kDone = 2;
-
-std::string directory_of(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of("\\:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 class TFILETOOLS final : public vcl::TForm {
 public:
@@ -323,24 +318,7 @@ private:
     void BrowseConcatenation() { Browse(*ft_SeqInto, "Concatenation Filename"); }
     void BrowseToSplit() { Browse(*ft_ToSplit, "Select File to Split"); }
 
-    void Browse(vcl::TEdit& field, const char* title)
-    {
-        common::TKZDialog dialog;
-        dialog.SetTitle(title);
-        dialog.SetFilter("All Files (*.*)|*.*");
-        dialog.SetOptions(common::ofHideReadOnly);
-        const std::string current = field.Text();
-        if (FileExists(current)) {
-            dialog.SetInitialDir(directory_of(current));
-            dialog.SetFileName(text::to_lower(current.substr(directory_of(current).size())));
-        } else {
-            dialog.SetFileName("*.*");
-        }
-        if (dialog.Execute(Handle(), 0, 0))
-            field.SetText(text::to_lower(dialog.FileName()));
-        field.SetFocus();
-        field.SelectAll();
-    }
+    void Browse(vcl::TEdit& field, const char* title) { BrowseFileInto(field, Handle(), title); }
 
     void ChooseDirectory()
     {

@@ -7,6 +7,7 @@
 #include <velmora/main_core.h>
 
 #include <vcl/stdctrls.h>
+#include <win/user.h>
 
 #include <functional>
 #include <memory>
@@ -15,17 +16,33 @@
 
 namespace velmora {
 
+// Fields that one page's rules read or change on another page; each page
+// fills in its own when it is built, and an empty one is a page not made.
+struct PageLinks {
+    std::function<bool()> scanner_on; // Misc.: a virus-scanner choice other than Disabled
+    std::function<void()> disable_scanner; // Misc.: choose Disabled
+    std::function<bool()> run_decoded; // Decode: Run Decoded checked
+    std::function<void()> clear_run_decoded; // Decode: uncheck Run Decoded
+};
+
 // What a page needs of the notebook around it.
 struct PageHost {
     MainCore& core;
     HWND main; // the main window
     std::function<HWND()> notebook; // the notebook's window, owner of the page's messages
+    PageLinks links {};
+
+    // [Velmora] Warnings, as the pages read it (off when missing).
+    bool warnings() const { return core.settings().read_int("Velmora", "Warnings", 0) != 0; }
 
     // An exclamation message over the notebook; the answer (IDOK...).
     int tell(const std::string& text, const std::string& caption, int sound = 8) const
     {
         return tell_user(core.engine(), notebook(), text, caption, MB_ICONEXCLAMATION, sound, 0);
     }
+    // Asks the directory dialog over the notebook and puts the choice, in lower
+    // case, into the field; the field is then selected and focused.
+    void browse_directory(vcl::TEdit& field, const char* caption) const;
 };
 
 class NotebookPage {
@@ -43,5 +60,8 @@ using PageMaker = std::unique_ptr<NotebookPage> (*)(PageHost& host);
 
 std::unique_ptr<NotebookPage> MakeEncodePage(PageHost& host);
 std::unique_ptr<NotebookPage> MakeDecodePage(PageHost& host);
+std::unique_ptr<NotebookPage> MakeVelmoraPage(PageHost& host);
+std::unique_ptr<NotebookPage> MakeTandrelPage(PageHost& host);
+std::unique_ptr<NotebookPage> MakeZipUnzipPage(PageHost& host);
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include <velmora/configuration.h>
 
+#include <text/ascii.h>
 #include <win/messages.h>
 
 namespace velmora {
@@ -32,9 +33,34 @@ SaveOutcome save_notebook(const std::vector<PageSave>& pages, int selected_page,
     }
     if (!pass.changes.commit(pass.file))
         return { SaveResult::WriteFailed, std::nullopt };
+    for (const auto& effect : pass.after_commit)
+        effect();
     if (apply)
         apply();
     return {};
+}
+
+std::optional<std::string> checked_directory(std::string typed, Engine& engine)
+{
+    if (typed.empty() || engine.ok_file_name(&typed, nullptr, nullptr) != 0)
+        return std::nullopt;
+    return text::to_lower(typed);
+}
+
+bool page_warnings_on(const SettingsFile& file)
+{
+    return file.read_int("Velmora", "Warnings", 0) != 0;
+}
+
+TellUser pass_warning(std::string text, std::string caption, int sound)
+{
+    TellUser message;
+    message.text = std::move(text);
+    message.caption = std::move(caption);
+    message.style = MB_ICONEXCLAMATION;
+    message.beep = MB_ICONEXCLAMATION;
+    message.sound = sound;
+    return message;
 }
 
 void cancel_notebook(const SettingsFile& file, int selected_page)

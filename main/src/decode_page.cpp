@@ -45,10 +45,10 @@ std::optional<PageRefusal> save_decode_page(const DecodePage& page, PassContext&
     out.set_flag(kDecode, "Tandrel", page.tandrel_first);
     out.set_int(kDecode, "DirOption", page.dir_option);
 
-    std::string directory = page.directory;
-    if (directory.empty() || pass.engine.ok_file_name(&directory, nullptr, nullptr) != 0)
+    const auto directory = checked_directory(page.directory, pass.engine);
+    if (!directory)
         return PageRefusal { 1, "Invalid SET Directory. To create this entry, use the \"Folder Icon\" dialog...", "Decode Directory" };
-    out.set(kDecode, "Directory", text::to_lower(directory));
+    out.set(kDecode, "Directory", *directory);
 
     // The page never lets the list empty; a list that is empty anyway keeps
     // the file's list rather than turning it into the built-in one.

@@ -84,10 +84,10 @@ std::optional<PageRefusal> save_encode_page(const EncodePage& page, PassContext&
     out.set(kEncode, "Extension", *extension);
 
     out.set_int(kEncode, "DirOption", page.dir_option);
-    std::string directory = page.directory;
-    if (directory.empty() || pass.engine.ok_file_name(&directory, nullptr, nullptr) != 0)
+    const auto directory = checked_directory(page.directory, pass.engine);
+    if (!directory)
         return encode_refusal("Invalid SET Directory. To create this entry, use the \"Folder Icon\" dialog...", "Encode Directory");
-    out.set(kEncode, "Directory", text::to_lower(directory));
+    out.set(kEncode, "Directory", *directory);
 
     out.set_int(kEncode, "CodeType", page.code_type);
     const auto code = static_cast<EncodeCode>(page.code_type);

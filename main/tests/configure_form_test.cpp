@@ -4,6 +4,7 @@
 #include "configure_form.h"
 #include "desktop_services.h"
 #include "dos_answers.h"
+#include "person_driver.h"
 #include "recording_engine.h"
 #include "velmora_form.h"
 
@@ -52,6 +53,7 @@ protected:
 
     TempSettings m_temp;
     desktop::Desktop m_desk;
+    PersonAtTheDesk m_person;
     desktop::AdoptedTask m_task;
     RecordingEngine m_engine;
     TVelmoraWin m_window;
@@ -64,7 +66,10 @@ TEST_F(ConfigureForm, MenuCommandOpensAtTheRememberedPageAndOkSavesAndApplies)
     core().state().configuration_page = 1;
     set_dos_answers("form name=TCONFIGURE answer=sd_AddDecExt field.sd_NewDecExt=zzz\n"
                     "form name=TCONFIGURE answer=sd_AddDecExt field.sd_NewDecExt=abcd\n"
-                    "form name=TCONFIGURE answer=OK field.en_EncExt=uue field.en_FileType=MAC field.de_DumpDirectory=1\n");
+                    "form name=TCONFIGURE answer=OK field.en_EncExt=uue field.de_DumpDirectory=1\n");
+    for (int i = 0; i < 2; ++i)
+        m_person.on("TCONFIGURE", [](Person&) {});
+    m_person.on("TCONFIGURE", [](Person& person) { EXPECT_TRUE(person.ChooseItem("en_FileType", 1)); });
     m_window.run_feature(SuiteCommand::Configure, 0);
     const SettingsFile file = m_temp.file();
     EXPECT_EQ(file.read_text("Encode", "Extension"), ".UUE");
@@ -131,6 +136,100 @@ TEST_F(ConfigureForm, DefaultsResetsTheShownPageOnly)
     EXPECT_EQ(file.read_text("Decode", "Ext17"), ".1");
     EXPECT_EQ(file.read_text("Encode", "Extension"), ".XXE");
     EXPECT_EQ(file.read_int("Tandrel", "Silent"), 1);
+}
+
+
+using Fields = std::map<std::string, std::string>;
+
+void expect_fields(const std::optional<Fields>& shown, const Fields& expected)
+{
+    ASSERT_TRUE(shown) << "not shown";
+    for (const auto& [name, value] : expected) {
+        const auto found = shown->find(name);
+        ASSERT_NE(found, shown->end()) << name;
+        EXPECT_EQ(found->second, value) << name;
+    }
+}
+
+void expect_keys(const SettingsFile& file, const std::map<std::string, std::string>& keys)
+{
+    for (const auto& [name, value] : keys) {
+        const auto dot = name.find('.');
+        const std::string section = name.substr(0, dot);
+        const std::string key = name.substr(dot + 1);
+        if (value == "<none>")
+            EXPECT_FALSE(file.has_key(section.c_str(), key.c_str())) << name;
+        else
+            EXPECT_EQ(file.read_text(section.c_str(), key.c_str(), "<none>"), value) << name;
+    }
+}
+
+TEST_F(ConfigureForm, EveryPageLoadsItsControlsAndOkWritesWhatWasChanged)
+{
+    struct Case {
+        const char* name;
+        int page;
+        std::string ini;
+        Fields loaded;
+        PersonAct act; // a person's choices before the answer below
+        std::string answers; // the dialogs' answers and the notebook's OK
+        std::map<std::string, std::string> after;
+    };
+    const std::vector<Case> cases = {
+        { "encode_binhex_chosen_as_boo", 0, "[Encode]\r\nCodeType=4\r\nSingleFile=0\r\nBytesPerFile=30000\r\nFileType=1\r\n",
+            { { "en_EncCode", "4" }, { "en_OneSingle", "1" }, { "en_Headers", "1" }, { "en_BLPerFile", "30000" }, { "en_FileType", "1" } },
+            [](Person& person) { EXPECT_TRUE(person.ChooseItem("en_EncCode", 6)); },
+            "form name=TCONFIGURE answer=OK field.en_EncExt=boo\n",
+            { { "Encode.CodeType", "6" }, { "Encode.Headers", "0" }, { "Encode.SingleFile", "1" }, { "Encode.AllOneFile", "0" },
+                { "Encode.Extension", ".BOO" }, { "Encode.FileType", "1" }, { "Encode.BytesPerFile", "30000" } } },
+        { "encode_embl_writes_uue", 0, "[Encode]\r\nCodeType=1\r\nLineCheckSum=1\r\n", { { "en_EncCode", "1" }, { "en_LCheckSum", "1" } },
+            [](Person& person) { EXPECT_TRUE(person.Click("en_EMBLFiles")); }, "form name=TCONFIGURE answer=OK\n",
+            { { "Encode.CodeType", "0" }, { "Encode.EMBLFile", "1" }, { "Encode.Headers", "0" }, { "Encode.LineCheckSum", "0" } } },
+        { "encode_base64_asks_the_header_type", 0, "", { { "en_EncCode", "0" }, { "en_Headers", "1" } },
+            [](Person& person) { EXPECT_TRUE(person.ChooseItem("en_EncCode", 3)); },
+            "form name=THEADER_TYPE answer=OK field.en_GuessCT=1\nform name=TCONFIGURE answer=OK\n",
+            { { "Encode.CodeType", "3" }, { "Encode.HeaderType", "1" }, { "Encode.GuessContentType", "1" }, { "Encode.Headers", "1" } } },
+        { "decode_base64_asks_the_method", 1, "[Decode]\r\nCodeType=1\r\n", { { "de_DecCode", "1" } },
+            [](Person& person) { EXPECT_TRUE(person.ChooseItem("de_DecCode", 3)); },
+            "form name=TB64_METHOD answer=OK field.B64Method=1\nform name=TCONFIGURE answer=OK\n",
+            { { "Decode.CodeType", "3" }, { "Decode.BASE64Method", "1" } } },
+        { "velmora_sounds_level_mode_and_line", 2, "[Velmora]\r\nSoundEffects=0\r\nMemorySwapMode=1\r\nMemorySwapSize=512\r\n",
+            { { "vm_Sounds", "0" }, { "vm_Interactive", "0" }, { "vm_MemSwap", "1" }, { "vm_MemSwapSize", "512" }, { "ModeBox", "0" },
+                { "vm_SetCMode", "644" }, { "Line_Length", "0" }, { "vm_SetCLine", "60" }, { "vm_MakeTable", kDefaultUserTable },
+                { "vm_TempDirectory", "c:\\velmora\\" } },
+            [](Person& person) {
+                EXPECT_TRUE(person.ChooseItem("vm_Sounds", 2));
+                EXPECT_TRUE(person.ChooseItem("vm_Interactive", 1));
+            },
+            "form name=TCONFIGURE answer=OK field.ModeBox=1 field.vm_SetCMode=755 field.Line_Length=1 field.vm_SetCLine=76 field.vm_AutoOW=1\n",
+            { { "Velmora.SoundEffects", "2" }, { "Velmora.InteractiveMode", "1" }, { "Encode.Mode", "755" }, { "Encode.CustomMode", "1" },
+                { "Velmora.LineLength", "76" }, { "Velmora.CustomLine", "1" }, { "Velmora.AutoOverwrite", "1" }, { "Velmora.MemorySwapSize", "512" },
+                { "Velmora.Table", kDefaultUserTable } } },
+        { "tandrel_sort_and_lines", 3, "[Tandrel]\r\nSwitchFLeft=1\r\nSwitchLoop=1\r\nHeaderBegin=BEGIN\r\n",
+            { { "wt_FLSort", "1" }, { "wt_FLOnly", "0" }, { "wt_BEGIN", "BEGIN" }, { "wt_END", "END" }, { "wt_FChars", "0" }, { "wt_Silent", "0" } },
+            [](Person&) {}, "form name=TCONFIGURE answer=OK field.wt_FLOnly=1 field.wt_BEGIN=\"\" field.wt_Silent=1\n",
+            { { "Tandrel.SwitchFLeft", "1" }, { "Tandrel.SwitchLoop", "0" }, { "Tandrel.HeaderBegin", "<none>" }, { "Tandrel.HeaderEnd", "END" },
+                { "Tandrel.Silent", "1" } } },
+        { "zip_programs_extension_and_window", 4, "[ZIP/UNZIP]\r\nZipShow=2\r\n",
+            { { "pk_ZIPFile", "zip" }, { "pk_UNZIPFile", "unzip" }, { "pk_ZIPExt", ".ZIP" }, { "Show_Options", "1" },
+                { "pk_SetPKDir", "c:\\velmora\\" } },
+            [](Person&) {},
+            "form name=TCONFIGURE answer=OK field.pk_ZIPFile=\"C:\\BIN\\PKZIP.EXE\" field.pk_ZIPExt=arc field.Show_Options=2 field.pk_UNZIPCmdLn=-o\n",
+            { { "ZIP/UNZIP.ZipPath", "c:\\bin\\pkzip.exe" }, { "ZIP/UNZIP.ZipExt", ".ARC" }, { "ZIP/UNZIP.ZipShow", "0" },
+                { "ZIP/UNZIP.UnZipParam", "-o" }, { "ZIP/UNZIP.UnZipPath", "<none>" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_person.forget_shown();
+        m_temp.write(c.ini);
+        core().state().configuration_page = c.page;
+        m_person.on("TCONFIGURE", c.act);
+        set_dos_answers(c.answers);
+        m_window.run_feature(SuiteCommand::Configure, 0);
+        expect_fields(m_person.shown("TCONFIGURE"), c.loaded);
+        expect_keys(m_temp.file(), c.after);
+        EXPECT_EQ(m_temp.file().read_int("Velmora", "LastActivePage"), c.page);
+    }
 }
 
 } // namespace

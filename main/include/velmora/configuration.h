@@ -77,7 +77,19 @@ struct PassContext {
     SettingsChanges& changes;
     // Shows a message over the notebook; returns the answer (IDYES...).
     std::function<int(const TellUser&)> tell;
+    // What a page does outside the file once the pass has written it (closing
+    // reports, changing the current directory); nothing when the pass fails.
+    std::vector<std::function<void()>> after_commit {};
 };
+
+// A directory field as VMEOKFILENAME passes it (ending in a backslash), in
+// lower case; nullopt when it is empty or refused.
+std::optional<std::string> checked_directory(std::string typed, Engine& engine);
+// [Velmora] Warnings as the pages read it: off when missing.
+bool page_warnings_on(const SettingsFile& file);
+// A warning of the pass that does not stop it: exclamation icon and beep,
+// the given sound event.
+TellUser pass_warning(std::string text, std::string caption, int sound = 6);
 
 // ---- Page 0: Encode ----
 
