@@ -127,6 +127,9 @@ private:
         const int page = TabSet.TabIndex();
         m_core.state().configuration_page = page;
         if (ModalResult() != vcl::mrOk) {
+            for (const auto& shown : m_pages)
+                if (shown)
+                    shown->Cancelled();
             cancel_notebook(ini, page);
             return;
         }

@@ -71,6 +71,13 @@ public:
 
     std::optional<PageRefusal> Save(PassContext& pass) const override { return save_encode_page(Values(), pass); }
 
+    // The code-type rules set the engine's header type as they go; without
+    // saving, the engine goes back to the one the file holds.
+    void Cancelled() override
+    {
+        m_host.core.engine().set(EngineFlag::EncHeaderType, static_cast<std::int16_t>(m_host.core.settings().read_int("Encode", "HeaderType")));
+    }
+
 private:
     void Show(const EncodePage& p)
     {

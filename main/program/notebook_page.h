@@ -54,6 +54,8 @@ public:
     virtual void Load(const SettingsFile& file) = 0;
     // Reads the controls back, checks them and puts the page's keys into the pass.
     virtual std::optional<PageRefusal> Save(PassContext& pass) const = 0;
+    // The notebook closes without saving.
+    virtual void Cancelled() { }
 };
 
 using PageMaker = std::unique_ptr<NotebookPage> (*)(PageHost& host);

@@ -14,10 +14,14 @@
 #include <win/module.h>
 #include <win/profile.h>
 #include <win/user.h>
+#include <vcl/extctrls.h>
+#include <vcl/stdctrls.h>
+#include <vcl/tabs.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace velmora::testing {
 namespace {
@@ -229,6 +233,189 @@ TEST_F(ConfigureForm, EveryPageLoadsItsControlsAndOkWritesWhatWasChanged)
         expect_fields(m_person.shown("TCONFIGURE"), c.loaded);
         expect_keys(m_temp.file(), c.after);
         EXPECT_EQ(m_temp.file().read_int("Velmora", "LastActivePage"), c.page);
+    }
+}
+
+
+template <class T>
+T& control(Person& person, const char* name)
+{
+    T* found = person.form.Find<T>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+}
+
+TEST_F(ConfigureForm, LinesPerFileFollowTheFileType)
+{
+    m_temp.write("[Encode]\r\nBytesPerFile=60000\r\n");
+    m_person.on("TCONFIGURE", [](Person& person) {
+        EXPECT_EQ(control<vcl::TLabel>(person, "en_BLPerFileLabel").Caption(), "Bytes per File (968 Lines&/File):");
+        EXPECT_TRUE(person.ChooseItem("en_FileType", 1));
+        EXPECT_EQ(control<vcl::TLabel>(person, "en_BLPerFileLabel").Caption(), "Bytes per File (984 Lines&/File):");
+        EXPECT_TRUE(person.Click("en_OneSingle"));
+        EXPECT_TRUE(person.SetField("en_BLPerFile", "x"));
+        EXPECT_EQ(control<vcl::TEdit>(person, "en_BLPerFile").Text(), "60000") << "the last accepted value comes back";
+    });
+    set_dos_answers("form name=TCONFIGURE answer=Cancel\n");
+    m_window.run_feature(SuiteCommand::ConfigureEncode, 0);
+    ASSERT_FALSE(m_engine.told.empty());
+    for (const TellUser& told : m_engine.told)
+        EXPECT_EQ(told.text + " / " + told.caption, "Invalid Entry! / Bytes Per File");
+}
+
+TEST_F(ConfigureForm, HeaderDialogsOpenFromTheEncodePageAndWriteAtOnce)
+{
+    // BASE64 with headers: the header type opens with MIME chosen; Cancel
+    // there unchecks the headers, and OK then asks to set them again.
+    m_temp.write("");
+    m_person.on("TCONFIGURE", [](Person& person) {
+        EXPECT_TRUE(person.ChooseItem("en_EncCode", 3));
+        EXPECT_FALSE(control<vcl::TCheckBox>(person, "en_Headers").Checked());
+    });
+    set_dos_answers("form name=THEADER_TYPE answer=Cancel\nform name=TCONFIGURE answer=OK\n");
+    m_window.run_feature(SuiteCommand::ConfigureEncode, 0);
+    expect_fields(m_person.shown("THEADER_TYPE"), { { "en_MIMEStd", "1" }, { "en_VelmoraStd", "0" } });
+    ASSERT_FALSE(m_engine.told.empty());
+    EXPECT_NE(m_engine.told.back().text.find("WARNING VMD2300"), std::string::npos);
+    expect_keys(m_temp.file(), { { "Encode.CodeType", "3" }, { "Encode.Headers", "1" }, { "Encode.HeaderType", "1" } });
+
+    // BinHex and btoa open their own dialogs; OK writes their keys even when
+    // the notebook is cancelled, and the engine keeps the file's header type.
+    for (const auto& [code, form, fields, key] : std::vector<std::tuple<int, std::string, std::string, std::string>> {
+             { 4, "THQX_HEADER", "field.Header_Type=0 field.MAC_Info=1", "Encode.BinHexHeader" },
+             { 5, "TBTOA_HEADER", "field.Header_Type=0 field.BTOA_Version=0", "Encode.BTOAVersion" } }) {
+        SCOPED_TRACE(form);
+        m_temp.write("[Encode]\r\nBTOAVersion=1\r\n");
+        m_person.on("TCONFIGURE", [code = code](Person& person) { EXPECT_TRUE(person.ChooseItem("en_EncCode", code)); });
+        set_dos_answers("form name=" + form + " answer=OK " + fields + "\nform name=TCONFIGURE answer=Cancel\n");
+        m_window.run_feature(SuiteCommand::ConfigureEncode, 0);
+        ASSERT_TRUE(m_person.shown(form));
+        expect_keys(m_temp.file(), { { key, code == 4 ? "1" : "0" }, { "Encode.HeaderType", "0" }, { "Encode.CodeType", "<none>" } });
+        EXPECT_EQ(m_engine.flags[EngineFlag::EncHeaderType], 0);
+    }
+}
+
+TEST_F(ConfigureForm, BrowseButtonsFillTheirFields)
+{
+    const std::string out = m_temp.dos_directory() + "Out";
+    m_temp.write("");
+    m_person.on("TCONFIGURE", [](Person& person) {
+        EXPECT_TRUE(person.Click("en_QM1"));
+        EXPECT_TRUE(person.ChooseItem("TabSet", 4));
+        EXPECT_TRUE(person.Click("pk_QM2"));
+    });
+    set_dos_answers("form name=TDirDialog answer=OK field.SelectedDir=\"" + out + "\"\n"
+                    "form name=TKZDialog answer=OK field.FileName=\"C:\\BIN\\UNZIP.EXE\"\n"
+                    "form name=TCONFIGURE answer=OK\n");
+    m_window.run_feature(SuiteCommand::ConfigureEncode, 0);
+    const auto dialog = std::find_if(win::shown_events().begin(), win::shown_events().end(),
+        [](const win::ShownEvent& e) { return e.kind == win::ShownEvent::Kind::Form && e.text == "TDirDialog"; });
+    ASSERT_NE(dialog, win::shown_events().end());
+    EXPECT_EQ(dialog->caption, "Encoded File Directory");
+    expect_keys(m_temp.file(), { { "Encode.Directory", text::to_lower(out) + "\\" }, { "ZIP/UNZIP.UnZipPath", "c:\\bin\\unzip.exe" } });
+}
+
+TEST_F(ConfigureForm, DefaultsEraseWhatEachPageOwnsAndShowTheBuiltInValues)
+{
+    struct Case {
+        const char* name;
+        int page;
+        std::string ini;
+        PersonAct before; // the page as loaded
+        PersonAct after; // the page after Defaults
+        std::map<std::string, std::string> keys;
+    };
+    const std::vector<Case> cases = {
+        { "encode_runs_the_code_type_rules_again", 0, "[Encode]\r\nCodeType=4\r\nExtension=.HQX\r\nBytesPerFile=100\r\n",
+            [](Person& person) { EXPECT_FALSE(control<vcl::TCheckBox>(person, "en_OneSingle").Enabled()) << "BinHex makes one file"; },
+            [](Person& person) {
+                EXPECT_EQ(control<vcl::TComboBox>(person, "en_EncCode").ItemIndex(), 0);
+                EXPECT_TRUE(control<vcl::TCheckBox>(person, "en_OneSingle").Enabled());
+                EXPECT_TRUE(control<vcl::TCheckBox>(person, "en_LCheckSum").Enabled());
+                EXPECT_EQ(control<vcl::TEdit>(person, "en_EncExt").Text(), "Default");
+                EXPECT_EQ(control<vcl::TEdit>(person, "en_BLPerFile").Text(), "60000");
+            },
+            { { "Encode.CodeType", "<none>" }, { "Encode.Extension", "<none>" } } },
+        { "velmora_keeps_the_report_viewer", 2,
+            "[Velmora]\r\nWarnings=1\r\nWhichViewer=1\r\nViewer=c:\\v.exe\r\nSoundEffects=0\r\n[Encode]\r\nMode=600\r\nCustomMode=1\r\nCodeType=1\r\n",
+            [](Person& person) { EXPECT_EQ(control<vcl::TComboBox>(person, "vm_Sounds").ItemIndex(), 0); },
+            [](Person& person) {
+                EXPECT_EQ(control<vcl::TComboBox>(person, "vm_Sounds").ItemIndex(), 1);
+                EXPECT_EQ(control<vcl::TRadioGroup>(person, "ModeBox").ItemIndex(), 0);
+                EXPECT_EQ(control<vcl::TEdit>(person, "vm_SetCMode").Text(), "644");
+            },
+            { { "Velmora.Warnings", "<none>" }, { "Velmora.SoundEffects", "<none>" }, { "Velmora.WhichViewer", "1" }, { "Velmora.Viewer", "c:\\v.exe" },
+                { "Encode.Mode", "<none>" }, { "Encode.CustomMode", "<none>" }, { "Encode.CodeType", "1" } } },
+        { "tandrel", 3, "[Tandrel]\r\nSilent=1\r\nHeaderEnd=STOP\r\n",
+            [](Person& person) { EXPECT_TRUE(control<vcl::TCheckBox>(person, "wt_Silent").Checked()); },
+            [](Person& person) {
+                EXPECT_FALSE(control<vcl::TCheckBox>(person, "wt_Silent").Checked());
+                EXPECT_EQ(control<vcl::TEdit>(person, "wt_END").Text(), "END");
+            },
+            { { "Tandrel.Silent", "<none>" }, { "Tandrel.HeaderEnd", "<none>" } } },
+        { "zip_unzip", 4, "[ZIP/UNZIP]\r\nZipExt=.ARC\r\nZipShow=0\r\n",
+            [](Person& person) { EXPECT_EQ(control<vcl::TEdit>(person, "pk_ZIPExt").Text(), ".ARC"); },
+            [](Person& person) {
+                EXPECT_EQ(control<vcl::TEdit>(person, "pk_ZIPExt").Text(), ".ZIP");
+                EXPECT_EQ(control<vcl::TRadioGroup>(person, "Show_Options").ItemIndex(), 0);
+            },
+            { { "ZIP/UNZIP.ZipExt", "<none>" }, { "ZIP/UNZIP.ZipShow", "<none>" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_temp.write(c.ini);
+        core().state().configuration_page = c.page;
+        m_person.on("TCONFIGURE", [&c](Person& person) {
+            c.before(person);
+            EXPECT_TRUE(person.Click("DefaultSet"));
+            c.after(person);
+        });
+        set_dos_answers("form name=TCONFIGURE answer=Cancel\n");
+        m_window.run_feature(SuiteCommand::Configure, 0);
+        expect_keys(m_temp.file(), c.keys);
+    }
+}
+
+TEST_F(ConfigureForm, RefusalsOfTheNewPagesShowTheirPageAndLeaveTheFileAlone)
+{
+    struct Case {
+        const char* name;
+        int page;
+        std::string fields;
+        const char* message;
+        const char* caption;
+    };
+    const std::string table63 = std::string(kDefaultUserTable).substr(0, 63);
+    const std::vector<Case> cases = {
+        { "short_code_table", 2, "field.vm_MakeTable=\"" + table63 + "\"", "Invalid Code Table!", "User Code Table" },
+        { "swap_size_255", 2, "field.vm_MemSwap=1 field.vm_MemSwapSize=255", "Invalid Entry!", "Memory Swap Size" },
+        { "mode_64", 2, "field.ModeBox=1 field.vm_SetCMode=64", "Invalid Mode Value!\r\n(See the HELP file for more information...)", "Custom Mode" },
+        { "line_62", 2, "field.Line_Length=1 field.vm_SetCLine=62", "Invalid Line Length!\r\n(See the HELP file for more information...)",
+            "Custom Line Length" },
+        { "flush_characters", 3, "field.wt_FChars=ab", "Invalid Flush Character Value!\r\n(Range = 0 to 99)...", "Flush # Chars" },
+        { "zip_extension", 4, "field.pk_ZIPExt=abcd", "Invalid Entry!", "ZIP File Extension" },
+        { "unzip_directory", 4, "field.pk_SetPKDir=\"\"",
+            "Invalid UNZIPped File(s) Directory. To create this entry, use the \"Folder Icon\" dialog...", "UNZIP Directory" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Cancel on the refused page records the page the file names already.
+        const std::string ini = "; kept as it is\r\n[Velmora]\r\nLastActivePage=" + std::to_string(c.page) + "\r\n[Tandrel]\r\nSilent=1\r\n";
+        m_temp.write(ini);
+        m_engine.told.clear();
+        m_engine.calls.clear();
+        core().state().configuration_page = 0;
+        m_person.on("TCONFIGURE", [](Person&) {});
+        m_person.on("TCONFIGURE", [&c](Person& person) {
+            EXPECT_EQ(control<vcl::TTabSet>(person, "TabSet").TabIndex(), c.page) << "the refused page is shown";
+        });
+        set_dos_answers("form name=TCONFIGURE answer=OK " + c.fields + "\nform name=TCONFIGURE answer=Cancel\n");
+        m_window.run_feature(SuiteCommand::Configure, 0);
+        ASSERT_EQ(m_engine.told.size(), 1u);
+        EXPECT_EQ(m_engine.told[0].text, c.message);
+        EXPECT_EQ(m_engine.told[0].caption, c.caption);
+        EXPECT_FALSE(engine_called("VMESETENCEXTENSION(Default)")) << "ApplyConfiguration did not run";
+        EXPECT_EQ(m_temp.read(), ini);
     }
 }
 
