@@ -3,6 +3,8 @@
 #include <text/ascii.h>
 #include <win/messages.h>
 
+#include <charconv>
+
 namespace velmora {
 
 int notebook_start_page(int page)
@@ -38,6 +40,13 @@ SaveOutcome save_notebook(const std::vector<PageSave>& pages, int selected_page,
     if (apply)
         apply();
     return {};
+}
+
+std::int32_t field_number(std::string_view text, std::int32_t otherwise)
+{
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return text.empty() || error != std::errc() || end != text.data() + text.size() ? otherwise : value;
 }
 
 std::optional<std::string> checked_directory(std::string typed, Engine& engine)

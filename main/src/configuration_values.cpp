@@ -109,6 +109,14 @@ void SettingsChanges::erase_key(std::string section, std::string key)
     m_changes.push_back({ Op::EraseKey, std::move(section), std::move(key), {} });
 }
 
+void SettingsChanges::set_or_erase(std::string section, std::string key, std::string value)
+{
+    if (value.empty())
+        erase_key(std::move(section), std::move(key));
+    else
+        set(std::move(section), std::move(key), std::move(value));
+}
+
 void SettingsChanges::erase_section(std::string section)
 {
     m_changes.push_back({ Op::EraseSection, std::move(section), {}, {} });

@@ -2,21 +2,12 @@
 
 #include <text/ascii.h>
 
-#include <charconv>
 
 namespace velmora {
 
 namespace {
 
 constexpr const char* kVelmora = "Velmora";
-
-// A field read as a number; `otherwise` when it is not one.
-std::int32_t number_or(std::string_view text, std::int32_t otherwise)
-{
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return text.empty() || error != std::errc() || end != text.data() + text.size() ? otherwise : value;
-}
 
 PageRefusal refusal(std::string message, std::string caption)
 {
@@ -98,7 +89,7 @@ std::optional<PageRefusal> save_velmora_page(const VelmoraPage& page, PassContex
         out.set(kVelmora, "Table", "\"" + page.table + "\"");
     }
 
-    const std::int32_t swap_size = number_or(page.memory_swap_size, 0);
+    const std::int32_t swap_size = field_number(page.memory_swap_size, 0);
     if (swap_size < 256 || swap_size > 16384)
         return refusal("Invalid Entry!", "Memory Swap Size");
     out.set(kVelmora, "MemorySwapSize", page.memory_swap_size);
@@ -121,7 +112,7 @@ std::optional<PageRefusal> save_velmora_page(const VelmoraPage& page, PassContex
     out.set_flag("Encode", "CustomMode", page.custom_mode);
 
     if (page.custom_line) {
-        if (!valid_line_length(number_or(page.line_length, 0)))
+        if (!valid_line_length(field_number(page.line_length, 0)))
             return refusal("Invalid Line Length!\r\n(See the HELP file for more information...)", "Custom Line Length");
         out.set(kVelmora, "LineLength", page.line_length);
         if (warnings)

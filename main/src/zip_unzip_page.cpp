@@ -19,14 +19,6 @@ void set_program(SettingsChanges& out, const char* key, const std::string& path)
         out.set(kZip, key, text::to_lower(path));
 }
 
-void set_parameters(SettingsChanges& out, const char* key, const std::string& parameters)
-{
-    if (parameters.empty())
-        out.erase_key(kZip, key);
-    else
-        out.set(kZip, key, parameters);
-}
-
 } // namespace
 
 std::optional<std::string> normalize_zip_extension(std::string_view text)
@@ -62,9 +54,9 @@ std::optional<PageRefusal> save_zip_unzip_page(const ZipUnzipPage& page, PassCon
 {
     SettingsChanges& out = pass.changes;
     set_program(out, "ZipPath", page.zip_path);
-    set_parameters(out, "ZipParam", page.zip_param);
+    out.set_or_erase(kZip, "ZipParam", page.zip_param);
     set_program(out, "UnZipPath", page.unzip_path);
-    set_parameters(out, "UnZipParam", page.unzip_param);
+    out.set_or_erase(kZip, "UnZipParam", page.unzip_param);
     const auto extension = normalize_zip_extension(page.extension);
     if (!extension)
         return PageRefusal { 4, "Invalid Entry!", "ZIP File Extension" };

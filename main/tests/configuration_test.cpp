@@ -44,19 +44,7 @@ struct Notebook {
         return save_notebook(savers, selected, pass, [this] { ++applied; });
     }
 
-    void expect_keys(const Keys& keys) const
-    {
-        const SettingsFile file = temp.file();
-        for (const auto& [name, value] : keys) {
-            const auto dot = name.find('.');
-            const std::string section = name.substr(0, dot);
-            const std::string key = name.substr(dot + 1);
-            if (value == "<none>")
-                EXPECT_FALSE(file.has_key(section.c_str(), key.c_str())) << name;
-            else
-                EXPECT_EQ(file.read_text(section.c_str(), key.c_str(), "<none>"), value) << name;
-        }
-    }
+    void expect_keys(const Keys& keys) const { expect_ini_keys(temp.file(), keys); }
 };
 
 TEST(ConfigurationValues, TypedValuesAreCheckedBeforeTheyAreKept)

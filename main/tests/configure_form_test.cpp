@@ -155,18 +155,6 @@ void expect_fields(const std::optional<Fields>& shown, const Fields& expected)
     }
 }
 
-void expect_keys(const SettingsFile& file, const std::map<std::string, std::string>& keys)
-{
-    for (const auto& [name, value] : keys) {
-        const auto dot = name.find('.');
-        const std::string section = name.substr(0, dot);
-        const std::string key = name.substr(dot + 1);
-        if (value == "<none>")
-            EXPECT_FALSE(file.has_key(section.c_str(), key.c_str())) << name;
-        else
-            EXPECT_EQ(file.read_text(section.c_str(), key.c_str(), "<none>"), value) << name;
-    }
-}
 
 TEST_F(ConfigureForm, EveryPageLoadsItsControlsAndOkWritesWhatWasChanged)
 {
@@ -177,7 +165,7 @@ TEST_F(ConfigureForm, EveryPageLoadsItsControlsAndOkWritesWhatWasChanged)
         Fields loaded;
         PersonAct act; // a person's choices before the answer below
         std::string answers; // the dialogs' answers and the notebook's OK
-        std::map<std::string, std::string> after;
+        IniKeys after;
     };
     const std::vector<Case> cases = {
         { "encode_binhex_chosen_as_boo", 0, "[Encode]\r\nCodeType=4\r\nSingleFile=0\r\nBytesPerFile=30000\r\nFileType=1\r\n",
@@ -231,7 +219,7 @@ TEST_F(ConfigureForm, EveryPageLoadsItsControlsAndOkWritesWhatWasChanged)
         set_dos_answers(c.answers);
         m_window.run_feature(SuiteCommand::Configure, 0);
         expect_fields(m_person.shown("TCONFIGURE"), c.loaded);
-        expect_keys(m_temp.file(), c.after);
+        expect_ini_keys(m_temp.file(), c.after);
         EXPECT_EQ(m_temp.file().read_int("Velmora", "LastActivePage"), c.page);
     }
 }
@@ -277,7 +265,7 @@ TEST_F(ConfigureForm, HeaderDialogsOpenFromTheEncodePageAndWriteAtOnce)
     expect_fields(m_person.shown("THEADER_TYPE"), { { "en_MIMEStd", "1" }, { "en_VelmoraStd", "0" } });
     ASSERT_FALSE(m_engine.told.empty());
     EXPECT_NE(m_engine.told.back().text.find("WARNING VMD2300"), std::string::npos);
-    expect_keys(m_temp.file(), { { "Encode.CodeType", "3" }, { "Encode.Headers", "1" }, { "Encode.HeaderType", "1" } });
+    expect_ini_keys(m_temp.file(), { { "Encode.CodeType", "3" }, { "Encode.Headers", "1" }, { "Encode.HeaderType", "1" } });
 
     // BinHex and btoa open their own dialogs; OK writes their keys even when
     // the notebook is cancelled, and the engine keeps the file's header type.
@@ -290,7 +278,7 @@ TEST_F(ConfigureForm, HeaderDialogsOpenFromTheEncodePageAndWriteAtOnce)
         set_dos_answers("form name=" + form + " answer=OK " + fields + "\nform name=TCONFIGURE answer=Cancel\n");
         m_window.run_feature(SuiteCommand::ConfigureEncode, 0);
         ASSERT_TRUE(m_person.shown(form));
-        expect_keys(m_temp.file(), { { key, code == 4 ? "1" : "0" }, { "Encode.HeaderType", "0" }, { "Encode.CodeType", "<none>" } });
+        expect_ini_keys(m_temp.file(), { { key, code == 4 ? "1" : "0" }, { "Encode.HeaderType", "0" }, { "Encode.CodeType", "<none>" } });
         EXPECT_EQ(m_engine.flags[EngineFlag::EncHeaderType], 0);
     }
 }
@@ -312,7 +300,7 @@ TEST_F(ConfigureForm, BrowseButtonsFillTheirFields)
         [](const win::ShownEvent& e) { return e.kind == win::ShownEvent::Kind::Form && e.text == "TDirDialog"; });
     ASSERT_NE(dialog, win::shown_events().end());
     EXPECT_EQ(dialog->caption, "Encoded File Directory");
-    expect_keys(m_temp.file(), { { "Encode.Directory", text::to_lower(out) + "\\" }, { "ZIP/UNZIP.UnZipPath", "c:\\bin\\unzip.exe" } });
+    expect_ini_keys(m_temp.file(), { { "Encode.Directory", text::to_lower(out) + "\\" }, { "ZIP/UNZIP.UnZipPath", "c:\\bin\\unzip.exe" } });
 }
 
 TEST_F(ConfigureForm, DefaultsEraseWhatEachPageOwnsAndShowTheBuiltInValues)
@@ -323,7 +311,7 @@ TEST_F(ConfigureForm, DefaultsEraseWhatEachPageOwnsAndShowTheBuiltInValues)
         std::string ini;
         PersonAct before; // the page as loaded
         PersonAct after; // the page after Defaults
-        std::map<std::string, std::string> keys;
+        IniKeys keys;
     };
     const std::vector<Case> cases = {
         { "encode_runs_the_code_type_rules_again", 0, "[Encode]\r\nCodeType=4\r\nExtension=.HQX\r\nBytesPerFile=100\r\n",
@@ -372,7 +360,7 @@ TEST_F(ConfigureForm, DefaultsEraseWhatEachPageOwnsAndShowTheBuiltInValues)
         });
         set_dos_answers("form name=TCONFIGURE answer=Cancel\n");
         m_window.run_feature(SuiteCommand::Configure, 0);
-        expect_keys(m_temp.file(), c.keys);
+        expect_ini_keys(m_temp.file(), c.keys);
     }
 }
 

@@ -153,4 +153,17 @@ std::string TempSettings::read() const
     return test_support::read_file(m_dir.path() / "velmora.ini");
 }
 
+void expect_ini_keys(const SettingsFile& file, const IniKeys& keys)
+{
+    for (const auto& [name, value] : keys) {
+        const auto dot = name.find('.');
+        const std::string section = name.substr(0, dot);
+        const std::string key = name.substr(dot + 1);
+        if (value == "<none>")
+            EXPECT_FALSE(file.has_key(section.c_str(), key.c_str())) << name;
+        else
+            EXPECT_EQ(file.read_text(section.c_str(), key.c_str(), "<none>"), value) << name;
+    }
+}
+
 } // namespace velmora::testing

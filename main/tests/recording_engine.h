@@ -208,4 +208,8 @@ private:
     test_support::TempDir m_dir { "velmora-main-" };
 };
 
+// Keys of a settings file, "Section.Key" -> value, "<none>" for a missing key.
+using IniKeys = std::map<std::string, std::string>;
+void expect_ini_keys(const SettingsFile& file, const IniKeys& keys);
+
 } // namespace velmora::testing

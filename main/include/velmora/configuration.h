@@ -44,6 +44,9 @@ public:
     void set_int(std::string section, std::string key, std::int32_t value);
     void set_flag(std::string section, std::string key, bool value) { set_int(std::move(section), std::move(key), value ? 1 : 0); }
     void erase_key(std::string section, std::string key);
+    // A text set when it is not empty; an empty one erases the key, so the
+    // reader's default applies again.
+    void set_or_erase(std::string section, std::string key, std::string value);
     void erase_section(std::string section);
     bool empty() const { return m_changes.empty(); }
     // The value this pass gives a key, else the file's (fallback when missing).
@@ -82,6 +85,8 @@ struct PassContext {
     std::vector<std::function<void()>> after_commit {};
 };
 
+// A field read as a decimal number; `otherwise` when it is not one.
+std::int32_t field_number(std::string_view text, std::int32_t otherwise);
 // A directory field as VMEOKFILENAME passes it (ending in a backslash), in
 // lower case; nullopt when it is empty or refused.
 std::optional<std::string> checked_directory(std::string typed, Engine& engine);
