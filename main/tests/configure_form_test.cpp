@@ -283,6 +283,20 @@ TEST_F(ConfigureForm, HeaderDialogsOpenFromTheEncodePageAndWriteAtOnce)
     }
 }
 
+TEST_F(ConfigureForm, CancelGivesTheEngineTheFilesHeaderTypeBack)
+{
+    m_temp.write("[Encode]\r\nHeaders=0\r\nHeaderType=0\r\n");
+    m_person.on("TCONFIGURE", [this](Person& person) {
+        EXPECT_TRUE(person.ChooseItem("en_EncCode", 3));
+        EXPECT_EQ(m_engine.flags[EngineFlag::EncHeaderType], 1) << "the code-type rule sets MIME headers at once";
+    });
+    set_dos_answers("form name=TCONFIGURE answer=Cancel\n");
+    m_window.run_feature(SuiteCommand::ConfigureEncode, 0);
+    EXPECT_FALSE(m_person.shown("THEADER_TYPE")) << "no headers, no dialog";
+    EXPECT_EQ(m_engine.flags[EngineFlag::EncHeaderType], 0);
+    EXPECT_FALSE(m_temp.file().has_key("Encode", "CodeType"));
+}
+
 TEST_F(ConfigureForm, BrowseButtonsFillTheirFields)
 {
     const std::string out = m_temp.dos_directory() + "Out";
