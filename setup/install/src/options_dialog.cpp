@@ -55,12 +55,18 @@ void register_options_dialog(HINSTANCE instance)
         label("Status:", -1, 8, 94, 60),
         label("", ids::OptionsStatus, 70, 94, 242),
         { kProgressClass, "", ids::OptionsProgress, WS_VISIBLE | WS_BORDER, 8, 110, 304, 14 },
+        // The decoration: the hard disk, the disk and the installer's icon.
+        { "static", "TAVREK_HD", -1, WS_VISIBLE | SS_ICON, 292, 46, 20, 20 },
+        { "static", "TAVREK_DISK", -1, WS_VISIBLE | SS_ICON, 268, 46, 20, 20 },
+        { "static", "INSTALL", -1, WS_VISIBLE | SS_ICON, 244, 46, 20, 20 },
         push("&Help", ids::OptionsHelp, 8, 148),
         push("&Upgrade", ids::OptionsUpgrade, 88, 148),
         push("&Install", ids::OptionsInstall, 168, 148, true),
         push("&Cancel", ids::OptionsExit, 248, 148),
     };
     win::register_dialog_resource(instance, "OPTIONS", std::move(t));
+    for (const char* icon : { "TAVREK_HD", "TAVREK_DISK", "INSTALL" })
+        win::register_icon_resource(instance, icon);
 }
 
 LRESULT progress_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

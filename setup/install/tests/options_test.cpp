@@ -449,8 +449,11 @@ TEST_F(Upgrade, AnOlderInstallationIsUpgradedFilesBySettingsRulesAndOldFilesRemo
     for (const char* answer : { "Skip", "Install" }) {
         SCOPED_TRACE(answer);
         lay_out_old_installation(table);
+        // The second run ticks the sub-directory box: a directory rule stores the same.
+        const bool tick = std::string(answer) == "Install";
+        const std::string upgrade = std::string("dialog name=OPTIONS") + (tick ? " field.103=1" : "") + " answer=Upgrade\n";
         const auto lines = run_installer(std::string("dialog name=VERSION answer=OK\ndialog name=SKIP answer=") + answer + "\n",
-            "dialog name=OPTIONS answer=Upgrade\ndialog name=OPTIONS answer=Exit\n");
+            (upgrade + "dialog name=OPTIONS answer=Exit\n").c_str());
 
         // Files: the newer one replaces the older, the one newer on disk is asked about.
         EXPECT_EQ(test_support::read_file(c("app/tool.exe")), with_stamp("new tool", "2.0"));
