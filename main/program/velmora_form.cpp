@@ -769,6 +769,9 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
     case SuiteCommand::Decode:
         m_core->decode_from_dialog();
         return;
+    case SuiteCommand::Script:
+        m_core->script_from_dialog();
+        return;
     case SuiteCommand::Configure:
     case SuiteCommand::ConfigureEncode:
     case SuiteCommand::ConfigureDecode:
@@ -784,9 +787,7 @@ void TVelmoraWin::run_feature(SuiteCommand command, LPARAM lParam)
     case SuiteCommand::Unhook:
         return;
     default:
-        // Forms and tools of their own (file dialogs, scripts, the
-        // notebook, hooking) answer with a beep until they are part of
-        // this program.
+        // A command this program has no form or tool for answers with a beep.
         MessageBeep(MB_ICONEXCLAMATION);
         return;
     }

@@ -1,4 +1,5 @@
-// File > Encode... and File > Decode...: the file dialog as a job source.
+// File > Encode..., File > Decode... and File > Script...: the file dialog
+// as a job source.
 #include <velmora/main_core.h>
 
 #include <text/ascii.h>
@@ -6,14 +7,25 @@
 
 namespace velmora {
 
+namespace {
+
+    // The options the dialog's boxes show.
+    FileDialogShared shared_options(const OptionMirrors& mirrors, bool inserting)
+    {
+        FileDialogShared shared;
+        shared.zip_first = mirrors.zip_first;
+        shared.unzip_after = mirrors.unzip_after;
+        shared.auto_email = mirrors.auto_email;
+        shared.tandrel_first = mirrors.tandrel_first;
+        shared.inserting = inserting;
+        return shared;
+    }
+
+} // namespace
+
 FileDialogOutcome MainCore::run_job_dialog(FileDialogKind kind)
 {
-    FileDialogShared shared;
-    shared.zip_first = m_mirrors.zip_first;
-    shared.unzip_after = m_mirrors.unzip_after;
-    shared.auto_email = m_mirrors.auto_email;
-    shared.tandrel_first = m_mirrors.tandrel_first;
-    shared.inserting = m_state.inserting;
+    FileDialogShared shared = shared_options(m_mirrors, m_state.inserting);
     FileDialogOutcome outcome = m_port.run_file_dialog(kind, m_settings.read_dir("Velmora", "ActiveDirectory"), "*.*", shared);
     // The dialog's boxes change the options whether it ends with OK or not.
     m_mirrors.zip_first = shared.zip_first;
@@ -109,6 +121,21 @@ void MainCore::decode_from_dialog()
         decode_one(result);
     }
     end_dialog_job(false);
+}
+
+void MainCore::script_from_dialog()
+{
+    if (m_state.batch_pending || busy_guard_enter())
+        return;
+    // The script dialog has no option boxes: the options stay as they are.
+    FileDialogShared shared = shared_options(m_mirrors, false);
+    const FileDialogOutcome outcome = m_port.run_file_dialog(FileDialogKind::Script, m_settings.read_dir("Velmora", "ActiveDirectory"), "*.vms", shared);
+    busy_guard_leave();
+    if (!outcome.result || outcome.entries.empty())
+        return;
+    // The chosen scripts are the job list that WM_RUNSCRIPTS runs.
+    m_state.current_list = outcome.entries;
+    m_port.post_message(WM_RUNSCRIPTS, 0, 0);
 }
 
 } // namespace velmora

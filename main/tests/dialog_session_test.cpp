@@ -54,6 +54,34 @@ TEST_F(FileDialogSession, EncodeAndDecodeTheFilesChosenInTheDialogs)
         std::string::npos);
 }
 
+TEST_F(FileDialogSession, TheScriptsChosenInTheScriptDialogRun)
+{
+    test_support::write_file(dir("in") / "a.bin", random_bytes(5000, 3));
+    test_support::write_file(dir("in") / "b.bin", random_bytes(700, 4));
+    for (const char* name : { "a", "b" })
+        test_support::write_file(dir("in") / (std::string(name) + ".vms"),
+            "VELMORASCRIPT\r\nENCODE " + z_path(dir("in") / (std::string(name) + ".bin")) + "\r\nVELMORASCRIPT\r\n");
+    write_settings("CodeType=0\n");
+    answers("form name=TVMEDialog answer=OK field.FileName=\"a.vms b.vms\"\n"
+            "form name=TVMDoneShow answer=OK times=*\n");
+    ASSERT_NE(start(), 0);
+    ASSERT_TRUE(pick({ "File", "Script..." }, [&] { return idle() && files_in("encoded").size() >= 2; }));
+    std::vector<std::string> names;
+    for (const auto& file : files_in("encoded"))
+        if (file.extension() == ".uue")
+            names.push_back(file.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "a.uue", "b.uue" }));
+    const auto forms = shown_forms();
+    ASSERT_FALSE(forms.empty());
+    EXPECT_EQ(forms.front(), "TVMEDialog");
+
+    // Cancel runs nothing.
+    answers("form name=TVMEDialog answer=Cancel field.FileName=a.vms\n");
+    std::filesystem::remove(dir("encoded") / "a.uue");
+    ASSERT_TRUE(pick({ "File", "Script..." }, [&] { return idle(); }));
+    EXPECT_FALSE(std::filesystem::exists(dir("encoded") / "a.uue"));
+}
+
 TEST_F(FileDialogSession, CancelRunsNothingAndOptionsOpenTheNotebook)
 {
     test_support::write_file(dir("in") / "a.bin", "data");

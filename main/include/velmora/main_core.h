@@ -246,6 +246,8 @@ public:
     // of the files chosen there (or the clipboard).
     void encode_from_dialog();
     void decode_from_dialog();
+    // File > Script...: the chosen scripts run.
+    void script_from_dialog();
     bool build_job_list(JobKind kind);
     void run_batch(WPARAM& wParam);
     void run_sorter();
