@@ -201,6 +201,28 @@ TEST(ConfigurationNotebook, Base64WithoutMimeHeadersAsksAndYesResetsThem)
     }
 }
 
+TEST(ConfigurationNotebook, BooWarnsOnlyWhenWarningsAreOnAndThePassGoesOn)
+{
+    struct Case {
+        const char* ini;
+        bool warned;
+    };
+    for (const Case& c : std::vector<Case> { { "", false }, { "[Velmora]\nWarnings=0\n", false }, { "[Velmora]\nWarnings=1\n", true } }) {
+        SCOPED_TRACE(c.ini);
+        Notebook notebook;
+        notebook.temp.write(c.ini);
+        NotebookPages pages = load_notebook(notebook.temp.file());
+        pages.encode.code_type = static_cast<std::int16_t>(EncodeCode::Boo);
+        EXPECT_EQ(notebook.ok(pages).result, SaveResult::Saved);
+        ASSERT_EQ(notebook.told.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(notebook.told[0].text.find("WARNING VMD2301"), std::string::npos);
+            EXPECT_EQ(notebook.told[0].sound, 6);
+        }
+        notebook.expect_keys({ { "Encode.CodeType", "6" } });
+    }
+}
+
 TEST(ConfigurationNotebook, EveryRefusalLeavesTheFileByteIdentical)
 {
     const std::string ini = "; kept as it is\n[Encode]\nExtension=.UUE\n[Decode]\nDecExtNum=2\nExt1=.UUE\nExt2=.XXE\n";
