@@ -4,6 +4,8 @@
 #include <scanlink/scan_exchange.h>
 #include <scanlink/scwlink.h>
 
+#include <ctl3d/ctl3d_loader.h>
+
 #include <common/utility.h>
 #include <text/ascii.h>
 #include <text/lines.h>
@@ -169,6 +171,8 @@ namespace {
 
 int ScwlinkWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
 {
+    // Three-dimensional boxes when the library is there, unregistered at the end.
+    const auto ctl3d = ctl3d::Ctl3dLoad(instance);
     const auto words = win::split_command_line(command_line ? command_line : "");
     if (words.size() != 1) {
         box("ERROR SWL0003: Improper Velmora SCWLink execution...", kCaption, MB_ICONINFORMATION);

@@ -42,6 +42,8 @@ protected:
             if (!test_support::find_program(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it); the display tests are skipped";
         // Xvfb takes a display number nobody uses and writes it out.
+        std::filesystem::remove(m_dir.path() / "display.txt");
+        m_display.clear();
         test_support::RunOptions options;
         options.stdout_file = m_dir.path() / "display.txt";
         options.stderr_file = m_dir.path() / "xvfb.log";
