@@ -2,6 +2,7 @@
 #include <win/x11.h>
 #include <desktop/host.h>
 #include <text/ascii.h>
+#include <win/profile.h>
 
 #include "client.h"
 #include "listener.h"
@@ -215,6 +216,24 @@ std::string command_tail(const HandOver& request)
     return win::join_command_line(words);
 }
 
+// The programs WIN.INI [windows] run= names, started before the first
+// module as the system started them with itself. Only modules of this
+// desktop are started from there; any other name is passed over.
+void start_run_programs(const HandOver& first)
+{
+    char line[256] = {};
+    GetProfileString("windows", "run", "", line, sizeof line);
+    for (const auto& word : win::split_command_line(line)) {
+        const auto directory_end = word.find_last_of("\\/:");
+        std::string name = directory_end == std::string::npos ? word : word.substr(directory_end + 1);
+        if (text::ends_with_text(name, ".exe"))
+            name.resize(name.size() - 4);
+        if (name.empty() || text::same_text(name, first.module) || !win::is_registered_module(name))
+            continue;
+        win::start_module(name, "", kShowNormal, own_context(first));
+    }
+}
+
 int run_desktop(const std::string& program, const HandOver& first, const std::string& socket_path)
 {
     SignalWatcher::block_in_this_and_later_threads();
@@ -235,6 +254,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
             if (!x11::install_display_driver(&why_not))
                 complain(program, why_not + "; running without a display");
         }
+        start_run_programs(first);
         const UINT started = win::start_module(first.module, command_tail(first), kShowNormal, own_context(first));
         if (started < HINSTANCE_ERROR) {
             complain(program, "cannot start " + first.module + " (error " + std::to_string(started) + ")");
