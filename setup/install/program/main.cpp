@@ -4,6 +4,7 @@
 #include <install/installer.h>
 
 #include <apps/notepad.h>
+#include <apps/progman.h>
 #include <desktop/host.h>
 
 #include <cstdio>
@@ -19,5 +20,7 @@ int main(int argc, char** argv)
     }
     desktop::register_module("INSTALL", &install::InstallWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     apps::notepad::register_module();
+    // Program Manager, the shell WIN.INI [windows] run= may start with the desktop.
+    apps::progman::register_module();
     return desktop::desktop_main(argc, argv, "INSTALL");
 }

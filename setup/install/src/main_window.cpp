@@ -44,6 +44,14 @@ LRESULT main_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CONTINUESTARTUP:
         ContinueStartup(*state);
         return 0;
+    case WM_BUILDGROUP:
+        BuildProgramGroup(*state);
+        return 0;
+    case WM_DDE_ACK:
+    case WM_DDE_DATA:
+    case WM_DDE_TERMINATE:
+        DdeMessage(*state, message, wParam, lParam);
+        return 0;
     case WM_CLOSE:
         if (CanClose(*state))
             DestroyWindow(hwnd);
@@ -127,12 +135,14 @@ int RunInstaller(HINSTANCE instance, const std::string& command_line, InstallerS
     } forget { run };
 
     register_installer_dialogs(instance);
+    register_group_dialog(instance);
     state.source_dir = source_directory(command_line);
     state.main_window = create_main_window(state);
     if (!state.main_window)
         return 1;
     run.background = build_background(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     if (!InitializeInstall(state)) {
+        DdeTerminate(state);
         DestroyWindow(state.main_window);
         return 1;
     }

@@ -72,7 +72,7 @@ bool InitializeInstall(InstallerState& state)
     SetWindowText(state.main_window, "Initializing Install...");
     ShowWindow(state.main_window, SW_SHOWMINIMIZED);
     state.success = false;
-    state.dde_unavailable = true;
+    DdeInitiate(state);
 
     state.temp = setup::PrivateTempDir::make("install-");
     const std::string original = state.source_dir + "install.inf";
@@ -185,6 +185,7 @@ void ContinueStartup(InstallerState& state)
 bool CanClose(InstallerState& state)
 {
     const InstallSection& s = state.settings;
+    DdeTerminate(state);
     WinHelp(state.main_window, (state.source_dir + s.help_file).c_str(), HELP_QUIT, 0);
     if (s.view_readme && state.success) {
         if (state.log.on())

@@ -10,6 +10,7 @@
 
 #include <install/install_log.h>
 #include <install/install_script.h>
+#include <install/program_group.h>
 
 #include <setup/setup_support.h>
 
@@ -53,6 +54,7 @@ struct InstallerState {
     InstallSection settings;
     InstallerSteps steps;
     HGLOBAL group_list { 0 };
+    DdeLink dde; // the conversation with Program Manager
     bool success { false };
     bool failure { false };
     bool dde_unavailable { true };
