@@ -175,6 +175,21 @@ TEST_F(HostRun, AStartThatWaitsForItsTaskEndsWithTheTasksExitCode)
     EXPECT_EQ(finish(host), 0);
 }
 
+TEST_F(HostRun, TheProgramsWinIniRunsStartFirstAndTheFirstModuleGivesTheExitCode)
+{
+    // The modules of [windows] run= start with the desktop; a name that is no
+    // module of it ("sh") starts nothing.
+    fs::create_directories(m_work.path() / "c" / "windows");
+    std::ofstream(m_work.path() / "c" / "windows" / "win.ini")
+        << "[windows]\r\nrun=c:\\windows\\hostprobe.exe sh exitprobe\r\n";
+    const pid_t host = start({ "7" }, m_work.path(), { "VELMORA_TEST_MODULE=EXITPROBE" });
+    ASSERT_TRUE(wait_for_records(1)) << "HOSTPROBE started from WIN.INI";
+    EXPECT_EQ(read_lines(records()[0])[1], "") << "with an empty command line";
+    std::ofstream(m_out / "stop");
+    EXPECT_EQ(finish(host), 7) << "the exit code of the module the desktop was started for";
+    EXPECT_EQ(records().size(), 1U);
+}
+
 TEST_F(HostRun, ASocketLeftByADeadDesktopIsReplaced)
 {
     fs::create_directory(socket_path().parent_path());

@@ -14,9 +14,6 @@ namespace apps::progman {
 inline constexpr const char* kGroupsFileHeading = "Program Manager groups";
 
 std::string format_groups(const std::vector<ProgramGroup>& groups);
-// nullopt when the text does not start with the heading line; lines of
-// another kind, and items before any group, are passed over.
-std::optional<std::vector<ProgramGroup>> parse_groups(std::string_view text);
 
 // Written under a temporary name and renamed into place: a failed write
 // leaves the old file as it was.

@@ -39,6 +39,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace apps::progman {
@@ -70,5 +71,9 @@ void register_module();
 
 // The groups kept in a groups file; nullopt when it cannot be read.
 std::optional<std::vector<ProgramGroup>> read_groups_file(const std::string& dos_path);
+// The groups of a groups file's text; nullopt when it does not start with
+// the heading line (lines of another kind, and items before any group, are
+// passed over).
+std::optional<std::vector<ProgramGroup>> parse_groups(std::string_view text);
 
 } // namespace apps::progman
