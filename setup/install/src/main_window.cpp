@@ -157,7 +157,7 @@ int RunInstaller(HINSTANCE instance, const std::string& command_line, InstallerS
 
 int InstallWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    return RunInstaller(instance, commandLine ? commandLine : "", { [](InstallerState& state) { RunOptionsDialog(state); }, {} });
+    return RunInstaller(instance, commandLine ? commandLine : "", { [](InstallerState& state) { RunOptionsDialog(state); }, &GroupStep });
 }
 
 } // namespace install

@@ -218,6 +218,12 @@ int RunGroupName(InstallerState& state, HWND parent)
     return DialogBoxParam(state.instance, "GROUPNAME", parent, group_name_proc, win::lparam_from(&context));
 }
 
+void GroupStep(InstallerState& state, HWND options)
+{
+    if (RunGroupName(state, options) == IDOK)
+        SendMessage(state.main_window, WM_BUILDGROUP, 0, 0);
+}
+
 void BuildProgramGroup(InstallerState& state)
 {
     const HWND active = GetActiveWindow();

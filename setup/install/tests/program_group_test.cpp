@@ -44,13 +44,12 @@ using apps::progman::ProgramItem;
 // What the group step saw.
 struct SeenGroup {
     bool dde_unavailable { false };
-    int dialog { 0 };
     bool failure { false };
 };
 SeenGroup* g_seen = nullptr;
 
 // The copy's end as the options step leaves it for the group: each file's
-// installed path, then GROUPNAME and WM_USER+1.
+// installed path, then the group step.
 void group_step(install::InstallerState& state)
 {
     for (const int k : install::group_file_numbers(install::read_text(state.script(), "Install", "GFiles", "0"))) {
@@ -60,11 +59,8 @@ void group_step(install::InstallerState& state)
             state.script_path.c_str());
     }
     g_seen->dde_unavailable = state.dde_unavailable;
-    if (!state.dde_unavailable) {
-        g_seen->dialog = install::RunGroupName(state, state.main_window);
-        if (g_seen->dialog == IDOK)
-            SendMessage(state.main_window, install::WM_BUILDGROUP, 0, 0);
-    }
+    if (!state.dde_unavailable)
+        install::GroupStep(state, state.main_window);
     g_seen->failure = state.failure;
 }
 
@@ -147,7 +143,6 @@ TEST_F(ProgramGroupStep, OldItemsGoAndTheNewOnesComeInTheChosenGroup)
 
     run_installer("");
     EXPECT_FALSE(m_seen.dde_unavailable);
-    EXPECT_EQ(m_seen.dialog, IDOK);
     EXPECT_FALSE(m_seen.failure);
     const auto boxes = setup_test::box_texts();
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Program Manager DDE execute failed."), 0);
@@ -164,7 +159,6 @@ TEST_F(ProgramGroupStep, OldItemsGoAndTheNewOnesComeInTheChosenGroup)
     win::clear_shown_events();
     write("package/install.inf", std::string(kGroupInf) + "ClearIconsFirst=1\r\n");
     run_installer("dialog name=GROUPNAME field.202=\"Tools\" answer=OK\n");
-    EXPECT_EQ(m_seen.dialog, IDOK);
     ASSERT_EQ(groups().size(), 3U);
     EXPECT_EQ(groups()[2], (ProgramGroup { "Tools", { kNewVelmora, kReadMe } }));
 }

@@ -37,6 +37,9 @@ void DdeMessage(InstallerState& state, UINT message, WPARAM wParam, LPARAM lPara
 // The GROUPNAME dialog: OK writes the chosen group into the working copy
 // (Temp_Section NewGroupName).
 int RunGroupName(InstallerState& state, HWND parent);
+// The group step after the copy: GROUPNAME over the OPTIONS dialog and, on
+// OK, WM_USER+1 to the main window.
+void GroupStep(InstallerState& state, HWND options);
 // WM_USER+1: the group's passes; a failure shows "Program Manager DDE
 // execute failed." and marks the run failed.
 void BuildProgramGroup(InstallerState& state);
