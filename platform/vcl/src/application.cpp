@@ -152,6 +152,16 @@ void TApplication::Dispatch(const MSG& msg)
                 break;
             }
     }
+    // A short-cut of the form's menu bar chooses its item; the key goes no further.
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        for (HWND up = msg.hwnd; up; up = GetParent(up))
+            if (auto* control = FindControl(up)) {
+                auto* form = control->ParentForm();
+                if (form && form->Menu() && IsWindowEnabled(form->Handle()) && form->Menu()->IsShortCut(ShortCutOfKey(static_cast<WORD>(msg.wParam))))
+                    return;
+                break;
+            }
+    }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
 }

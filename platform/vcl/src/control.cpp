@@ -139,6 +139,13 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
+    if (message == WM_RBUTTONUP && m_popup_menu) {
+        DefaultProc(message, wParam, lParam);
+        POINT at { static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam))), static_cast<INT16>(HIWORD(static_cast<DWORD>(lParam))) };
+        ClientToScreen(m_handle, &at);
+        m_popup_menu->Popup(at.x, at.y);
+        return 0;
+    }
     if (message == WM_KEYDOWN) {
         WORD key = wParam;
         if (OnKeyDown) {

@@ -54,6 +54,14 @@ void TMenuItem::SetEnabled(bool enabled)
     ParentChanged();
 }
 
+void TMenuItem::SetShortCut(TShortCut shortCut)
+{
+    if (m_short_cut == shortCut)
+        return;
+    m_short_cut = shortCut;
+    ParentChanged();
+}
+
 void TMenuItem::SetVisible(bool visible)
 {
     if (m_visible == visible)
@@ -153,7 +161,8 @@ void TMenuItem::Rebuild()
             flags |= MF_POPUP;
             id = item->m_submenu;
         }
-        AppendMenu(m_submenu, flags, id, item->m_caption.c_str());
+        const std::string text = item->m_short_cut ? item->m_caption + "\t" + ShortCutToText(item->m_short_cut) : item->m_caption;
+        AppendMenu(m_submenu, flags, id, text.c_str());
     }
     if (m_menu)
         m_menu->Changed();
@@ -186,6 +195,79 @@ TMenu::~TMenu()
 
 TComponent* TMenu::FindNested(std::string_view name) const { return m_items->FindNested(name); }
 
+namespace {
+
+TMenuItem* find_short_cut(const TMenuItem& parent, TShortCut shortCut)
+{
+    for (int i = 0; i < parent.Count(); ++i) {
+        TMenuItem& item = parent.Items(i);
+        if (!item.Enabled() || !item.Visible())
+            continue;
+        if (item.Count() > 0) {
+            if (auto* found = find_short_cut(item, shortCut))
+                return found;
+        } else if (item.ShortCut() == shortCut) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TMenu::IsShortCut(TShortCut shortCut)
+{
+    if (shortCut == 0)
+        return false;
+    TMenuItem* item = find_short_cut(*m_items, shortCut);
+    if (!item)
+        return false;
+    item->Click();
+    return true;
+}
+
+std::string ShortCutToText(TShortCut shortCut)
+{
+    struct KeyName {
+        WORD key;
+        const char* name;
+    };
+    static constexpr KeyName kNames[] = {
+        { VK_BACK, "BkSp" }, { VK_TAB, "Tab" }, { VK_RETURN, "Enter" }, { VK_ESCAPE, "Esc" }, { VK_SPACE, "Space" },
+        { VK_PRIOR, "PgUp" }, { VK_NEXT, "PgDn" }, { VK_END, "End" }, { VK_HOME, "Home" }, { VK_LEFT, "Left" },
+        { VK_UP, "Up" }, { VK_RIGHT, "Right" }, { VK_DOWN, "Down" }, { VK_INSERT, "Ins" }, { VK_DELETE, "Del" },
+    };
+    const WORD key = shortCut & 0xFF;
+    std::string name;
+    for (const auto& k : kNames)
+        if (k.key == key)
+            name = k.name;
+    if (name.empty()) {
+        if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+            name = std::string(1, static_cast<char>(key));
+        else if (key >= VK_F1 && key < VK_F1 + 12)
+            name = "F" + std::to_string(key - VK_F1 + 1);
+        else
+            return {};
+    }
+    std::string text;
+    if (shortCut & scShift)
+        text += "Shift+";
+    if (shortCut & scCtrl)
+        text += "Ctrl+";
+    if (shortCut & scAlt)
+        text += "Alt+";
+    return text + name;
+}
+
+TShortCut ShortCutOfKey(WORD key)
+{
+    const auto down = [](WPARAM k) { return (GetKeyState(static_cast<int>(k)) & 0x8000) != 0; };
+    if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU)
+        return 0;
+    return ShortCut(key, static_cast<TShortCut>((down(VK_SHIFT) ? scShift : 0) | (down(VK_CONTROL) ? scCtrl : 0) | (down(VK_MENU) ? scAlt : 0)));
+}
+
 void TMenu::Changed()
 {
     if (m_window && IsWindow(m_window))
@@ -202,6 +284,13 @@ TMainMenu::TMainMenu(TComponent& owner)
 TPopupMenu::TPopupMenu(TComponent& owner)
     : TMenu(owner, false)
 {
+}
+
+TPopupMenu::~TPopupMenu()
+{
+    for (auto& [hwnd, control] : detail::registry().controls)
+        if (control->PopupMenu() == this)
+            control->SetPopupMenu(nullptr);
 }
 
 void TPopupMenu::Popup(int x, int y)

@@ -3,6 +3,7 @@
 
 #include <vcl/extctrls.h>
 #include <vcl/forms.h>
+#include <vcl/outline.h>
 
 #include <desktop/task.h>
 
@@ -123,6 +124,8 @@ std::optional<std::string> field_value(const TComponent& c)
         return std::string(r->Checked() ? "1" : "0");
     if (auto* l = dynamic_cast<const TListBox*>(&c))
         return std::to_string(l->ItemIndex());
+    if (auto* o = dynamic_cast<const TOutline*>(&c))
+        return o->SelectedItem() > 0 ? o->Items(o->SelectedItem()).FullPath() : std::string {};
     if (auto* g = dynamic_cast<const TRadioGroup*>(&c))
         return std::to_string(g->ItemIndex());
     if (auto* cb = dynamic_cast<const TComboBox*>(&c))
@@ -154,6 +157,14 @@ bool set_field(TComponent& c, const std::string& value)
         if (i)
             l->SetItemIndex(*i);
         return i.has_value();
+    }
+    if (auto* o = dynamic_cast<TOutline*>(&c)) {
+        // An item's number, its full path or its text.
+        auto n = number_of(value);
+        const int i = n ? *n : o->GetTextItem(value);
+        if (i >= 1 && i <= o->ItemCount())
+            o->SetSelectedItem(i);
+        return i >= 1 && i <= o->ItemCount();
     }
     if (auto* g = dynamic_cast<TRadioGroup*>(&c)) {
         auto i = index_of(g->Items(), value);

@@ -2,6 +2,7 @@
 #include "registry.h"
 
 #include <vcl/extctrls.h>
+#include <vcl/outline.h>
 #include <vcl/tabs.h>
 #include <vcl/testing.h>
 
@@ -65,7 +66,9 @@ bool FormDriver::ChooseItem(std::string_view name, int index)
     if (!control || !control->HandleAllocated())
         return false;
     bool done = false;
-    if (dynamic_cast<TListBox*>(control))
+    if (auto* outline = dynamic_cast<TOutline*>(control))
+        done = outline->Enabled() && win::click_list_item(control->Handle(), outline->RowOfItem(index)) != FALSE_;
+    else if (dynamic_cast<TListBox*>(control))
         done = win::click_list_item(control->Handle(), index) != FALSE_;
     else if (dynamic_cast<TComboBox*>(control))
         done = win::choose_combo_item(control->Handle(), index) != FALSE_;
@@ -84,10 +87,14 @@ bool FormDriver::ChooseItem(std::string_view name, int index)
 
 bool FormDriver::DoubleClickItem(std::string_view name, int index)
 {
-    auto* list = m_form.Find<TListBox>(name);
-    if (!list || !list->HandleAllocated())
+    auto* control = m_form.Find<TControl>(name);
+    if (!control || !control->HandleAllocated())
         return false;
-    const bool done = win::click_list_item(list->Handle(), index, 0, true) != FALSE_;
+    if (auto* outline = dynamic_cast<TOutline*>(control))
+        index = outline->RowOfItem(index);
+    else if (!dynamic_cast<TListBox*>(control))
+        return false;
+    const bool done = win::click_list_item(control->Handle(), index, 0, true) != FALSE_;
     Pump();
     return done;
 }
@@ -110,6 +117,48 @@ bool FormDriver::PressKey(WPARAM key, std::string_view name)
         return false;
     PostMessage(target, WM_KEYDOWN, key, 1);
     PostMessage(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    Pump();
+    return true;
+}
+
+bool FormDriver::PressShortCut(TShortCut shortCut, std::string_view name)
+{
+    HWND target = name.empty() ? GetFocus() : HandleOf(name);
+    if (!target || (target != m_form.Handle() && !IsChild(m_form.Handle(), target)))
+        target = m_form.Handle();
+    if (!target)
+        return false;
+    struct Modifier {
+        TShortCut bit;
+        WPARAM key;
+    };
+    static constexpr Modifier kModifiers[] = { { scShift, VK_SHIFT }, { scCtrl, VK_CONTROL }, { scAlt, VK_MENU } };
+    for (const auto& m : kModifiers)
+        if (shortCut & m.bit)
+            win::press_key(target, m.key);
+    Pump();
+    win::press_key(target, shortCut & 0xFF);
+    Pump();
+    win::release_key(target, shortCut & 0xFF);
+    for (const auto& m : kModifiers)
+        if (shortCut & m.bit)
+            win::release_key(target, m.key);
+    Pump();
+    return true;
+}
+
+bool FormDriver::RightClick(std::string_view name, POINT client_point)
+{
+    const HWND hwnd = HandleOf(name);
+    if (!hwnd || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
+        return false;
+    POINT screen = client_point;
+    ClientToScreen(hwnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(client_point.x), static_cast<WORD>(client_point.y));
+    SendMessage(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    if (IsWindow(hwnd))
+        SendMessage(hwnd, WM_RBUTTONUP, 0, at);
     Pump();
     return true;
 }

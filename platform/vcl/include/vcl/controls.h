@@ -19,6 +19,7 @@ namespace vcl {
 
 class TWinControl;
 class TForm;
+class TPopupMenu;
 namespace detail {
 LRESULT control_proc(HWND, UINT, WPARAM, LPARAM);
 }
@@ -79,6 +80,11 @@ public:
     // Fires OnClick (what a click on the control does).
     virtual void Click();
 
+    // The short-cut menu a right click on the control pops up where the
+    // button was released (nullptr for none).
+    TPopupMenu* PopupMenu() const { return m_popup_menu; }
+    void SetPopupMenu(TPopupMenu* menu) { m_popup_menu = menu; }
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TKeyEvent OnKeyDown;
@@ -115,6 +121,7 @@ private:
 
     HWND m_handle { 0 };
     TWinControl* m_parent { nullptr };
+    TPopupMenu* m_popup_menu { nullptr };
     WNDPROC m_default_proc { nullptr };
     int m_left { 0 };
     int m_top { 0 };

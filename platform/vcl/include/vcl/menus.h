@@ -1,6 +1,10 @@
 // Menus over the user layer's menus: a menu bar for a form (TMainMenu), a
 // popup menu (TPopupMenu), and their items (TMenuItem). An item with items
 // of its own is a popup; its OnClick fires when that popup opens.
+//
+// An item's short-cut (Ctrl+N) is shown after its caption; the key pressed
+// in the form of a main menu chooses the item when it and its popups are
+// enabled and visible.
 #pragma once
 
 #include <vcl/classes.h>
@@ -15,6 +19,17 @@ namespace vcl {
 
 class TMenu;
 
+// A key with the modifier bits: ShortCut('N', scCtrl), ShortCut(VK_INSERT, 0).
+using TShortCut = WORD;
+inline constexpr TShortCut scShift = 0x2000;
+inline constexpr TShortCut scCtrl = 0x4000;
+inline constexpr TShortCut scAlt = 0x8000;
+constexpr TShortCut ShortCut(WORD key, TShortCut modifiers) { return static_cast<TShortCut>((key & 0xFF) | modifiers); }
+// "Ctrl+N", "Ins", "Ctrl+Del"; empty for none.
+std::string ShortCutToText(TShortCut shortCut);
+// The short-cut of a key pressed now, with the modifier keys held down.
+TShortCut ShortCutOfKey(WORD key);
+
 class TMenuItem : public TComponent {
 public:
     ~TMenuItem() override;
@@ -28,6 +43,8 @@ public:
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
     bool IsSeparator() const { return m_caption == "-"; }
+    TShortCut ShortCut() const { return m_short_cut; }
+    void SetShortCut(TShortCut shortCut);
 
     int Count() const { return static_cast<int>(m_items.size()); }
     TMenuItem& Items(int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
@@ -57,6 +74,7 @@ protected:
 
 private:
     friend class TMenu;
+
     void Rebuild();          // the native menu of this item's items
     void ParentChanged();    // an item property changed: rebuild the parent
     HMENU NativeMenu() const { return m_submenu; }
@@ -71,6 +89,7 @@ private:
     bool m_checked { false };
     bool m_enabled { true };
     bool m_visible { true };
+    TShortCut m_short_cut { 0 };
 };
 
 class TMenu : public TComponent {
@@ -80,6 +99,8 @@ public:
     HMENU Handle() const { return m_handle; }
     // The window the menu is shown on (the form of a main menu).
     HWND WindowHandle() const { return m_window; }
+    // Chooses the enabled, visible item of this short-cut; false when there is none.
+    bool IsShortCut(TShortCut shortCut);
 
 protected:
     TMenu(TComponent& owner, bool bar);
@@ -105,6 +126,8 @@ public:
 class TPopupMenu : public TMenu {
 public:
     explicit TPopupMenu(TComponent& owner);
+    // Controls that pop this menu up lose it.
+    ~TPopupMenu() override;
     // Fires OnPopup, then shows the menu at screen point (x, y) through
     // TrackPopupMenu; the chosen item's OnClick runs when its command arrives.
     void Popup(int x, int y);

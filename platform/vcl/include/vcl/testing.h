@@ -23,7 +23,8 @@ public:
     // Types into an edit or memo (replacing its text), or clicks a check box
     // or radio button into the state "1"/"0" asks for.
     bool SetField(std::string_view name, const std::string& value);
-    // Chooses an item of a list box, combo box, radio group or tab set.
+    // Chooses an item of a list box, combo box, radio group or tab set, or
+    // clicks the row of an outline's item (numbered from 1; it must be shown).
     bool ChooseItem(std::string_view name, int index);
     bool DoubleClickItem(std::string_view name, int index);
     // Chooses an item of the form's menu bar by captions ("File", "Exit").
@@ -31,6 +32,11 @@ public:
     // Presses a key (WM_KEYDOWN, WM_KEYUP) on the focused control of the
     // form, or on the named control.
     bool PressKey(WPARAM key, std::string_view name = {});
+    // Presses a key with modifier keys held down (a menu short-cut).
+    bool PressShortCut(TShortCut shortCut, std::string_view name = {});
+    // A right click at a point of the control's client area: the cursor
+    // moves there, WM_RBUTTONDOWN and WM_RBUTTONUP follow.
+    bool RightClick(std::string_view name, POINT client_point);
     // Asks the form to close, as its close box does.
     bool CloseBox();
     // Handles the messages waiting now.

@@ -10,5 +10,6 @@
 #include <vcl/forms.h>
 #include <vcl/gauges.h>
 #include <vcl/menus.h>
+#include <vcl/outline.h>
 #include <vcl/stdctrls.h>
 #include <vcl/tabs.h>

@@ -77,6 +77,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND owner, const RECT*
     event.kind = win::ShownEvent::Kind::PopupMenu;
     event.owner = owner;
     event.answer = chosen;
+    event.point = request.point;
     for (auto& item : request.items)
         if (item.id == chosen)
             event.text = item.text;

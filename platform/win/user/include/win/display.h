@@ -73,6 +73,7 @@ struct ShownEvent {
     std::string answer_text; // form: the button
     std::map<std::string, std::string> fields;
     bool scripted { false };
+    POINT point {}; // popup: the screen position it was shown at
 };
 
 // Answers for boxes, forms and popup menus, read from a small text file.
