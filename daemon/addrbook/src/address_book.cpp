@@ -88,17 +88,33 @@ std::optional<int> AddressBook::add_item(std::string_view text, std::string_view
 
 std::optional<int> AddressBook::add_child(int parent, std::string_view text, std::string_view info, BookRefusal* why)
 {
-    BookRefusal refusal = check_texts(text, info, true);
-    if (refusal == BookRefusal::None && (!valid_index(m_items, parent) || m_items[static_cast<std::size_t>(parent - 1)].level != 1))
+    const BookRefusal refusal = check_texts(text, info, true);
+    if (refusal != BookRefusal::None) {
+        if (why)
+            *why = refusal;
+        return std::nullopt;
+    }
+    const auto at = add_blank_child(parent, why);
+    if (at) {
+        m_items[static_cast<std::size_t>(*at - 1)].text = std::string(text);
+        m_items[static_cast<std::size_t>(*at - 1)].info = std::string(info);
+    }
+    return at;
+}
+
+std::optional<int> AddressBook::add_blank_child(int parent, BookRefusal* why)
+{
+    BookRefusal refusal = BookRefusal::None;
+    if (!valid_index(m_items, parent) || m_items[static_cast<std::size_t>(parent - 1)].level != 1)
         refusal = BookRefusal::NoSuchFolder;
-    if (refusal == BookRefusal::None && folder_entry_count(parent) >= kMaxFolderEntries)
+    else if (folder_entry_count(parent) >= kMaxFolderEntries)
         refusal = BookRefusal::FolderFull;
     if (why)
         *why = refusal;
     if (refusal != BookRefusal::None)
         return std::nullopt;
     const int at = parent + folder_entry_count(parent) + 1;
-    m_items.insert(m_items.begin() + (at - 1), BookItem { 2, std::string(text), std::string(info) });
+    m_items.insert(m_items.begin() + (at - 1), BookItem { 2, {}, {} });
     m_changed = true;
     return at;
 }

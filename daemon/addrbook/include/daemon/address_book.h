@@ -56,6 +56,9 @@ public:
     std::optional<int> add_item(std::string_view text, std::string_view info, BookRefusal* why = nullptr);
     // A new last entry of the folder at `parent`; its index.
     std::optional<int> add_child(int parent, std::string_view text, std::string_view info, BookRefusal* why = nullptr);
+    // A new last entry of the folder at `parent` without texts yet, for a
+    // dialog to fill in (or to be deleted again); its index.
+    std::optional<int> add_blank_child(int parent, BookRefusal* why = nullptr);
     // Replaces the texts of the item at `index`.
     BookRefusal edit_item(int index, std::string_view text, std::string_view info);
     // Removes the item with its entries; false for an index that names none.
