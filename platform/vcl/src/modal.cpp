@@ -352,6 +352,14 @@ void TForm::AnswerHeadless(int attempt)
         m_modal_result = named;
         return;
     }
+    // A form without buttons (an editor) is answered with its menu commands.
+    if (auto* item = answer.button.empty() ? nullptr : Find<TMenuItem>(answer.button)) {
+        if (item->Enabled() && item->Visible())
+            item->Click();
+        else
+            std::fprintf(stderr, "form %s: menu item %s is disabled\n", request.name.c_str(), answer.button.c_str());
+        return;
+    }
     if (!answer.button.empty())
         std::fprintf(stderr, "form %s: no button %s to press\n", request.name.c_str(), answer.button.c_str());
     // Nothing to press: the form is closed as by its close box.

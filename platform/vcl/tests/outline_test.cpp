@@ -314,4 +314,23 @@ TEST_F(ShortCutMenus, ShortCutKeysChooseEnabledItemsOfTheMenuBar)
     EXPECT_EQ(log, (std::vector<std::string> { "open", "new", "delete" })) << "disabled items and popups are not chosen";
 }
 
+TEST_F(ShortCutMenus, TheAnswerScriptChoosesMenuItemsOfAFormWithoutButtons)
+{
+    auto& menu = Make<TMainMenu>(form, "MAIN_MENU");
+    auto& file = menu.Items().Add("&File", "mn_File");
+    file.Add("&Save", "mn_Save").OnClick = logs("save");
+    auto& exit_item = file.Add("E&xit", "mn_Exit");
+    exit_item.OnClick = [this](TObject&) {
+        log.push_back("exit");
+        form.Close();
+    };
+    file.Add("&Open...", "mn_Open").SetEnabled(false);
+    form.Hide();
+    win::set_answer_script(script("form name=\"TShortCutForm\" answer=mn_Open\n"
+                                  "form name=\"TShortCutForm\" answer=mn_Save\n"
+                                  "form name=\"TShortCutForm\" answer=mn_Exit\n"));
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(log, (std::vector<std::string> { "save", "exit" })) << "a disabled item is not chosen";
+}
+
 } // namespace

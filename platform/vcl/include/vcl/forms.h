@@ -9,7 +9,8 @@
 // form's messages are handled, the form asks the desktop's answer script
 // (win::show_modal_form with its name, caption, fields and buttons), sets
 // the answered fields as code would (firing their events), and presses the
-// answered button. Without an answer it presses the default button, then,
+// answered button, or chooses the answered item of its menus (by the
+// item's name). Without an answer it presses the default button, then,
 // if the form stays open, the cancel button; a form that still refuses to
 // close ends with mrCancel rather than waiting for ever.
 #pragma once
