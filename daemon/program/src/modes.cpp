@@ -1,7 +1,9 @@
 // What the form does when it is shown: the queue daemon's greeting, or the
-// work of the short-lived modes (the server test; the address book and the
-// address selection are not part of this daemon).
+// work of the short-lived modes (the address-book editor, the server test;
+// the address selection is not part of this daemon).
 #include "queue_form.h"
+
+#include "daemon/address_book_editor.h"
 
 #include <vmehook.h>
 #include <vmengine.h>
@@ -67,9 +69,12 @@ void TVMESockQueue::FormShow()
 
 void TVMESockQueue::DoAddrBook()
 {
-    m_exit_code = 1;
-    tell("The E-Mail/Post address book is not available in this version of Velmora EPD.", MB_ICONINFORMATION, MB_ICONINFORMATION, 0,
-        0, callback_window(1));
+    AddressBookEditorSetup setup;
+    setup.settings_path = m_start.settings_path;
+    setup.program_directory = m_start.program_directory;
+    const std::string path = m_settings.text(kEMailPost, "AddressBook", m_start.program_directory + "vmepaddr.vab");
+    OpenAddressBookEditor(callback_window(1), path, setup);
+    m_exit_code = 0;
 }
 
 void TVMESockQueue::DoAddrView()

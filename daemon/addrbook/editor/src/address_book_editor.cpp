@@ -1,6 +1,7 @@
 #include "daemon/address_book_editor.h"
 
 #include "daemon/book_file.h"
+#include "daemon/entry_dialogs.h"
 
 #include <common/utility.h>
 #include <common/window_placement.h>
@@ -406,12 +407,12 @@ void TAddressBook::set_clipboard_text(const std::string& text) { CopyTextToClipb
 
 bool TAddressBook::entry_properties(AddressBook& book, int index)
 {
-    return m_setup.entry_properties && m_setup.entry_properties(Handle(), book, index);
+    return m_setup.entry_properties ? m_setup.entry_properties(Handle(), book, index) : OpenEntryProperties(Handle(), book, index);
 }
 
 int TAddressBook::new_address(AddressBook& book, int index)
 {
-    return m_setup.new_address ? m_setup.new_address(Handle(), book, index) : 0;
+    return m_setup.new_address ? m_setup.new_address(Handle(), book, index) : OpenNewAddress(Handle(), book, index);
 }
 
 // ---- The editor's run ----

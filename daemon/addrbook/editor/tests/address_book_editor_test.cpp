@@ -347,29 +347,37 @@ std::string SettingsBook(const fs::path& ini)
     return value;
 }
 
-TEST_F(EditorForm, ShownModallyItIsAnsweredWithItsMenuCommands)
+TEST_F(EditorForm, ShownModallyItIsAnsweredWithItsMenuCommandsAndItsDialogs)
 {
+    // The daemon's own entry dialogs, answered by the script too.
+    AddressBookEditorSetup daemon_setup;
+    daemon_setup.settings_path = setup.settings_path;
+    daemon_setup.program_directory = setup.program_directory;
     SETEPDCBHANDLE(1, 0);
-    // Closing a changed book: Yes to the question, another name in the dialog.
-    entries.push_back({ "bob@example.net", "Bob" });
+    // Edit bob, add a folder with its first entry, then close the changed
+    // book: Yes to the question, another name in the dialog.
     Script("form name=\"TAddressBook\" answer=mn_Properties field.AddressList=\"Friends\\\\bob@example.org\"\n"
+           "form name=\"TNewEntryEdit\" answer=OK field.AEAddr=\"bob@example.net\" field.AEInfo=\"Bob\"\n"
+           "form name=\"TAddressBook\" answer=mn_Ins_New field.AddressList=\"Work\"\n"
+           "form name=\"TNewAddress\" answer=OK field.NewAddrEntry=\"Clubs\" field.IsFolder=1\n"
+           "form name=\"TNewEntryEdit\" answer=OK field.AEAddr=\"frank@example.org\"\n"
            "form name=\"TAddressBook\" answer=mn_Exit\n"
            "box text=\"Save current Address Book?\" answer=Yes\n"
            "form name=\"TKZDialog\" answer=OK field.FileName=\"c:\\\\books\\\\closed.vab\"\n");
-    const std::string current = OpenAddressBookEditor(0, "c:\\books\\start.vab", setup);
+    const std::string current = OpenAddressBookEditor(0, "c:\\books\\start.vab", daemon_setup);
     EXPECT_EQ(current, "c:\\books\\closed.vab");
-    EXPECT_NE(Book("closed.vab").find("bob@example.net<Bob>\r\n"), std::string::npos);
+    EXPECT_EQ(Book("closed.vab"), "<FOLDER>Friends<people I write to>\r\nann@example.org<Ann>\r\nbob@example.net<Bob>\r\n"
+                                  "<FOLDER>Work\r\ncarol@example.org<Carol>\r\ndave@example.org\r\n<FOLDER>Clubs\r\nfrank@example.org\r\n");
     EXPECT_EQ(Book("start.vab"), fixture("start.vab"));
     EXPECT_EQ(SettingsBook(root.path() / "velmora.ini"), "c:\\books\\closed.vab") << "the settings name the book it closed with";
     EXPECT_EQ(GETEPDHANDLE(1), 0) << "slot 1 is free again";
 
     // Answered No, the file is untouched; a missing book opens the default one.
-    entries.push_back({ "zed@example.org", "" });
-    Script("form name=\"TAddressBook\" answer=mn_Properties field.AddressList=\"2\"\n"
+    Script("form name=\"TAddressBook\" answer=mn_Delete field.AddressList=\"2\"\n"
            "form name=\"TAddressBook\" answer=mn_Exit\n"
            "box text=\"Save current Address Book?\" answer=No\n");
     test_support::write_file(root.path() / "vmepaddr.vab", fixture("start.vab"));
-    EXPECT_EQ(OpenAddressBookEditor(0, "c:\\books\\missing.vab", setup), "c:\\vmepaddr.vab");
+    EXPECT_EQ(OpenAddressBookEditor(0, "c:\\books\\missing.vab", daemon_setup), "c:\\vmepaddr.vab");
     EXPECT_EQ(test_support::read_file(root.path() / "vmepaddr.vab"), fixture("start.vab"));
 }
 

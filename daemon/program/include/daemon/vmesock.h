@@ -3,10 +3,11 @@
 //     vmesock MODE SETTINGS [PROTOCOL SERVER PORT]
 //
 // Mode 0 is the queue daemon (it sends the spooled jobs by SMTP and NNTP on
-// its timer and ends when the queue is empty or killed), mode 3 tests a
-// server (PROTOCOL 0 SMTP, 1 NNTP). Modes 1 and 2 (the address book and the
-// address selection) report that they are not available. SETTINGS is a
-// full path, or a name in the Windows directory.
+// its timer and ends when the queue is empty or killed), mode 1 the
+// address-book editor on the book [E-Mail/Post] AddressBook names, mode 3
+// tests a server (PROTOCOL 0 SMTP, 1 NNTP). Mode 2 (the address selection)
+// reports that it is not available. SETTINGS is a full path, or a name in
+// the Windows directory.
 //
 // Exit code: 0 done (mode 3: the test passed), 1 the mode failed or is not
 // available, 2 the command line or settings file cannot be used.

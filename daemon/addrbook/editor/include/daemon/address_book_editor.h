@@ -32,7 +32,8 @@ struct AddressBookEditorSetup {
     std::string settings_path;     // the suite's settings file ([E-Mail/Post] AddressBook)
     std::string program_directory; // with its trailing backslash: the default book's directory
     // The entry dialogs (Address Properties; the new item and Folder
-    // Properties dialog), over the editor's book.
+    // Properties dialog), over the editor's book; unset, the daemon's own
+    // TNewEntryEdit and TNewAddress.
     std::function<bool(HWND owner, AddressBook& book, int index)> entry_properties;
     std::function<int(HWND owner, AddressBook& book, int index)> new_address;
 };
