@@ -8,10 +8,17 @@
 # both sides of a ratio meet the same machine. For the
 # largest size each format also gets rows with the velmora command as its
 # peer: the program as a user starts it (a desktop of its own, velmora.ini
-# in the run directory, CloseWhenDone=1, low interaction level), on the same
-# input and with the engine run's coding settings.
+# in the run directory as an earlier run left it, CloseWhenDone=1, low
+# interaction level), on the same input and with the engine run's coding
+# settings.
 #
-# A second table sends BENCH_MAIL_MB (default 20) MB of encoded mail to a
+# Two tables follow: the velmora command's UU and Base64 beside uuencode,
+# uudecode and coreutils base64 (the tool's time over the command's, from
+# the rows above), and its start-up: a BENCH_SMALL_KB (20) KB file through
+# the command and through uuencode, the median of BENCH_SMALL_RUNS (15)
+# runs each. The load average is printed at the start and at the end.
+#
+# A further table sends BENCH_MAIL_MB (default 20) MB of encoded mail to a
 # real SMTP server on loopback (aiosmtpd): the daemon's send run (block
 # mode, 16384-byte blocks, no delay) beside Python's smtplib, the same
 # message to the same server in the same rounds.
@@ -47,17 +54,17 @@ trap 'rm -rf "$work"' EXIT
 largest=${sizes[0]}
 for mb in "${sizes[@]}"; do [ "$mb" -gt "$largest" ] && largest=$mb; done
 
-# One velmora run in the current directory: velmora.ini written here, the
-# output written here. Its own desktop (drive C:, hand-over socket) in $work.
+# The velmora command runs on a desktop of its own (drive C:, hand-over
+# socket) in $work, with the settings file of the run directory $work/run.
 mkdir -p "$work/vc" "$work/vr" && chmod 700 "$work/vr"
-export VBENCH_VELMORA="$velmora" VBENCH_DESKTOP="$work"
-cat >"$work/velmora-job.sh" <<'JOB'
-#!/usr/bin/env bash
-# velmora-job.sh CODETYPE INPUT
-set -e
-here=$(pwd)
-dos="Z:$(printf '%s' "$here" | tr '/' '\\')\\"
-cat >velmora.ini <<INI
+velmora_command=(env -u DISPLAY -u VelmoraINI VELMORA_ROOT="$work/vc" XDG_RUNTIME_DIR="$work/vr" "$velmora")
+head -c 1024 /dev/urandom >"$work/tiny.bin"
+
+# velmora_ini CODETYPE DIR: the settings a run needs, into DIR/velmora.ini.
+velmora_ini() {
+  local dos
+  dos="Z:$(printf '%s' "$2" | tr '/' '\\')\\"
+  cat >"$2/velmora.ini" <<INI
 [Velmora]
 CloseWhenDone=1
 InteractiveMode=2
@@ -77,16 +84,28 @@ BASE64Method=1
 DirOption=2
 Directory=$dos
 INI
-export VELMORA_ROOT="$VBENCH_DESKTOP/vc" XDG_RUNTIME_DIR="$VBENCH_DESKTOP/vr"
-unset DISPLAY VelmoraINI
-exec "$VBENCH_VELMORA" "$here/" "$2"
-JOB
-chmod +x "$work/velmora-job.sh"
+}
 
-# run_once CMD...: runs the command in a fresh $work/run; prints "seconds peak_kb".
+# settings_of CODETYPE: the settings file a first run in $work/run leaves
+# (the keys the program adds written in), kept as $work/ini.CODETYPE: a
+# timed run starts with it, as a user's start finds the file of the last.
+settings_of() {
+  if [ ! -f "$work/ini.$1" ]; then
+    rm -rf "$work/run" && mkdir -p "$work/run"
+    velmora_ini "$1" "$work/run"
+    ( cd "$work/run" && "${velmora_command[@]}" "$work/run/" "$work/tiny.bin" ) >/dev/null 2>&1 || true
+    cp "$work/run/velmora.ini" "$work/ini.$1"
+  fi
+  echo "$work/ini.$1"
+}
+
+# run_once CMD...: runs the command in a fresh $work/run (holding the
+# settings file $run_settings when set); prints "seconds peak_kb".
+run_settings=
 run_once() {
   local t0 t1 kb
   rm -rf "$work/run" && mkdir -p "$work/run"
+  [ -z "$run_settings" ] || cp "$run_settings" "$work/run/velmora.ini"
   # Every run starts with no dirty pages of earlier runs left to write back,
   # so no run pays for another's writes.
   sync
@@ -126,12 +145,25 @@ row() {
   return 0
 }
 
+# The velmora command's and the field's tools' best results of UU and
+# Base64, for the table of the command beside the tools.
+declare -a versus_keys=()
+declare -A versus_command=() versus_tool=() versus_tool_name=()
+
 # Prints the rows kept since the last call and forgets them.
 print_rows() {
   local key fmt dir kind mb peer
   for key in "${row_keys[@]}"; do
     IFS='|' read -r fmt dir kind mb peer <<<"$key"
     print_row "$fmt" "$dir" "$kind" "$mb" "$(result_of "$key|engine")" "$peer" "$(result_of "$key|peer")"
+    case "$fmt|$peer" in
+      "UU|velmora command" | "Base64|velmora command")
+        versus_keys+=("$fmt|$dir|$kind|$mb")
+        versus_command[$fmt|$dir|$kind|$mb]=$(result_of "$key|peer") ;;
+      "UU|uuencode" | "UU|uudecode" | "Base64|base64" | "Base64|base64 -d")
+        versus_tool[$fmt|$dir|$kind|$mb]=$(result_of "$key|peer")
+        versus_tool_name[$fmt|$dir|$kind|$mb]=$peer ;;
+    esac
   done
   row_keys=()
   row_seen=()
@@ -183,16 +215,20 @@ encoded_ok() {
 vrow() {
   local fmt=$1 dir=$2 kind=$3 mb=$4 eng=$5 t=$6 input=$7 original=${8:-} result
   [ "$mb" = "$largest" ] && [ -x "$velmora" ] || return 0
+  run_settings=$(settings_of "$t")
   if [ -z "$input" ]; then result=n/a
   elif [ "$dir" = encode ]; then
-    result=$(try "$work/velmora-job.sh" "$t" "$input")
+    result=$(try "${velmora_command[@]}" "$work/run/" "$input")
     [ "$result" != "n/a" ] && encoded_ok || result=n/a
-  elif [ -n "$original" ]; then result=$(try_decode "$original" "$work/velmora-job.sh" "$t" "$input")
-  else result=$(try "$work/velmora-job.sh" "$t" "$input")
+  elif [ -n "$original" ]; then result=$(try_decode "$original" "${velmora_command[@]}" "$work/run/" "$input")
+  else result=$(try "${velmora_command[@]}" "$work/run/" "$input")
   fi
+  run_settings=
   row "$fmt" "$dir" "$kind" "$mb" "$eng" "velmora command" "$result"
 }
 
+echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
 echo "| format | direction | input | MB | engine MB/s | engine peak MB | peer | peer MB/s | peer peak MB | peer time / engine time |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 for mb in "${sizes[@]}"; do
@@ -256,6 +292,66 @@ for mb in "${sizes[@]}"; do
   done
 done
 
+# The velmora command beside the field's tools on the same input, from the
+# rows above: the tool's time over the command's.
+if [ ${#versus_keys[@]} -gt 0 ]; then
+  echo
+  echo "| format | direction | input | MB | velmora command MB/s | tool | tool MB/s | tool time / command time |"
+  echo "|---|---|---|---|---|---|---|---|"
+  for key in "${versus_keys[@]}"; do
+    IFS='|' read -r fmt dir kind mb <<<"$key"
+    read -r ct _ <<<"${versus_command[$key]}"
+    read -r tt _ <<<"${versus_tool[$key]:-n/a}"
+    if [ "$ct" = n/a ] || [ "$tt" = n/a ]; then
+      printf '| %s | %s | %s | %s | n/a | %s | n/a | |\n' "$fmt" "$dir" "$kind" "$mb" "${versus_tool_name[$key]:-}"
+    else
+      printf '| %s | %s | %s | %s | %.0f | %s | %.0f | %.2f |\n' "$fmt" "$dir" "$kind" "$mb" "$(echo "$mb / $ct" | bc -l)" \
+        "${versus_tool_name[$key]}" "$(echo "$mb / $tt" | bc -l)" "$(echo "$tt / $ct" | bc -l)"
+    fi
+  done
+fi
+
+# Start-up: a small file through the velmora command and through
+# uuencode, BENCH_SMALL_RUNS (15) runs each taken in turn, the median wall
+# time of each. The command finds the settings file an earlier run left
+# (a first run writes it), as a user's start does.
+small_kb=${BENCH_SMALL_KB:-20}
+if [ -x "$velmora" ]; then
+  small="$work/run"
+  head -c $((small_kb * 1024)) /dev/urandom >"$work/small.bin"
+  settings=$(settings_of 0)
+  rm -rf "$small" && mkdir -p "$small" && cp "$settings" "$small/velmora.ini"
+  # wall CMD...: the command's wall time in seconds, run in $small.
+  wall() {
+    local t0 t1
+    t0=$(date +%s.%N)
+    ( cd "$small" && "$@" >/dev/null 2>&1 ) || return 1
+    t1=$(date +%s.%N)
+    echo "$t1 - $t0" | bc -l
+  }
+  median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  declare -a small_command=() small_tool=()
+  for _ in $(seq "${BENCH_SMALL_RUNS:-15}"); do
+    rm -f "$small"/*.uue "$small"/*.rpt
+    sync
+    small_command+=("$(wall "${velmora_command[@]}" "$small/" "$work/small.bin" || echo n/a)")
+    rm -f "$small"/*.uue
+    sync
+    small_tool+=("$(wall sh -c "uuencode '$work/small.bin' small.bin > out.uue" || echo n/a)")
+  done
+  echo
+  echo "| start-up, UU encode | KB | velmora command ms | uuencode ms | command time / uuencode time |"
+  echo "|---|---|---|---|---|"
+  if printf '%s\n' "${small_command[@]}" "${small_tool[@]}" | grep -q n/a; then
+    printf '| median of %s runs | %s | n/a | n/a | |\n' "${BENCH_SMALL_RUNS:-15}" "$small_kb"
+  else
+    mc=$(median "${small_command[@]}")
+    mt=$(median "${small_tool[@]}")
+    printf '| median of %s runs | %s | %.1f | %.1f | %.2f |\n' "${BENCH_SMALL_RUNS:-15}" "$small_kb" \
+      "$(echo "$mc * 1000" | bc -l)" "$(echo "$mt * 1000" | bc -l)" "$(echo "$mc / $mt" | bc -l)"
+  fi
+fi
+
 # Mail: the daemon's send run and smtplib, best of BENCH_RUNS rounds each.
 mail_mb=${BENCH_MAIL_MB:-20}
 mail_bench="$root/build/release/bench/mail_bench"
@@ -291,4 +387,5 @@ if [ -x "$mail_bench" ] && /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; th
 fi
 display_figures
 echo
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

@@ -1,7 +1,7 @@
 #include "floating_menu.h"
 
 #include <desktop/desktop.h>
-#include <win/gdi.h>
+#include <win/canvas.h>
 #include <win/user.h>
 
 #include <map>

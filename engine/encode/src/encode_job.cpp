@@ -49,8 +49,7 @@ EncodeJob::~EncodeJob()
     // Every part is closed by its encoder; one still open is not complete.
     if (m_output_file && !m_output_file->discard())
         m_output_file->close();
-    if (m_input_file)
-        m_input_file->close();
+    free_input(); // a read ahead ends before its file closes
 }
 
 void EncodeJob::fail(int number, Message message)

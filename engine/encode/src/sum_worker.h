@@ -1,7 +1,8 @@
 // The BSD sum of the loaded input, worked out by a helper thread while the
 // encoder takes the same bytes (see HandOff: when the input is about to be
 // replaced and the helper has not begun, the caller sums the stretches
-// itself).
+// itself). A small input is summed at once: starting and ending a thread
+// would cost more than the sum.
 #pragma once
 
 #include "hand_off.h"
@@ -18,7 +19,10 @@ class SumWorker {
 public:
     using Stretches = std::vector<std::span<const std::uint8_t>>;
 
-    SumWorker() = default;
+    explicit SumWorker(bool in_background)
+        : m_in_background(in_background)
+    {
+    }
     ~SumWorker() { finish(); }
     SumWorker(const SumWorker&) = delete;
     SumWorker& operator=(const SumWorker&) = delete;
@@ -33,6 +37,9 @@ public:
     void reset() { m_sum.reset(); }
 
 private:
+    void sum_stretches();
+
+    bool m_in_background;
     codecs::uu::BsdSum m_sum;
     Stretches m_stretches;
     HandOff m_hand_off;

@@ -77,7 +77,8 @@ TEST(EncodeJob, XxAndUserTableLines)
 TEST(EncodeJob, SwappingGivesTheSameOutputAroundBlockAndWindowEdges)
 {
     for (std::uint32_t window : { 256000u, 300000u }) {
-        for (std::size_t size : { 16383u, 16384u, 16385u, 255999u, 256000u, 256001u, 262143u, 262144u, 262145u, 300001u, 512001u }) {
+        for (std::size_t size : { 16383u, 16384u, 16385u, 255999u, 256000u, 256001u, 262143u, 262144u, 262145u, 300001u, 512001u,
+                 1048575u, 1048577u }) {
             std::string outputs[2];
             for (bool swapping : { false, true }) {
                 FakeHost host;
@@ -587,6 +588,23 @@ TEST(EncodeJob, FailuresEndTheJobWithoutLeavingHalfParts)
         EXPECT_EQ(names, c.left) << c.name;
         EXPECT_EQ(host.state.done_text, "File encode unsuccessful...") << c.name;
         EXPECT_TRUE(report_text(host).ends_with(std::string(33, '-') + "\r\n")) << c.name;
+    }
+}
+
+// With swapping the next chunk is read while the current one is encoded:
+// a read fault there still fails the job at that chunk, and no output of
+// it is left as if complete.
+TEST(EncodeJob, AReadFaultWhileSwappingFailsTheJob)
+{
+    for (std::uint64_t readable : { std::uint64_t { 100000 }, std::uint64_t { 600000 }, std::uint64_t { 1200000 } }) {
+        FakeHost host;
+        host.settings.swapping = true;
+        host.settings.swap_window = 256000;
+        host.input_readable = readable;
+        const std::string input = host.put("in\data.bin", sample(1300000));
+        EXPECT_EQ(host.encode(input) & 0xFFFF, 900u) << readable;
+        EXPECT_EQ(host.state.done_text, "File encode unsuccessful...") << readable;
+        EXPECT_FALSE(host.exists("c:\in\data.uue")) << readable;
     }
 }
 

@@ -24,14 +24,21 @@ namespace {
 
 class FdInput final : public InputFile {
 public:
-    explicit FdInput(int fd)
+    FdInput(int fd, const std::uint64_t* readable)
         : m_fd(fd)
+        , m_readable(readable)
     {
     }
     ~FdInput() override { close(); }
     bool open() override { return m_fd >= 0 || reopen(); }
     bool seek(std::uint64_t offset) override { return m_fd >= 0 && lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0; }
-    long read(std::uint8_t* into, std::uint32_t count) override { return static_cast<long>(::read(m_fd, into, count)); }
+    long read(std::uint8_t* into, std::uint32_t count) override
+    {
+        const off_t at = lseek(m_fd, 0, SEEK_CUR);
+        if (at < 0 || static_cast<std::uint64_t>(at) + count > *m_readable)
+            return -1;
+        return static_cast<long>(::read(m_fd, into, count));
+    }
     void close() override
     {
         if (m_fd >= 0)
@@ -52,6 +59,7 @@ private:
         return m_fd >= 0;
     }
     int m_fd { -1 };
+    const std::uint64_t* m_readable;
 };
 
 class FdOutput final : public OutputFile, public ReportFile {
@@ -168,7 +176,7 @@ std::unique_ptr<InputFile> FakeHost::open_input(const std::string& path)
             ::close(fd);
         return nullptr;
     }
-    auto input = std::make_unique<FdInput>(fd);
+    auto input = std::make_unique<FdInput>(fd, &input_readable);
     input->path = file.string();
     return input;
 }

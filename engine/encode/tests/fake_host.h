@@ -119,6 +119,7 @@ public:
     std::vector<std::string> data_blocks;
     std::string data_buffer_text;   // what the data-buffer sink collects besides its blocks
     std::size_t disk_room { SIZE_MAX }; // bytes the outputs take before writes fail
+    std::uint64_t input_readable { UINT64_MAX }; // a read of an input reaching this offset fails
     int question_sounds { 0 };
     int updates { 0 };
     int pumps { 0 };

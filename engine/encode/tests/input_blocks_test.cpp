@@ -203,6 +203,46 @@ TEST(InputBlocks, Faults)
     }
 }
 
+// With swapping the next chunk is read ahead while the current one is
+// taken; a chunk that cannot be opened or read still ends the input where
+// that chunk begins, after every byte before it was handed out unchanged.
+TEST(InputBlocks, AFaultOfALaterChunkEndsTheInputWhereThatChunkBegins)
+{
+    constexpr std::uint32_t window = 256000;
+    constexpr std::uint32_t chunk = 262144; // the window in whole blocks
+    const auto data = pattern(1000000);     // four chunks
+    struct Case {
+        const char* name;
+        int fail_open_at;          // opens: the caller's, then one a chunk
+        std::size_t read_fault_at; // a read reaching this offset fails
+        std::size_t handed_out;
+        InputFault fault;
+        std::uint32_t chunk_index;
+    };
+    const std::vector<Case> cases = {
+        { "second chunk not opened", 3, SIZE_MAX, chunk, InputFault::OpenFault, 1 },
+        { "third chunk not opened", 4, SIZE_MAX, window + chunk, InputFault::OpenFault, 2 },
+        { "last chunk not opened", 5, SIZE_MAX, 2 * window + chunk, InputFault::OpenFault, 3 },
+        { "second chunk unreadable", -1, window + chunk - 1, chunk, InputFault::ReadFault, 2 },
+        { "last chunk unreadable", -1, 999999, 2 * window + chunk, InputFault::ReadFault, 4 },
+    };
+    for (const auto& c : cases) {
+        for (std::uint32_t run : { 16384u, 45u }) {
+            MemorySource source(data);
+            source.fail_open_at = c.fail_open_at;
+            source.read_fault_at = c.read_fault_at;
+            InputBlocks blocks = loaded(source, data.size(), { true, window, 0, true });
+            Step last {};
+            const auto got = drain(blocks, run, &last);
+            EXPECT_EQ(last, Step::Failed) << c.name;
+            EXPECT_EQ(blocks.fault(), c.fault) << c.name;
+            EXPECT_EQ(blocks.chunk_index(), c.chunk_index) << c.name;
+            ASSERT_EQ(got.size(), c.handed_out) << c.name << " run " << run;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin())) << c.name;
+        }
+    }
+}
+
 // The sum runs beside the encoder over each loaded stretch; the overlap of
 // swap chunks and a repair offset must not count a byte twice or leave one out.
 TEST(InputBlocks, TheBsdSumCoversEveryByteHandedOutOnce)

@@ -1,7 +1,7 @@
 // Controls and their windows.
 #include "registry.h"
 
-#include <win/gdi.h>
+#include <win/canvas.h>
 
 #include <vcl/forms.h>
 

@@ -7,7 +7,7 @@
 #include <vcl/stdctrls.h>
 #include <vcl/tabs.h>
 
-#include <win/gdi.h>
+#include <win/canvas.h>
 
 #include <algorithm>
 

@@ -25,7 +25,7 @@ gdi::Image build_background(int width, int height)
     gdi::Image image(width, height);
     cairo_t* cr = cairo_create(image.surface());
     {
-        gdi::Canvas canvas(cr);
+        gdi::CairoCanvas canvas(cr);
         canvas.fill({ 0, 0, width, height }, gdi::colors::black);
         for (int i = 0; i < kSteps; ++i) {
             const RECT r { 0, 0, width - rounded_step(width, i), height - rounded_step(height, i) };

@@ -237,7 +237,7 @@ TEST(InstallerDrawing, TheProgressBarMasksItsShareInBlue)
         gdi::Image image(200, 20);
         cairo_t* cr = cairo_create(image.surface());
         {
-            gdi::Canvas canvas(cr);
+            gdi::CairoCanvas canvas(cr);
             install::paint_progress(canvas, { 0, 0, 200, 20 }, c.done, c.total);
         }
         cairo_destroy(cr);

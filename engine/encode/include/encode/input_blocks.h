@@ -1,6 +1,8 @@
 // The encode input held in memory: 16384-byte blocks, all of the file
 // (at most 1000 blocks, 16,384,000 bytes) or, with memory swapping, a
-// window of it that moves through the file chunk by chunk.
+// window of it that moves through the file chunk by chunk. While the
+// encoder works through one chunk a helper thread reads the next into a
+// second window, so at most two windows are held.
 #pragma once
 
 #include <codecs/uu.h>
@@ -91,6 +93,11 @@ public:
 
 private:
     bool load_blocks(std::uint64_t want);
+    void set_loaded(std::uint64_t got);
+    std::uint64_t chunk_bytes(std::uint64_t chunk_start) const;
+    bool open_at(std::uint64_t chunk_start, InputFault& fault);
+    void start_read_ahead();
+    void finish_read_ahead();
     const std::uint8_t* block_data(std::uint32_t block) const { return m_data.get() + std::size_t { block - 1 } * input_block_size; }
     void forget_blocks();
     bool load_chunk();
@@ -115,6 +122,10 @@ private:
     std::uint32_t m_chunk_count { 0 };
     bool m_ended { false };
     InputFault m_fault { InputFault::None };
+    // The next chunk, read ahead with swapping by a helper thread; apart,
+    // so that it keeps its place when the blocks move.
+    struct ReadAhead;
+    std::unique_ptr<ReadAhead> m_ahead;
     // Apart, so that its helper thread keeps its place when the blocks
     // move; last, so that it is done before the blocks it reads go.
     std::unique_ptr<SumWorker> m_sum;

@@ -1,5 +1,5 @@
 #include <desktop/desktop.h>
-#include <win/x11.h>
+#include <win/x11_loader.h>
 #include <desktop/host.h>
 #include <text/ascii.h>
 #include <win/profile.h>
@@ -251,7 +251,7 @@ int run_desktop(const std::string& program, const HandOver& first, const std::st
         // A display to draw on, unless the desktop is told to stay headless.
         if (x11::display_wanted()) {
             std::string why_not;
-            if (!x11::install_display_driver(&why_not))
+            if (!x11::load_display_driver(&why_not))
                 complain(program, why_not + "; running without a display");
         }
         start_run_programs(first);

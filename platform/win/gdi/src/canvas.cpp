@@ -149,20 +149,20 @@ std::string latin1_from_utf8(std::string_view text)
     return out;
 }
 
-Canvas::Canvas(cairo_t* cr)
+CairoCanvas::CairoCanvas(cairo_t* cr)
     : m_cr(cr)
 {
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(m_cr, 1.0);
 }
 
-Canvas::~Canvas()
+CairoCanvas::~CairoCanvas()
 {
     while (m_depth > 0)
         restore();
 }
 
-void Canvas::fill(const RECT& r, Rgb colour)
+void CairoCanvas::fill(const RECT& r, Rgb colour)
 {
     if (r.right <= r.left || r.bottom <= r.top)
         return;
@@ -171,7 +171,7 @@ void Canvas::fill(const RECT& r, Rgb colour)
     cairo_fill(m_cr);
 }
 
-void Canvas::frame(const RECT& r, Rgb colour, int width)
+void CairoCanvas::frame(const RECT& r, Rgb colour, int width)
 {
     for (int i = 0; i < width; ++i) {
         const RECT in { r.left + i, r.top + i, r.right - i, r.bottom - i };
@@ -182,7 +182,7 @@ void Canvas::frame(const RECT& r, Rgb colour, int width)
     }
 }
 
-void Canvas::line(int x0, int y0, int x1, int y1, Rgb colour)
+void CairoCanvas::line(int x0, int y0, int x1, int y1, Rgb colour)
 {
     set_colour(m_cr, colour);
     cairo_move_to(m_cr, x0 + 0.5, y0 + 0.5);
@@ -190,7 +190,7 @@ void Canvas::line(int x0, int y0, int x1, int y1, Rgb colour)
     cairo_stroke(m_cr);
 }
 
-void Canvas::polygon(const std::vector<POINT>& points, Rgb colour)
+void CairoCanvas::polygon(const std::vector<POINT>& points, Rgb colour)
 {
     if (points.size() < 3)
         return;
@@ -202,7 +202,7 @@ void Canvas::polygon(const std::vector<POINT>& points, Rgb colour)
     cairo_fill(m_cr);
 }
 
-void Canvas::bevel(const RECT& r, Rgb light, Rgb dark, int width)
+void CairoCanvas::bevel(const RECT& r, Rgb light, Rgb dark, int width)
 {
     for (int i = 0; i < width; ++i) {
         fill({ r.left + i, r.top + i, r.right - i - 1, r.top + i + 1 }, light);
@@ -212,7 +212,7 @@ void Canvas::bevel(const RECT& r, Rgb light, Rgb dark, int width)
     }
 }
 
-void Canvas::text(const RECT& r, std::string_view text, Rgb colour, const TextStyle& style)
+void CairoCanvas::text(const RECT& r, std::string_view text, Rgb colour, const TextStyle& style)
 {
     if (text.empty())
         return;
@@ -235,14 +235,14 @@ void Canvas::text(const RECT& r, std::string_view text, Rgb colour, const TextSt
     cairo_restore(m_cr);
 }
 
-POINT Canvas::text_size(std::string_view text, const TextStyle& style, int wrap_width)
+POINT CairoCanvas::text_size(std::string_view text, const TextStyle& style, int wrap_width)
 {
     TextStyle measured = style;
     measured.wrap = wrap_width > 0;
     return Layout(m_cr, text, measured, wrap_width).size();
 }
 
-void Canvas::push(int dx, int dy, const RECT& clip)
+void CairoCanvas::push(int dx, int dy, const RECT& clip)
 {
     cairo_save(m_cr);
     cairo_translate(m_cr, dx, dy);
@@ -251,7 +251,7 @@ void Canvas::push(int dx, int dy, const RECT& clip)
     ++m_depth;
 }
 
-void Canvas::restore()
+void CairoCanvas::restore()
 {
     if (m_depth == 0)
         return;

@@ -462,7 +462,7 @@ Image render_drop_list(HWND combo, int top)
     Image image(std::max(1, layout.width), layout.height);
     cairo_t* cr = cairo_create(image.surface());
     {
-        Canvas canvas(cr);
+        CairoCanvas canvas(cr);
         paint_combo_list(canvas, combo, { 0, 0, layout.width, layout.height }, top);
     }
     cairo_destroy(cr);

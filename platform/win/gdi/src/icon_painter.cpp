@@ -51,7 +51,7 @@ Image render_icon(HWND hwnd)
     Image image(layout.width, layout.height);
     cairo_t* cr = cairo_create(image.surface());
     {
-        Canvas canvas(cr);
+        CairoCanvas canvas(cr);
         canvas.fill({ 0, 0, layout.width, layout.height }, colors::desktop);
         // A little window: frame, caption, a few lines of text.
         const RECT& i = layout.icon;

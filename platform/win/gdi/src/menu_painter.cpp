@@ -104,7 +104,7 @@ Image render_popup(HMENU menu, int highlighted)
     Image image(layout.width, layout.height);
     cairo_t* cr = cairo_create(image.surface());
     {
-        Canvas canvas(cr);
+        CairoCanvas canvas(cr);
         paint_popup(canvas, menu, highlighted);
     }
     cairo_destroy(cr);

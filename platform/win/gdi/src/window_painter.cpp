@@ -51,7 +51,7 @@ RECT client_of(HWND hwnd)
 Measure::Measure()
     : m_image(1, 1)
     , m_cr(cairo_create(m_image.surface()))
-    , m_canvas(new Canvas(m_cr))
+    , m_canvas(new CairoCanvas(m_cr))
 {
 }
 
@@ -308,7 +308,7 @@ Image render_window(HWND hwnd, int menu_open)
     Image image(r.right - r.left, r.bottom - r.top);
     cairo_t* cr = cairo_create(image.surface());
     {
-        Canvas canvas(cr);
+        CairoCanvas canvas(cr);
         canvas.fill({ 0, 0, image.width(), image.height() }, colors::desktop);
         paint_window(canvas, hwnd, menu_open);
     }

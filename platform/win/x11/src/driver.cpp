@@ -393,6 +393,13 @@ void X11Driver::paint(HWND hwnd, TopWindow& top)
 
 std::optional<std::size_t> X11Driver::edit_offset_at(HWND edit, POINT client) { return gdi::edit_offset_at(edit, client); }
 
+std::optional<POINT> X11Driver::text_extent(std::string_view text)
+{
+    gdi::TextStyle style;
+    style.mnemonic = false;
+    return gdi::measure_text(text, style);
+}
+
 void X11Driver::paint_level(MenuLevel& level) { show_image(level.xwin, gdi::render_popup(level.menu, level.highlighted)); }
 
 void X11Driver::handle(XEvent& event)
@@ -469,18 +476,6 @@ void X11Driver::handle(XEvent& event)
 
 } // namespace detail
 
-bool display_wanted()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return false;
-    if (const char* headless = std::getenv("VELMORA_HEADLESS"); headless && *headless && std::strcmp(headless, "0") != 0)
-        return false;
-    if (const char* answers = std::getenv("VELMORA_ANSWERS"); answers && *answers)
-        return false;
-    return true;
-}
-
 bool install_display_driver(std::string* why)
 {
     auto driver = detail::X11Driver::open(why);
@@ -491,3 +486,8 @@ bool install_display_driver(std::string* why)
 }
 
 } // namespace x11
+
+extern "C" __attribute__((visibility("default"))) bool velmora_x11_install_driver(std::string* why)
+{
+    return x11::install_display_driver(why);
+}

@@ -100,6 +100,7 @@ public:
     void clipboard_changed(const std::optional<std::string>& text) override;
     std::optional<std::string> foreign_clipboard_text() override;
     std::optional<std::size_t> edit_offset_at(HWND edit, POINT client) override;
+    std::optional<POINT> text_extent(std::string_view text) override;
 
     // Asks for a pump on the event thread (from any thread holding the baton).
     void request_pump();

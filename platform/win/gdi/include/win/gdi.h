@@ -4,10 +4,10 @@
 // top-level window into an image, with or without a display.
 //
 // Windows of other classes draw themselves: the painter sends them
-// WM_PAINT with lParam a token of the Canvas (win::pointer_from<Canvas>),
-// the canvas's origin at the window's client area and clipped to it.
+// WM_PAINT with lParam a token of the Canvas (see canvas.h).
 #pragma once
 
+#include <win/canvas.h>
 #include <win/user.h>
 
 #include <cstdint>
@@ -17,69 +17,28 @@
 #include <string_view>
 #include <vector>
 
-typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace gdi {
 
-struct Rgb {
-    std::uint8_t r { 0 };
-    std::uint8_t g { 0 };
-    std::uint8_t b { 0 };
-    bool operator==(const Rgb&) const = default;
-};
-
-// The colours of the system's default scheme.
-namespace colors {
-inline constexpr Rgb black { 0, 0, 0 };
-inline constexpr Rgb white { 255, 255, 255 };
-inline constexpr Rgb face { 192, 192, 192 };   // button face, dialog background
-inline constexpr Rgb shadow { 128, 128, 128 }; // button shadow, grayed text
-inline constexpr Rgb active_caption { 0, 0, 128 };
-inline constexpr Rgb highlight { 0, 0, 128 };  // selected items
-inline constexpr Rgb desktop { 0, 128, 128 };
-inline constexpr Rgb gauge_bar { 0, 0, 255 };
-} // namespace colors
-
-enum class Align { Left, Center, Right };
-
-// The width of a vertical scroll bar, and of a combo box's arrow.
-inline constexpr int kScrollWidth = 16;
-
-struct TextStyle {
-    Align align { Align::Left };
-    bool middle { true };     // centred vertically in the rectangle (else from the top)
-    bool mnemonic { true };   // '&' underlines the next character ("&&" is one '&')
-    bool bold { true };       // the system font is bold
-    bool wrap { false };      // breaks lines at the rectangle's width
-};
-
-// A device context: integer pixel coordinates, origin top left.
-class Canvas {
+// The canvas over a cairo context.
+class CairoCanvas final : public Canvas {
 public:
-    explicit Canvas(cairo_t* cr);
-    ~Canvas();
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
+    explicit CairoCanvas(cairo_t* cr);
+    ~CairoCanvas() override;
+    CairoCanvas(const CairoCanvas&) = delete;
+    CairoCanvas& operator=(const CairoCanvas&) = delete;
 
-    void fill(const RECT& r, Rgb colour);
-    // A rectangle outline `width` pixels wide, inside r.
-    void frame(const RECT& r, Rgb colour, int width = 1);
-    void line(int x0, int y0, int x1, int y1, Rgb colour);
-    void polygon(const std::vector<POINT>& points, Rgb colour);
-    // A bevel: light on the top and left edges, dark on the bottom and right.
-    void bevel(const RECT& r, Rgb light, Rgb dark, int width = 1);
-    void text(const RECT& r, std::string_view text, Rgb colour, const TextStyle& style = {});
-    // The size the text takes on one line (without '&' when style.mnemonic),
-    // or broken into lines at wrap_width when that is not 0.
-    POINT text_size(std::string_view text, const TextStyle& style = {}, int wrap_width = 0);
-
-    // Saves the state, moves the origin by (dx, dy) and clips to the
-    // rectangle (in the new coordinates); restore() undoes both.
-    void push(int dx, int dy, const RECT& clip);
-    void restore();
-
-    cairo_t* cairo() const { return m_cr; }
+    void fill(const RECT& r, Rgb colour) override;
+    void frame(const RECT& r, Rgb colour, int width = 1) override;
+    void line(int x0, int y0, int x1, int y1, Rgb colour) override;
+    void polygon(const std::vector<POINT>& points, Rgb colour) override;
+    void bevel(const RECT& r, Rgb light, Rgb dark, int width = 1) override;
+    void text(const RECT& r, std::string_view text, Rgb colour, const TextStyle& style = {}) override;
+    POINT text_size(std::string_view text, const TextStyle& style = {}, int wrap_width = 0) override;
+    void push(int dx, int dy, const RECT& clip) override;
+    void restore() override;
+    cairo_t* cairo() const override { return m_cr; }
 
 private:
     cairo_t* m_cr;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win {
@@ -152,6 +153,9 @@ public:
     // point of its client area, as the driver draws the text; nullopt from
     // a driver that draws nothing.
     virtual std::optional<std::size_t> edit_offset_at(HWND edit, POINT client) { (void)edit; (void)client; return std::nullopt; }
+    // The size of a line of text in the system font as the driver draws
+    // it ('&' drawn as it stands); nullopt from a driver that draws nothing.
+    virtual std::optional<POINT> text_extent(std::string_view text) { (void)text; return std::nullopt; }
 };
 
 // Draws nothing; answers from the desktop's answer script, else by default.

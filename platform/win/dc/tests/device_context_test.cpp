@@ -2,7 +2,6 @@
 // in the system font, focus rectangles that a second drawing erases, and
 // the system colours.
 #include <win/dc.h>
-#include <win/gdi.h>
 #include <win/user.h>
 
 #include <desktop/desktop.h>

@@ -1,7 +1,7 @@
 // Device contexts: the screen's and windows', with the focus rectangles
 // drawn on them and the text extents of the system font.
+#include <win/canvas.h>
 #include <win/dc.h>
-#include <win/gdi.h>
 #include <win/handle_table.h>
 #include <win/display.h>
 #include <win/user.h>
@@ -82,12 +82,8 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count)
     if (!contexts().table.find(dc) || !text || count < 0)
         return 0;
     const std::string_view measured(text, static_cast<std::size_t>(count));
-    POINT size { static_cast<int>(measured.size()) * kHeadlessCharWidth, kHeadlessLineHeight };
-    if (win::display_driver().reaches_a_person()) {
-        gdi::TextStyle style;
-        style.mnemonic = false;
-        size = gdi::measure_text(measured, style);
-    }
+    const POINT size = win::display_driver().text_extent(measured).value_or(
+        POINT { static_cast<int>(measured.size()) * kHeadlessCharWidth, kHeadlessLineHeight });
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(size.x), static_cast<WORD>(size.y)));
 }
 
