@@ -601,10 +601,10 @@ TEST(EncodeJob, AReadFaultWhileSwappingFailsTheJob)
         host.settings.swapping = true;
         host.settings.swap_window = 256000;
         host.input_readable = readable;
-        const std::string input = host.put("in\data.bin", sample(1300000));
+        const std::string input = host.put("in\\data.bin", sample(1300000));
         EXPECT_EQ(host.encode(input) & 0xFFFF, 900u) << readable;
         EXPECT_EQ(host.state.done_text, "File encode unsuccessful...") << readable;
-        EXPECT_FALSE(host.exists("c:\in\data.uue")) << readable;
+        EXPECT_FALSE(host.exists("c:\\in\\data.uue")) << readable;
     }
 }
 
