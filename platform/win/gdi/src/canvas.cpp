@@ -7,15 +7,8 @@
 
 #include <utility>
 
-// The font caches live to the end of the process (see FontMap below): the
-// leak checker is told they are the libraries' own.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
-           "leak:libpangocairo-1.0.so\nleak:libcairo.so\nleak:libharfbuzz.so\n";
-}
-#endif
+// The font caches live to the end of the process (see FontMap below); the
+// leak checker is told so in platform/win/dc (leak_suppressions.cpp).
 
 namespace gdi {
 
