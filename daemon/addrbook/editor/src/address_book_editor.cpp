@@ -8,6 +8,7 @@
 #include <vmehook.h>
 #include <vmengine.h>
 
+#include <win/clipboard_text.h>
 #include <win/dos.h>
 
 #include <text/ascii.h>
@@ -401,7 +402,7 @@ bool TAddressBook::write_file(const std::string& path, std::string_view bytes)
     return written;
 }
 
-std::optional<std::string> TAddressBook::clipboard_text() { return ClipboardText(Handle()); }
+std::optional<std::string> TAddressBook::clipboard_text() { return win::clipboard_text(Handle()); }
 
 void TAddressBook::set_clipboard_text(const std::string& text) { CopyTextToClipboard(Handle(), text); }
 
@@ -416,6 +417,8 @@ int TAddressBook::new_address(AddressBook& book, int index)
 }
 
 // ---- The editor's run ----
+
+bool CopyTextToClipboard(HWND owner, const std::string& text) { return win::copy_text_to_clipboard(owner, text); }
 
 std::string OpenAddressBookEditor(HWND owner, const std::string& path, const AddressBookEditorSetup& setup)
 {

@@ -7,6 +7,7 @@
 #include <desktop/desktop.h>
 #include <vcl/testing.h>
 #include <vmehook.h>
+#include <win/clipboard_text.h>
 #include <win/display.h>
 #include <win/module.h>
 #include <win/profile.h>
@@ -152,14 +153,14 @@ TEST_F(EditorForm, APersonEditsWithTheListMenusAndShortCutMenuAndSavesByteExact)
     Script("popup text=\"Cut\"\n");
     EXPECT_TRUE(driver->RightClick("AddressList", RowPoint(Item("Work\\carol@example.org"))));
     EXPECT_EQ(Item("Work\\carol@example.org"), 0);
-    EXPECT_EQ(ClipboardText(book.Handle()), "carol@example.org<Carol>");
+    EXPECT_EQ(win::clipboard_text(book.Handle()), "carol@example.org<Carol>");
     ASSERT_TRUE(driver->ChooseItem("AddressList", Item("Friends")));
     EXPECT_EQ(book.ItemPanel().Caption(), "6:3");
     EXPECT_TRUE(driver->PressShortCut(vcl::ShortCut('V', vcl::scCtrl), "AddressList"));
     EXPECT_NE(Item("Friends\\carol@example.org"), 0);
     // Copy the folder's addresses from the Copy submenu.
     EXPECT_TRUE(driver->ChooseMenu({ "Edit", "Copy", "E-Mail" }));
-    EXPECT_EQ(ClipboardText(book.Handle()), "ann@example.org\r\nbob@example.net\r\nerin@example.org\r\ncarol@example.org\r\n");
+    EXPECT_EQ(win::clipboard_text(book.Handle()), "ann@example.org\r\nbob@example.net\r\nerin@example.org\r\ncarol@example.org\r\n");
     // Delete dave, the only entry of Work: the folder goes too.
     ASSERT_TRUE(driver->ChooseItem("AddressList", Item("Work\\dave@example.org")));
     EXPECT_TRUE(driver->PressShortCut(vcl::ShortCut(VK_DELETE, vcl::scCtrl), "AddressList"));
@@ -203,7 +204,7 @@ TEST_F(EditorForm, TheShortCutMenuViewsAnEntryAndCopiesItsTexts)
     const POINT carol = RowPoint(Item("Work\\carol@example.org"));
     Script("popup text=\"View\"\npopup text=\"Carol\"\n");
     EXPECT_TRUE(driver->RightClick("AddressList", carol));
-    EXPECT_EQ(ClipboardText(book.Handle()), "Carol");
+    EXPECT_EQ(win::clipboard_text(book.Handle()), "Carol");
     // The info popup opened where the mouse was, with the two texts.
     std::vector<win::ShownEvent> popups;
     for (const auto& e : win::shown_events())
@@ -228,7 +229,7 @@ TEST_F(EditorForm, TheShortCutMenuViewsAnEntryAndCopiesItsTexts)
     ASSERT_TRUE(driver->ChooseItem("AddressList", Item("Work\\dave@example.org")));
     EXPECT_TRUE(driver->PressShortCut(vcl::ShortCut('I', vcl::scCtrl), "AddressList"));
     EXPECT_EQ(Boxes(), std::vector<std::string> { "Velmora|" + std::string(kSelectionEmpty) });
-    EXPECT_EQ(ClipboardText(book.Handle()), "Carol");
+    EXPECT_EQ(win::clipboard_text(book.Handle()), "Carol");
     auto* paste = book.Find<vcl::TMenuItem>("mn_Paste");
     EXPECT_TRUE(paste->Enabled());
     CopyTextToClipboard(book.Handle(), "");

@@ -3,6 +3,8 @@
 // clipboard once set and freed when it is emptied.
 #include "controls.h"
 
+#include <win/clipboard_text.h>
+
 #include <win/gmem.h>
 
 #include <algorithm>
@@ -121,6 +123,14 @@ std::optional<std::string> paste_from_clipboard(HWND owner)
 }
 
 } // namespace win::detail
+
+namespace win {
+
+bool copy_text_to_clipboard(HWND owner, const std::string& text) { return detail::copy_to_clipboard(owner, text); }
+
+std::optional<std::string> clipboard_text(HWND owner) { return detail::paste_from_clipboard(owner); }
+
+} // namespace win
 
 BOOL OpenClipboard(HWND hwnd)
 {

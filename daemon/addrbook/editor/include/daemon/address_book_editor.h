@@ -43,10 +43,8 @@ struct AddressBookEditorSetup {
 // (lower case, empty for a book without one); unregisters slot 1 afterwards.
 std::string OpenAddressBookEditor(HWND owner, const std::string& path, const AddressBookEditorSetup& setup);
 
-// Puts `text` on the clipboard as its only content, plain text; and reads
-// the clipboard's plain text (nothing when it holds none).
+// Empties the clipboard and puts `text` on it as plain text.
 bool CopyTextToClipboard(HWND owner, const std::string& text);
-std::optional<std::string> ClipboardText(HWND owner);
 
 class TAddressBook final : public vcl::TForm, private EditorHost {
 public:
