@@ -16,6 +16,9 @@ SaveOutcome save_notebook(const std::vector<PageSave>& pages, int selected_page,
 {
     pass.changes.set_int("Velmora", "LastActivePage", notebook_start_page(selected_page));
     const auto refused = [&](std::optional<PageRefusal> refusal) {
+        // A page that stopped on the user's own answer has nothing more to say.
+        if (refusal->message.empty())
+            return SaveOutcome { SaveResult::Refused, std::move(refusal) };
         TellUser message;
         message.text = refusal->message;
         message.caption = refusal->caption;

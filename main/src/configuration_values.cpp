@@ -122,6 +122,11 @@ void SettingsChanges::erase_section(std::string section)
     m_changes.push_back({ Op::EraseSection, std::move(section), {}, {} });
 }
 
+void SettingsChanges::erase_other_key(std::string file, std::string section, std::string key)
+{
+    m_other_keys.push_back({ std::move(file), std::move(section), std::move(key) });
+}
+
 std::string SettingsChanges::value_after(const SettingsFile& file, const char* section, const char* key, const std::string& fallback) const
 {
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
@@ -140,7 +145,7 @@ bool SettingsChanges::commit(const SettingsFile& file) const
     const auto path = kernel::profile_file_path(file.path());
     if (!path)
         return false;
-    return kernel::update_profile(*path, [&](kernel::ProfileText& text) {
+    const bool written = kernel::update_profile(*path, [&](kernel::ProfileText& text) {
         for (const Change& change : m_changes) {
             switch (change.op) {
             case Op::Set:
@@ -157,6 +162,11 @@ bool SettingsChanges::commit(const SettingsFile& file) const
         }
         return true;
     });
+    if (!written)
+        return false;
+    for (const OtherKey& other : m_other_keys)
+        WritePrivateProfileString(other.section.c_str(), other.key.c_str(), nullptr, other.file.c_str());
+    return true;
 }
 
 } // namespace velmora

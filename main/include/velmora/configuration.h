@@ -48,7 +48,9 @@ public:
     // reader's default applies again.
     void set_or_erase(std::string section, std::string key, std::string value);
     void erase_section(std::string section);
-    bool empty() const { return m_changes.empty(); }
+    // A key of another profile file (winfile.ini), removed once velmora.ini is written.
+    void erase_other_key(std::string file, std::string section, std::string key);
+    bool empty() const { return m_changes.empty() && m_other_keys.empty(); }
     // The value this pass gives a key, else the file's (fallback when missing).
     std::string value_after(const SettingsFile& file, const char* section, const char* key, const std::string& fallback) const;
     // Writes every change with one durable rewrite; false when it failed
@@ -63,7 +65,13 @@ private:
         std::string key;
         std::string value;
     };
+    struct OtherKey {
+        std::string file;
+        std::string section;
+        std::string key;
+    };
     std::vector<Change> m_changes;
+    std::vector<OtherKey> m_other_keys;
 };
 
 // The first check of the pass that failed: the page and field's message.
