@@ -1,22 +1,35 @@
 #include "configure_form.h"
 #include "control_at.h"
 #include "notebook_page.h"
+#include "uninstall_form.h"
 
 #include <velmora/configuration.h>
+#include <velmora/uninstall_command.h>
 
 #include <common/utility.h>
 #include <common/window_placement.h>
+#include <text/ascii.h>
+#include <vcl/buttons.h>
 #include <vcl/extctrls.h>
 #include <vcl/forms.h>
 #include <vcl/stdctrls.h>
 #include <vcl/tabs.h>
+#include <win/messages.h>
+#include <win/module.h>
 #include <win/user.h>
 
+#include <vmehook.h>
 #include <vmhlpkey.h>
 
 namespace velmora {
 
 namespace {
+
+constexpr UINT kEpdNotifyMessage = WM_USER + 4;
+constexpr std::uint8_t kQueueSlot = 0;
+constexpr std::uint8_t kServerTestSlot = 3;
+// Below this share of free system resources the notebook warns before it opens.
+constexpr UINT kMinimumFreeResources = 10;
 
 constexpr const char* kPageCaptions[kNotebookPages] = { "Encode", "Decode", "Velmora", "Tandrel", "ZIP/UNZIP", "Hook App", "TCP/IP", "E-Mail/Post",
     "Misc." };
@@ -32,10 +45,10 @@ constexpr PageMaker kPageMakers[kNotebookPages] = {
     MakeVelmoraPage,
     MakeTandrelPage,
     MakeZipUnzipPage,
-    nullptr, // Hook App
-    nullptr, // TCP/IP
-    nullptr, // E-Mail/Post
-    nullptr, // Misc.
+    MakeHookAppPage,
+    MakeTcpIpPage,
+    MakeEMailPostPage,
+    MakeMiscPage,
 };
 
 class TCONFIGURE final : public vcl::TForm {
@@ -70,11 +83,87 @@ public:
             allow = true;
             VelmoraNotebook.SetPageIndex(tab);
         };
+        OnCreate = [this](vcl::TObject&) { FormCreate(); };
         OnShow = [this](vcl::TObject&) { FormShow(); };
         OnCloseQuery = [this](vcl::TObject&, bool& can_close) { FormCloseQuery(can_close); };
     }
 
+    ~TCONFIGURE() override { FormDestroy(); }
+
 private:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kEpdNotifyMessage) {
+            EpdNotifyMessage();
+            return 0;
+        }
+        return vcl::TForm::WndProc(message, wParam, lParam);
+    }
+
+    std::uint16_t Window() { return static_cast<std::uint16_t>(Handle()); }
+
+    // The daemon's queue window and server test tell this window when they go.
+    void FormCreate()
+    {
+        ShowQueueButton();
+        SETEPDCBHANDLE(kServerTestSlot, Window());
+        SETEPDCBHANDLE(kQueueSlot, Window());
+    }
+
+    void FormDestroy()
+    {
+        if (!m_core.state().hooked) {
+            const bool on_top = m_core.settings().read_int("Velmora", "AlwaysOnTop") != 0;
+            SetWindowPos(m_main, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
+        }
+        SETEPDCBHANDLE(kServerTestSlot, 0);
+        SETEPDCBHANDLE(kQueueSlot, 0);
+    }
+
+    // Queue... is offered while the spool holds a job.
+    void ShowQueueButton() { MailQueue->SetVisible(EPDSPOOLCOUNT(m_core.spool_directory().c_str()) != 0); }
+
+    void EpdNotifyMessage()
+    {
+        ShowQueueButton();
+        for (const auto& page : m_pages)
+            if (page)
+                page->DaemonNotified();
+    }
+
+    void MailQueueClick()
+    {
+        SETEPDCBHANDLE(kQueueSlot, Window());
+        if (!EXECUTEVMESOCK(kQueueSlot, win::join_command_line({ m_core.settings().path() }).c_str())) {
+            tell("ERROR VMD2303: Problem executing Auto E-Mail/Post Module...see the HELP file.", "Velmora", 7);
+            return;
+        }
+        // A daemon that was just started registers its window when it first
+        // waits; the queue daemon opens its queue editor for the window in wParam.
+        win::pump_messages_until([] { return IsWindow(GETEPDHANDLE(kQueueSlot)) != 0; }, 3000);
+        if (const HWND queue = GETEPDHANDLE(kQueueSlot))
+            PostMessage(queue, kEpdNotifyMessage, Handle(), 0);
+    }
+
+    void UnInstallClick()
+    {
+        const std::int16_t choice = AskUnInstallOption(Handle());
+        if (choice < 0)
+            return;
+        const auto option = static_cast<UnInstallOption>(choice);
+        const std::string command = uninstall_command_line(m_core.settings().read_dir("Velmora", "HomeDirectory"), option, m_core.settings().path(), m_main);
+        if (m_core.services().start_program(command, SW_SHOWNORMAL) < HINSTANCE_ERROR) {
+            tell("ERROR VMD2304: Unable to execute Velmora UnInstall program. Please verify that \"vmremove.exe\" exists in the Velmora directory...",
+                "Velmora", 7);
+            return;
+        }
+        // The main program closes while the uninstaller takes its files away.
+        if (uninstall_closes_program(option)) {
+            SetModalResult(vcl::mrCancel);
+            PostMessage(m_main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    }
+
     int tell(const std::string& text, const std::string& caption, int sound = 8) { return m_host.tell(text, caption, sound); }
 
     void BuildButtons()
@@ -89,13 +178,14 @@ private:
         at<vcl::TButton>(ButtonPanel, "HelpMe", 6, 110, 88, 28, "&Help").OnClick = [this](vcl::TObject&) {
             common::ShowHelp(common::HELP_CONTEXT, static_cast<std::uint32_t>(HELPCONTEXTKEY(static_cast<uint16_t>(TabSet.TabIndex() + 4))));
         };
-        // The daemon's queue window, the upgrade request and the uninstaller
-        // are not part of this program yet.
-        const auto not_available = [this](vcl::TObject&) {
+        MailQueue = &at<vcl::TBitBtn>(ButtonPanel, "MailQueue", 6, 144, 88, 28, "Queue...");
+        MailQueue->OnClick = [this](vcl::TObject&) { MailQueueClick(); };
+        // The upgrade request is not part of this program yet.
+        at<vcl::TButton>(ButtonPanel, "UpgradeBtn", 6, 178, 88, 28, "Upgrade...").OnClick = [this](vcl::TObject&) {
             tell_user(m_core.engine(), Handle(), "This function is not available in this version of Velmora.", "Velmora", MB_ICONINFORMATION, 8, 0);
         };
-        at<vcl::TButton>(ButtonPanel, "UpgradeBtn", 6, 144, 88, 28, "Upgrade...").OnClick = not_available;
-        at<vcl::TButton>(ButtonPanel, "UnInstall", 6, 178, 88, 28, "UnInstall...").OnClick = not_available;
+        UnInstall = &at<vcl::TButton>(ButtonPanel, "UnInstall", 6, 212, 88, 28, "UnInstall...");
+        UnInstall->OnClick = [this](vcl::TObject&) { UnInstallClick(); };
     }
 
     void FormShow()
@@ -103,6 +193,7 @@ private:
         for (const auto& page : m_pages)
             if (page)
                 page->Load(m_core.settings());
+        UnInstall->SetEnabled(!m_core.state().hooked);
         TabSet.SetTabIndex(m_start_page);
         VelmoraNotebook.SetPageIndex(m_start_page);
         common::CenterOverOwner(m_main, Handle(), 0, 0);
@@ -134,11 +225,7 @@ private:
             return;
         }
         SettingsChanges changes;
-        PassContext pass { ini, m_core.engine(), changes, [this](const TellUser& message) {
-                              TellUser over = message;
-                              over.owner = Handle();
-                              return m_core.engine().tell_user(over);
-                          } };
+        PassContext pass { ini, m_core.engine(), changes, [this](const TellUser& message) { return m_host.tell_over(message); } };
         std::vector<PageSave> savers(kNotebookPages);
         for (int i = 0; i < kNotebookPages; ++i)
             if (m_pages[i])
@@ -164,15 +251,29 @@ private:
     PageHost m_host;
     std::unique_ptr<NotebookPage> m_pages[kNotebookPages];
     vcl::TButton* OKBtn { nullptr };
+    vcl::TBitBtn* MailQueue { nullptr };
+    vcl::TButton* UnInstall { nullptr };
 };
 
 } // namespace
 
 bool OpenConfiguration(MainCore& core, HWND main, int page)
 {
-    TCONFIGURE form(core, main, page);
-    form.AfterConstruction();
-    return form.ShowModal() == vcl::mrOk;
+    if (GetFreeSystemResources(GFSR_SYSTEMRESOURCES) < kMinimumFreeResources)
+        tell_user(core.engine(), main,
+            "LOW RESOURCE WARNING: You are getting low on resources. You must have a minimum of 10% free resources to fully display the "
+            "configuration dialog.",
+            "Velmora", MB_ICONSTOP, 7, 0);
+    const HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
+    bool saved = false;
+    {
+        TCONFIGURE form(core, main, page);
+        form.AfterConstruction();
+        SetCursor(before);
+        saved = form.ShowModal() == vcl::mrOk;
+    }
+    CLOSEEPDWINDOWS();
+    return saved;
 }
 
 } // namespace velmora

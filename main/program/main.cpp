@@ -8,6 +8,7 @@
 #include <apps/winfile.h>
 #include <apps/winhelp.h>
 #include <daemon/vmesock.h>
+#include <remove/uninstaller.h>
 #include <scanlink/scwlink.h>
 #include <sorter/tandrel.h>
 #include <desktop/host.h>
@@ -22,11 +23,12 @@ int main(int argc, char** argv)
     }
     desktop::register_module("VELMORA", &velmora::VelmoraWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     // The mail daemon EXECUTEVMESOCK starts, the file sorter, the scanner
-    // link, and the stand-in programs the suite starts or talks to: the
+    // link, the uninstaller the notebook starts, and the stand-in programs the suite starts or talks to: the
     // report viewer, the clipboard viewer, File Manager and the help viewer.
     vmesock::register_vmesock_module();
     sorter::register_tandrel_module();
     scanlink::register_scwlink_module();
+    desktop::register_module("VMREMOVE", &vmremove::VmRemoveWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     apps::notepad::register_module();
     apps::clipbrd::register_module();
     apps::winfile::register_module();

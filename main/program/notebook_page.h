@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -43,6 +44,13 @@ struct PageHost {
     // Asks the directory dialog over the notebook and puts the choice, in lower
     // case, into the field; the field is then selected and focused.
     void browse_directory(vcl::TEdit& field, const char* caption) const;
+    // A message of the pass (its own style and answers) over the notebook.
+    int tell_over(const TellUser& message) const
+    {
+        TellUser over = message;
+        over.owner = notebook();
+        return core.engine().tell_user(over);
+    }
 };
 
 class NotebookPage {
@@ -56,6 +64,8 @@ public:
     virtual std::optional<PageRefusal> Save(PassContext& pass) const = 0;
     // The notebook closes without saving.
     virtual void Cancelled() { }
+    // The mail daemon told the notebook that one of its windows has gone.
+    virtual void DaemonNotified() { }
 };
 
 using PageMaker = std::unique_ptr<NotebookPage> (*)(PageHost& host);
@@ -65,5 +75,9 @@ std::unique_ptr<NotebookPage> MakeDecodePage(PageHost& host);
 std::unique_ptr<NotebookPage> MakeVelmoraPage(PageHost& host);
 std::unique_ptr<NotebookPage> MakeTandrelPage(PageHost& host);
 std::unique_ptr<NotebookPage> MakeZipUnzipPage(PageHost& host);
+std::unique_ptr<NotebookPage> MakeHookAppPage(PageHost& host);
+std::unique_ptr<NotebookPage> MakeTcpIpPage(PageHost& host);
+std::unique_ptr<NotebookPage> MakeEMailPostPage(PageHost& host);
+std::unique_ptr<NotebookPage> MakeMiscPage(PageHost& host);
 
 } // namespace velmora
