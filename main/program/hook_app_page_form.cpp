@@ -29,21 +29,21 @@ public:
 
     void Build(vcl::TGroupBox& g) override
     {
-        ha_HookNameLabel = &at<vcl::TLabel>(g, "ha_HookNameLabel", 10, 22, 110, 16, "Application &Name:");
-        ha_HookName = &at<vcl::TComboBox>(g, "ha_HookName", 124, 18, 320, 22, nullptr, vcl::TComboBoxStyle::DropDown);
+        ha_HookNameLabel = &at<vcl::TLabel>(g, "ha_HookNameLabel", 10, 22, 124, 16, "Application &Name:");
+        ha_HookName = &at<vcl::TComboBox>(g, "ha_HookName", 136, 18, 314, 22, nullptr, vcl::TComboBoxStyle::DropDown);
         ha_HookName->SetMaxLength(255);
         ha_HookName->OnChange = [this](vcl::TObject&) { HookNameChange(); };
         ha_HookName->OnDropDown = [this](vcl::TObject&) { HookNameChange(); };
         ha_HookName->OnKeyDown = [this](vcl::TObject&, WORD& key, vcl::TShiftState shift) { HookNameKeyDown(key, shift); };
-        ha_HookPathLabel = &at<vcl::TLabel>(g, "ha_HookPathLabel", 10, 50, 110, 16, "Application &Path:");
-        ha_HookPath = &at<vcl::TEdit>(g, "ha_HookPath", 124, 46, 290, 22, nullptr);
+        ha_HookPathLabel = &at<vcl::TLabel>(g, "ha_HookPathLabel", 10, 50, 124, 16, "Application &Path:");
+        ha_HookPath = &at<vcl::TEdit>(g, "ha_HookPath", 136, 46, 284, 22, nullptr);
         ha_HookPath->SetMaxLength(255);
-        ha_QM1 = &at<vcl::TButton>(g, "ha_QM1", 418, 46, 26, 22, "?");
+        ha_QM1 = &at<vcl::TButton>(g, "ha_QM1", 424, 46, 26, 22, "?");
         ha_QM1->OnClick = [this](vcl::TObject&) { BrowseFileInto(*ha_HookPath, m_host.notebook(), "Hook Application Path/File"); };
 
-        Advanced_Options = &at<vcl::TGroupBox>(g, "Advanced_Options", 10, 78, 250, 166, "Advanced Options");
+        Advanced_Options = &at<vcl::TGroupBox>(g, "Advanced_Options", 10, 78, 236, 166, "Advanced Options");
         const auto box = [this](const char* name, int y, const char* caption) -> vcl::TCheckBox& {
-            return at<vcl::TCheckBox>(*Advanced_Options, name, 10, y, 232, 20, caption);
+            return at<vcl::TCheckBox>(*Advanced_Options, name, 10, y, 216, 20, caption);
         };
         ha_ExactMatch = &box("ha_ExactMatch", 20, "Mat&ch Exact Application Name");
         ha_HideHook = &box("ha_HideHook", 44, "H&ide Velmora when Hooked");
@@ -54,18 +54,18 @@ public:
         ha_FloatingMenu = &box("ha_FloatingMenu", 140, "D&on't Hook, Use Floating Menu");
         ha_FloatingMenu->OnClick = [this](vcl::TObject&) { UseFloatingMenu(); };
 
-        Hook_Tuning = &at<vcl::TGroupBox>(g, "Hook_Tuning", 270, 78, 174, 90, "Hook Tuning");
-        ha_HookDelayLabel = &at<vcl::TLabel>(*Hook_Tuning, "ha_HookDelayLabel", 8, 24, 120, 16, "Se&t Hook Delay (seconds):");
-        ha_HookDelay = &at<vcl::TEdit>(*Hook_Tuning, "ha_HookDelay", 130, 20, 34, 22, nullptr);
+        Hook_Tuning = &at<vcl::TGroupBox>(g, "Hook_Tuning", 252, 78, 198, 112, "Hook Tuning");
+        ha_HookDelayLabel = &at<vcl::TLabel>(*Hook_Tuning, "ha_HookDelayLabel", 8, 18, 182, 16, "Se&t Hook Delay (seconds):");
+        ha_HookDelay = &at<vcl::TEdit>(*Hook_Tuning, "ha_HookDelay", 8, 36, 34, 22, nullptr);
         ha_HookDelay->SetMaxLength(2);
-        ha_HookRangeLabel = &at<vcl::TLabel>(*Hook_Tuning, "ha_HookRangeLabel", 8, 56, 120, 16, "Set Hoo&k Menu Range:");
-        ha_HookRange = &at<vcl::TComboBox>(*Hook_Tuning, "ha_HookRange", 130, 52, 34, 22, nullptr, vcl::TComboBoxStyle::DropDownList);
+        ha_HookRangeLabel = &at<vcl::TLabel>(*Hook_Tuning, "ha_HookRangeLabel", 8, 62, 182, 16, "Set Hoo&k Menu Range:");
+        ha_HookRange = &at<vcl::TComboBox>(*Hook_Tuning, "ha_HookRange", 8, 80, 44, 22, nullptr, vcl::TComboBoxStyle::DropDownList);
         ha_HookRange->Items().Assign({ "0", "1", "2" });
         ha_HookRange->OnChange = [this](vcl::TObject&) { ha_HookRange->SetTag(ha_HookRange->ItemIndex()); };
 
-        ha_CreateList = &at<vcl::TCheckBox>(g, "ha_CreateList", 270, 176, 174, 20, "Cr&eate Window List on Hook");
-        ha_SkipFirstWin = &at<vcl::TCheckBox>(g, "ha_SkipFirstWin", 270, 200, 174, 20, "&Skip Opening Window");
-        ha_DoubleHook = &at<vcl::TCheckBox>(g, "ha_DoubleHook", 270, 224, 174, 20, "Double Hook Menu");
+        ha_CreateList = &at<vcl::TCheckBox>(g, "ha_CreateList", 252, 198, 198, 20, "Cr&eate Window List on Hook");
+        ha_SkipFirstWin = &at<vcl::TCheckBox>(g, "ha_SkipFirstWin", 252, 222, 198, 20, "&Skip Opening Window");
+        ha_DoubleHook = &at<vcl::TCheckBox>(g, "ha_DoubleHook", 252, 246, 198, 20, "Double Hook Menu");
     }
 
     void Load(const SettingsFile& file) override

@@ -26,10 +26,13 @@ public:
     {
         Select_Report_Viewer = &at<vcl::TRadioGroup>(g, "Select_Report_Viewer", 10, 18, 440, 100, "&Report File Viewer");
         Select_Report_Viewer->Items().Assign({ "&Velmora Internal File Viewer (30K Max.)", "Windows &Notepad", "&Other: " });
-        vw_ViewDir = &at<vcl::TEdit>(g, "vw_ViewDir", 90, 86, 320, 22, nullptr);
+        vw_ViewDir = &at<vcl::TEdit>(g, "vw_ViewDir", 96, 72, 318, 22, nullptr);
         vw_ViewDir->SetMaxLength(255);
-        vw_QM1 = &at<vcl::TButton>(g, "vw_QM1", 414, 86, 26, 22, "?");
+        vw_QM1 = &at<vcl::TButton>(g, "vw_QM1", 418, 72, 26, 22, "?");
         vw_QM1->OnClick = [this](vcl::TObject&) { BrowseFileInto(*vw_ViewDir, m_host.notebook(), "Select a Report File Viewer"); };
+        // Both lie over the viewer choices, beside "Other:".
+        vw_ViewDir->BringToFront();
+        vw_QM1->BringToFront();
 
         auto& scanner = at<vcl::TGroupBox>(g, "Virus_Scanner", 10, 126, 440, 150, "Virus Scanner");
         at<vcl::TLabel>(scanner, "VirusEXELabel", 10, 26, 80, 16, "Filename:");

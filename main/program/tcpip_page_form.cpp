@@ -55,25 +55,25 @@ public:
         for (vcl::TEdit* field : { SMTPServerIP, SMTPServerPort, NNTPServerIP, NNTPServerPort })
             field->OnChange = [this](vcl::TObject&) { TestButtonRules(); };
 
-        label("TimeOutLabel", 10, 80, 90, "TimeO&ut Value:");
-        TimeOutValue = &edit("TimeOutValue", 102, 76, 70, 8);
-        label("SecLabel", 176, 80, 30, "sec");
-        label("BreatheLabel", 10, 108, 90, "Br&eathe Time:");
-        BreatheValue = &edit("BreatheValue", 102, 104, 70, 8);
-        label("MSecLabel", 176, 108, 30, "msec");
-        BlockMode = &at<vcl::TCheckBox>(g, "BlockMode", 10, 134, 200, 20, "&Block-Data-Transfer Mode");
+        label("TimeOutLabel", 10, 80, 104, "TimeO&ut Value:");
+        TimeOutValue = &edit("TimeOutValue", 116, 76, 66, 8);
+        label("SecLabel", 186, 80, 40, "sec");
+        label("BreatheLabel", 10, 108, 104, "Br&eathe Time:");
+        BreatheValue = &edit("BreatheValue", 116, 104, 66, 8);
+        label("MSecLabel", 186, 108, 40, "msec");
+        BlockMode = &at<vcl::TCheckBox>(g, "BlockMode", 10, 134, 216, 20, "&Block-Data-Transfer Mode");
         BlockMode->OnClick = [this](vcl::TObject&) { BlockModeClick(); };
-        TBLabel = &at<vcl::TLabel>(g, "TBLabel", 26, 162, 90, 16, "Transfer Bloc&k:");
-        TransferBlock = &edit("TransferBlock", 118, 158, 60, 5);
-        BytesLabel = &at<vcl::TLabel>(g, "BytesLabel", 182, 162, 40, 16, "bytes");
-        QueueBox = &at<vcl::TRadioGroup>(g, "QueueBox", 10, 186, 210, 50, "&Queue");
+        TBLabel = &at<vcl::TLabel>(g, "TBLabel", 26, 162, 104, 16, "Transfer Bloc&k:");
+        TransferBlock = &edit("TransferBlock", 132, 158, 50, 5);
+        BytesLabel = &at<vcl::TLabel>(g, "BytesLabel", 186, 162, 40, 16, "bytes");
+        QueueBox = &at<vcl::TRadioGroup>(g, "QueueBox", 10, 186, 216, 58, "&Queue");
         QueueBox->Items().Assign({ "&Immediate Send", "Spool Firs&t" });
-        TestSMTP = &at<vcl::TButton>(g, "TestSMTP", 10, 244, 206, 28, "Test S&MTP Server Setup");
-        TestNNTP = &at<vcl::TButton>(g, "TestNNTP", 230, 244, 216, 28, "Test NNTP Ser&ver Setup");
+        TestSMTP = &at<vcl::TButton>(g, "TestSMTP", 10, 248, 216, 26, "Test S&MTP Server Setup");
+        TestNNTP = &at<vcl::TButton>(g, "TestNNTP", 234, 248, 216, 26, "Test NNTP Ser&ver Setup");
         TestSMTP->OnClick = [this](vcl::TObject&) { TestServerSetup(ServerTest::Smtp); };
         TestNNTP->OnClick = [this](vcl::TObject&) { TestServerSetup(ServerTest::Nntp); };
 
-        auto& time = at<vcl::TGroupBox>(g, "EMailTime", 230, 76, 216, 160, "T&ime");
+        auto& time = at<vcl::TGroupBox>(g, "EMailTime", 234, 76, 216, 164, "T&ime");
         const auto time_field = [&time](const char* label_name, const char* label_caption, const char* name, int y, int length,
                                     const char* unit) -> vcl::TEdit& {
             at<vcl::TLabel>(time, label_name, 8, y + 4, 50, 16, label_caption);

@@ -3,7 +3,9 @@
 #include "form_gallery.h"
 
 #include "encode/src/forms/encode_forms.h"
+#include "configure_form.h"
 #include "sort_question_forms.h"
+#include "uninstall_form.h"
 #include "velmora_form.h"
 #include "vme_dialog.h"
 #include "desktop_services.h"
@@ -45,6 +47,7 @@ void collect(HWND parent, const RECT& origin, std::vector<ControlShot>& out)
         shot.class_name = cls;
         shot.text = text_of(child);
         shot.visible = IsWindowVisible(child);
+        shot.enabled = IsWindowEnabled(child);
         RECT r {};
         GetWindowRect(child, &r);
         shot.rect = { r.left - origin.left, r.top - origin.top, r.right - origin.left, r.bottom - origin.top };
@@ -178,6 +181,10 @@ std::vector<FormShot> capture_every_form()
             velmora::ShowAboutForm(core, owner);
             velmora::OpenFileTools(core, owner);
             velmora::OpenCleanDirs(core, owner);
+            // The notebook at its first page, then at the pages of the hook and the daemon.
+            for (int page : { 0, 5, 6, 7, 8 })
+                velmora::OpenConfiguration(core, owner, page);
+            velmora::AskUnInstallOption(owner);
             std::error_code ignored;
             std::filesystem::remove_all(dir, ignored);
         }

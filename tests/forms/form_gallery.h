@@ -13,6 +13,7 @@ struct ControlShot {
     std::string class_name;
     std::string text;
     bool visible { false };
+    bool enabled { true };
     RECT rect;          // in the form's image
     RECT parent_client; // the parent's client area, in the form's image
 };

@@ -34,7 +34,7 @@ TEST(FormGallery, EveryFormOfTheSuiteIsShown)
     std::set<std::string> names;
     for (const auto& shot : shots())
         names.insert(shot.name);
-    for (const char* form : { "TVelmoraWin", "TDirDialog", "TKZDialog", "TFILE_RENAME", "TFILE_EXISTS", "TDESC_TEXT", "TVIEW_RPT", "TNAME_PART", "TIGNOREPT", "TVMEDialog", "TVMDragDrop", "TVMDoneF", "TVMDoneShow", "TALL_ONE", "TZIP_NAME", "TDEL_FILE", "TAboutBox", "TFILETOOLS", "TCLEANDIR" })
+    for (const char* form : { "TVelmoraWin", "TDirDialog", "TKZDialog", "TFILE_RENAME", "TFILE_EXISTS", "TDESC_TEXT", "TVIEW_RPT", "TNAME_PART", "TIGNOREPT", "TVMEDialog", "TVMDragDrop", "TVMDoneF", "TVMDoneShow", "TALL_ONE", "TZIP_NAME", "TDEL_FILE", "TAboutBox", "TFILETOOLS", "TCLEANDIR", "TCONFIGURE", "TVMEUnInstall" })
         EXPECT_TRUE(names.count(form)) << form << " was not shown";
 }
 
@@ -80,7 +80,9 @@ TEST(FormGallery, EveryCaptionedControlShowsItsTextAndNoFormIsBlank)
             if (!captioned)
                 continue;
             SCOPED_TRACE(c.class_name + " \"" + c.text + "\"");
-            EXPECT_GT(pixels(shot.image, c.rect, dark), 3) << "no text drawn";
+            // A disabled control draws its text grey.
+            const auto text_pixel = [&c](gdi::Rgb p) { return c.enabled ? dark(p) : p == gdi::colors::shadow; };
+            EXPECT_GT(pixels(shot.image, c.rect, text_pixel), 3) << "no text drawn";
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <vcl/extctrls.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vcl {
@@ -106,12 +107,16 @@ void TRadioGroup::RebuildButtons()
     if (!Handle())
         return;
     const int count = m_items->Count();
+    // Each column takes its share of the group's width, so long items show whole.
+    RECT client {};
+    GetClientRect(Handle(), &client);
+    const int pitch = std::max(90, (client.right - 16) / std::max(1, m_columns));
     for (int i = 0; i < count; ++i) {
         const std::string caption = m_items->Get(i);
         const int row = i / m_columns;
         const int column = i % m_columns;
-        const HWND b = CreateWindow("button", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON, 8 + column * 90,
-            16 + row * 20, 88, 18, Handle(), static_cast<HMENU>(i + 1), 0, nullptr);
+        const HWND b = CreateWindow("button", caption.c_str(), WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON, 8 + column * pitch,
+            16 + row * 20, pitch - 2, 18, Handle(), static_cast<HMENU>(i + 1), 0, nullptr);
         m_buttons.push_back(b);
     }
     if (m_item_index >= count)

@@ -125,6 +125,12 @@ void TControl::SetBounds(int left, int top, int width, int height)
         MoveWindow(m_handle, left, top, width, height, TRUE_);
 }
 
+void TControl::BringToFront()
+{
+    if (m_handle)
+        SetWindowPos(m_handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TControl::Click()
 {
     if (OnClick)

@@ -76,6 +76,8 @@ public:
     void SetTop(int top) { SetBounds(m_left, top, m_width, m_height); }
     void SetWidth(int width) { SetBounds(m_left, m_top, width, m_height); }
     void SetHeight(int height) { SetBounds(m_left, m_top, m_width, height); }
+    // Puts the control above its siblings (one that lies over a group box it is not part of).
+    void BringToFront();
 
     // Fires OnClick (what a click on the control does).
     virtual void Click();
