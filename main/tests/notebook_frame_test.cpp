@@ -4,12 +4,9 @@
 // that record their command lines), the low-resource warning and the
 // topmost state restored at the end.
 #include "configure_form.h"
-#include "desktop_services.h"
 #include "dos_answers.h"
-#include "recording_engine.h"
-#include "velmora_form.h"
+#include "main_window_fixture.h"
 
-#include <desktop/desktop.h>
 #include <win/messages.h>
 #include <win/module.h>
 #include <win/user.h>
@@ -67,25 +64,16 @@ int fake_remover(HINSTANCE, HINSTANCE, LPSTR line, int)
     return 0;
 }
 
-class NotebookFrame : public ::testing::Test {
+class NotebookFrame : public MainWindowTest {
 protected:
     NotebookFrame()
-        : m_task(m_desk, "VELMORA")
-        , m_services(m_engine, [this] { return m_window.window(); })
     {
-        m_window.AfterConstruction();
-        m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_services, m_temp.file()));
         g_daemon_lines.clear();
         g_remover_lines.clear();
         g_queue_requests.clear();
     }
-    ~NotebookFrame() override
-    {
-        win::set_answer_script(std::nullopt);
-        win::set_free_system_resources(std::nullopt);
-    }
+    ~NotebookFrame() override { win::set_free_system_resources(std::nullopt); }
 
-    MainCore& core() { return *m_window.core(); }
     HWND main() { return m_window.window(); }
     bool open(int page, const std::string& answers)
     {
@@ -100,13 +88,6 @@ protected:
         return texts;
     }
     void pump() { win::pump_messages_until([] { return false; }, 100); }
-
-    TempSettings m_temp;
-    desktop::Desktop m_desk;
-    desktop::AdoptedTask m_task;
-    RecordingEngine m_engine;
-    TVelmoraWin m_window;
-    DesktopServices m_services;
 };
 
 TEST_F(NotebookFrame, ThePagesShowTheFileAndOkWritesTheirFields)

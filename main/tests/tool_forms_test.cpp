@@ -1,15 +1,11 @@
 // The file tools' forms over the main window, answered by the answer
 // script: joining a sequence and handing it on, splitting, and their refusals.
-#include "desktop_services.h"
-#include "recording_engine.h"
+#include "dos_answers.h"
+#include "main_window_fixture.h"
 #include "tool_forms.h"
 
 #include <velmora/clean_dirs.h>
-#include "dos_answers.h"
-#include "velmora_form.h"
 
-#include <desktop/desktop.h>
-#include <win/display.h>
 #include <win/user.h>
 
 #include <test_support/files.h>
@@ -40,17 +36,9 @@ private:
     int m_shown { 0 };
 };
 
-class ToolForms : public ::testing::Test {
+class ToolForms : public MainWindowTest {
 protected:
-    ToolForms()
-        : m_task(m_desk, "VELMORA")
-        , m_services(m_engine, [this] { return m_window.window(); })
-    {
-        m_window.AfterConstruction();
-        m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_services, m_temp.file()));
-        std::filesystem::create_directories(m_temp.directory() / "files");
-    }
-    ~ToolForms() override { win::set_answer_script(std::nullopt); }
+    ToolForms() { std::filesystem::create_directories(m_temp.directory() / "files"); }
 
     void answers(const std::string& text) { set_dos_answers(text); }
     std::string files_dir() const { return m_temp.dos_directory() + "files\\"; }
@@ -62,14 +50,6 @@ protected:
             texts.push_back(t.text.substr(0, 18));
         return texts;
     }
-    MainCore& core() { return *m_window.core(); }
-
-    TempSettings m_temp;
-    desktop::Desktop m_desk;
-    desktop::AdoptedTask m_task;
-    RecordingEngine m_engine;
-    TVelmoraWin m_window;
-    DesktopServices m_services;
 };
 
 TEST_F(ToolForms, JoinsTheSequenceWithFullPathsAndHandsItOn)

@@ -1,11 +1,7 @@
 // The main form: blocks that arrive with messages are
 // freed whatever becomes of them, and the looks reach the menu bar.
-#include "recording_engine.h"
-#include "desktop_services.h"
-#include "velmora_form.h"
+#include "main_window_fixture.h"
 
-#include <desktop/desktop.h>
-#include <win/display.h>
 #include <win/kernel.h>
 #include <win/user.h>
 
@@ -16,18 +12,9 @@
 namespace velmora::testing {
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public MainWindowTest {
 protected:
-    WindowTest()
-        : m_task(m_desk, "VELMORA")
-        , m_services(m_engine, [this] { return m_window.window(); })
-    {
-        m_window.AfterConstruction();
-        m_window.attach(std::make_unique<MainCore>(m_engine, m_window, m_services, m_temp.file()));
-    }
-
     HWND hwnd() { return m_window.window(); }
-    MainCore& core() { return *m_window.core(); }
 
     std::string first_menu_caption()
     {
@@ -37,13 +24,6 @@ protected:
     }
 
     static bool is_live_block(HGLOBAL handle) { return handle != 0 && GlobalSize(handle) != 0; }
-
-    TempSettings m_temp;
-    desktop::Desktop m_desk;
-    desktop::AdoptedTask m_task;
-    RecordingEngine m_engine;
-    TVelmoraWin m_window;
-    DesktopServices m_services;
 };
 
 TEST_F(WindowTest, FileManagerListsAreFreedWhetherCarriedOutOrNot)
