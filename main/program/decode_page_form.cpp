@@ -58,9 +58,13 @@ public:
         Decoded_File_Directory->Items().Assign({ "Def&ault to location of Input file", "User select &on Decode", "&Set: " });
         de_SetDDir = &at<vcl::TEdit>(g, "de_SetDDir", 60, 182, 194, 22, nullptr);
         de_SetDDir->SetMaxLength(255);
-        at<vcl::TButton>(g, "de_QM1", 258, 182, 32, 22, "...").OnClick = [this](vcl::TObject&) {
+        auto& de_QM1 = at<vcl::TButton>(g, "de_QM1", 258, 182, 32, 22, "...");
+        de_QM1.OnClick = [this](vcl::TObject&) {
             m_host.browse_directory(*de_SetDDir, "Decoded File Directory");
         };
+        // The field and its button lie over the directory choices, beside "Set:".
+        de_SetDDir->BringToFront();
+        de_QM1.BringToFront();
         auto& names = at<vcl::TGroupBox>(g, "Decoded_File_Name", 10, 212, 290, 64, "Decoded &File Name");
         de_NameVelmora = &at<vcl::TRadioButton>(names, "de_NameVelmora", 8, 20, 130, 20, "&Velmora select");
         de_NameUser = &at<vcl::TRadioButton>(names, "de_NameUser", 148, 20, 130, 20, "&User select");

@@ -50,9 +50,13 @@ public:
         Encoded_File_Directory->Items().Assign({ "Def&ault to location of Input file", "User select &on Encode", "&Set: " });
         en_SetEDir = &at<vcl::TEdit>(g, "en_SetEDir", 60, 250, 204, 22, nullptr);
         en_SetEDir->SetMaxLength(255);
-        at<vcl::TButton>(g, "en_QM1", 268, 250, 32, 22, "...").OnClick = [this](vcl::TObject&) {
+        auto& en_QM1 = at<vcl::TButton>(g, "en_QM1", 268, 250, 32, 22, "...");
+        en_QM1.OnClick = [this](vcl::TObject&) {
             m_host.browse_directory(*en_SetEDir, "Encoded File Directory");
         };
+        // The field and its button lie over the directory choices, beside "Set:".
+        en_SetEDir->BringToFront();
+        en_QM1.BringToFront();
         auto& names = at<vcl::TGroupBox>(g, "Encoded_File_Name", 318, 186, 136, 90, "Encoded File Na&me");
         en_NameVelmora = &at<vcl::TRadioButton>(names, "en_NameVelmora", 8, 20, 120, 20, "&Velmora select");
         en_NameUser = &at<vcl::TRadioButton>(names, "en_NameUser", 8, 46, 120, 20, "&User select");

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace velmora {
 
@@ -275,10 +274,7 @@ std::optional<PageRefusal> save_hook_app_page(const HookAppPage& shown, PassCont
 
     if (check_hook_name(page, pass) == ExclusionCheck::Stop)
         return stopped;
-    if (page.name.empty())
-        out.erase_key(kHookApp, "AppName");
-    else
-        out.set(kHookApp, "AppName", page.name);
+    out.set_or_erase(kHookApp, "AppName", page.name);
 
     if (check_hook_path(page, pass) == ExclusionCheck::Stop)
         return stopped;
@@ -315,16 +311,11 @@ std::optional<PageRefusal> save_hook_app_page(const HookAppPage& shown, PassCont
     out.set_flag(kHookApp, "DoubleHook", page.double_hook);
 
     if (!page.delay.empty()) {
-        int delay = -1;
-        const char* end = page.delay.data() + page.delay.size();
-        if (const auto [at, error] = std::from_chars(page.delay.data(), end, delay); error != std::errc() || at != end)
-            delay = -1;
+        const std::int32_t delay = field_number(page.delay, -1);
         if (delay < 0 || delay > 99)
             return PageRefusal { kPage, "Invalid Delay Time Value!\r\n(Range = 0 to 99)...", "Hook Delay Time" };
-        out.set(kHookApp, "Delay", page.delay);
-    } else {
-        out.erase_key(kHookApp, "Delay");
     }
+    out.set_or_erase(kHookApp, "Delay", page.delay);
     out.set_int(kHookApp, "HookRange", page.hook_range);
     return std::nullopt;
 }

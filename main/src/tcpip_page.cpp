@@ -2,8 +2,6 @@
 
 #include <win/module.h>
 
-#include <charconv>
-
 namespace velmora {
 
 namespace {
@@ -11,21 +9,11 @@ namespace {
 constexpr const char* kTcpIp = "TCP/IP";
 constexpr int kPage = 6;
 
-// A typed number; text that is no number counts as -1.
-std::int64_t typed_number(std::string_view text)
-{
-    std::int64_t value = -1;
-    const char* end = text.data() + text.size();
-    if (const auto [at, error] = std::from_chars(text.data(), end, value); text.empty() || error != std::errc() || at != end)
-        return -1;
-    return value;
-}
-
 struct NumberField {
     const std::string TcpIpPage::*field;
     const char* key;
-    std::int64_t low;
-    std::int64_t high;
+    std::int32_t low;
+    std::int32_t high;
     const char* what;
     const char* caption;
 };
@@ -34,7 +22,8 @@ std::optional<PageRefusal> write_numbers(const TcpIpPage& page, SettingsChanges&
 {
     for (const NumberField& f : fields) {
         const std::string& typed = page.*f.field;
-        const std::int64_t value = typed_number(typed);
+        // Text that is no number counts as -1.
+        const std::int32_t value = field_number(typed, -1);
         if (value < f.low || value > f.high)
             return PageRefusal { kPage,
                 std::string("Invalid ") + f.what + " Value!\r\n(Range = " + std::to_string(f.low) + " to " + std::to_string(f.high) + ")...",
@@ -47,11 +36,8 @@ std::optional<PageRefusal> write_numbers(const TcpIpPage& page, SettingsChanges&
 // One or two digits of a time part no greater than its limit.
 std::optional<int> time_part(std::string_view text, int limit)
 {
-    if (text.empty() || text.size() > 2)
-        return std::nullopt;
-    int value = -1;
-    const char* end = text.data() + text.size();
-    if (const auto [at, error] = std::from_chars(text.data(), end, value); error != std::errc() || at != end || value < 0 || value > limit)
+    const std::int32_t value = text.size() > 2 ? -1 : field_number(text, -1);
+    if (value < 0 || value > limit)
         return std::nullopt;
     return value;
 }

@@ -9,13 +9,12 @@
 #include <win/messages.h>
 
 #include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace velmora::testing {
 
-using Keys = std::map<std::string, std::string>; // "Section.Key" -> value, "<none>" for a missing key
+using Keys = IniKeys;
 
 struct NotebookPass {
     TempSettings temp;
@@ -50,19 +49,7 @@ struct NotebookPass {
         return save_notebook(pages, page, pass, [this] { ++applied; });
     }
 
-    void expect_keys(const Keys& keys) const
-    {
-        const SettingsFile ini = file();
-        for (const auto& [name, value] : keys) {
-            const auto dot = name.find('.');
-            const std::string section = name.substr(0, dot);
-            const std::string key = name.substr(dot + 1);
-            if (value == "<none>")
-                EXPECT_FALSE(ini.has_key(section.c_str(), key.c_str())) << name;
-            else
-                EXPECT_EQ(ini.read_text(section.c_str(), key.c_str(), "<none>"), value) << name;
-        }
-    }
+    void expect_keys(const Keys& keys) const { expect_ini_keys(file(), keys); }
 
     // A refused OK: one message with its text and caption, ApplyConfiguration
     // not run, the file byte for byte as it was.
