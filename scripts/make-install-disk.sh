@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lays out the suite's installation disk: install.inf (the template with the
-# disk's space and the destination byte put in), the installer beside it,
+# disk's space and the marker bytes put in), the installer beside it,
 # and every file its File entries name, taken from the FILEs given. Programs
 # and libraries (ELF files) are stamped with the script's Version; a name
 # that ends in "_" is compressed with mscompress and installed under its
@@ -52,7 +52,8 @@ while IFS= read -r entry; do
   fi
 done < <(sed -n 's/^File[0-9]*=\(.*\)\r\?$/\1/p' "$template")
 
-sed -e "s/@SPACE@/$space/" -e 's/@DESTDIR@/\xFC/g' -e 's/$/\r/' "$template" > "$work/install.inf"
+sed -e "s/@SPACE@/$space/" -e 's/@DESTDIR@/\xFC/g' -e 's/@KEEP@/\xB5/g' -e 's/@FLAG@/\xF7/g' \
+  -e 's/@DIRECTORY@/\xB0/g' -e 's/$/\r/' "$template" > "$work/install.inf"
 cp "$installer" "$work/install"
 rm -rf "$out"
 mv "$work" "$out"

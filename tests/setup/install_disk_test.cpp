@@ -49,6 +49,17 @@ std::string dos_dir(const fs::path& path)
     return dos + "\\";
 }
 
+// The value of a key in a settings file's text ("" when it is missing).
+std::string ini_value(const std::string& text, const std::string& key)
+{
+    const std::string line = "\n" + key + "=";
+    const auto at = text.find(line);
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + line.size();
+    return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -147,7 +158,8 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
 
     const std::string ini = read_file(dir("c/windows/velmora.ini"));
     EXPECT_NE(ini.find("[Velmora]"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("Version=2.7.3"), std::string::npos) << ini;
+    EXPECT_EQ(ini_value(ini, "Version"), "2.7.3") << ini;
+    EXPECT_EQ(ini_value(ini, "SpoolDir"), "c:\\velmora\\spool\\") << "the sub-directory the script names, in its key";
 
     const std::vector<ProgramGroup> expected_groups {
         { "Velmora", { { "c:\\velmora\\velmora", "Velmora", { "c:\\velmora\\velmora", "0" } },
@@ -168,6 +180,68 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
     ASSERT_EQ(run({ velmora, dir("job/settings").string() + "/", dir("job/encoded/data.uue").string() }, ""), 0);
     EXPECT_TRUE(read_file(dir("job/decoded/data.bin")) == std::string(bytes.begin(), bytes.end()))
         << "the installed velmora decodes its own encoding back";
+}
+
+// An older installation of the suite upgraded from the disk, the question
+// about a file that is newer on disk answered both ways.
+TEST_F(InstallDisk, UpgradesAnOlderInstallationByVersionsAndTheScriptsRules)
+{
+    const fs::path disk = INSTALL_DISK;
+    const fs::path home = dir("c/velmora");
+    const auto stamped = [&](const std::string& name, const std::string& content, const char* version) {
+        write_file(home / name, content);
+        ASSERT_EQ(test_support::run_program({ VERSTAMP_EXE, "--type", "app", version, (home / name).string() }), 0);
+    };
+    // What the rules of the disk's install.inf make of the old settings.
+    struct Rule {
+        const char* key;
+        const char* old_value; // nullptr: not in the old file
+        const char* upgraded;
+    };
+    const std::vector<Rule> rules {
+        { "HomeDirectory", "c:\\old\\", "c:\\velmora\\" },   // path: the destination, always
+        { "SoundEffects", "TRUE", "1" },                          // flag: the old value, as 0 or 1
+        { "InteractiveMode", "2", "2" },                          // keep: the old value
+        { "TempDirectory", "c:\\gone\\", "c:\\velmora\\" },  // directory: an old one that is gone becomes the destination
+        { "Version", "2.7.2", "2.7.3" },                          // the installed version
+        { "WhereX", "40", "40" },                                 // no rule: left alone
+    };
+    struct Case {
+        const char* skip_answer;
+        bool newer_kept;
+    };
+    for (const Case c : { Case { "Skip", true }, Case { "Install", false } }) {
+        SCOPED_TRACE(c.skip_answer);
+        fs::remove_all(home);
+        fs::remove(dir("c/windows/progman.grp"));
+        fs::create_directories(dir("c/old"));
+        stamped("velmora", "the older velmora", "2.7.2");
+        stamped("vmesock", "a vmesock newer than the disk's", "2.8");
+        write_file(home / "vmengine.so", "the engine under its older name");
+        std::string ini = "[Velmora]\r\n";
+        for (const auto& rule : rules)
+            if (rule.old_value)
+                ini += std::string(rule.key) + "=" + rule.old_value + "\r\n";
+        write_file(dir("c/windows/velmora.ini"), ini);
+
+        ASSERT_EQ(run({ (disk / "install").string(), disk.string() },
+                      std::string("dialog name=WELCOME answer=OK\ndialog name=DIR_SELECT field.101=c:\\velmora answer=OK\n"
+                                  "dialog name=OPTIONS answer=Upgrade\ndialog name=OPTIONS answer=Exit\n"
+                                  "dialog name=VERSION answer=OK\ndialog name=SKIP answer=")
+                          + c.skip_answer + "\nbox text=\"view the README\" answer=No\nbox text=\"display the Install Log\" answer=No\n"),
+            0);
+
+        const std::string velmora = read_file(home / "velmora");
+        EXPECT_TRUE(velmora.starts_with(read_file(VELMORA_EXE))) << "the older program is replaced";
+        const std::string vmesock = read_file(home / "vmesock");
+        EXPECT_EQ(vmesock.starts_with("a vmesock newer than the disk's"), c.newer_kept);
+        EXPECT_EQ(vmesock.starts_with(read_file(VMESOCK_EXE)), !c.newer_kept);
+        EXPECT_FALSE(fs::exists(home / "vmengine.so")) << "the old file the script names is deleted";
+        const std::string upgraded = read_file(dir("c/windows/velmora.ini"));
+        for (const auto& rule : rules)
+            EXPECT_EQ(ini_value(upgraded, rule.key), rule.upgraded) << rule.key;
+        EXPECT_EQ(groups().size(), 1U) << "the group is made again";
+    }
 }
 
 TEST_F(InstallDisk, NamesLeadingOutOfTheDestinationPlaceNothingThere)
