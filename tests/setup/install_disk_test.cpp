@@ -124,11 +124,11 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
     ASSERT_EQ(run({ (disk / "install").string(), disk.string() }, kInstallAnswers), 0);
 
     // Every file of the disk in the suite's home, byte for byte: copied as it
-    // is, or expanded. The compressed ones are the built files with their
-    // version record; the read-me is also expanded by msexpand.
+    // is, or expanded. The compressed programs are the built files with
+    // their version record; the data files are as msexpand expands them.
     const fs::path home = dir("c/velmora");
     const std::vector<std::pair<std::string, fs::path>> built {
-        { "velmora", VELMORA_EXE }, { "libvmengine.so", VMENGINE_SO }, { "vmesock", VMESOCK_EXE } };
+        { "libvmhlpkey.so", VMHLPKEY_SO }, { "scdlink", SCDLINK_EXE } };
     for (const auto& entry : fs::directory_iterator(disk)) {
         const std::string name = entry.path().filename().string();
         if (name == "install.inf" || name == "install")
@@ -152,7 +152,6 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
             const auto expanded = test_support::run_capturing({ "msexpand" }, { .stdin_file = entry.path() });
             ASSERT_EQ(expanded.exit_code, 0) << name;
             EXPECT_EQ(installed, expanded.out) << plain << " as msexpand expands it";
-            EXPECT_EQ(installed, read_file(README_TXT));
         }
     }
 
