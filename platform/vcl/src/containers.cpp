@@ -27,6 +27,15 @@ TPanel::TPanel(TWinControl& parent)
 {
 }
 
+void TPanel::SetFontColor(gdi::Rgb color)
+{
+    if (color == m_font_color)
+        return;
+    m_font_color = color;
+    if (HandleAllocated())
+        InvalidateRect(Handle(), nullptr, FALSE_);
+}
+
 // The items of a radio group; every change makes the buttons again.
 class TRadioGroup::GroupItems : public TStrings {
 public:

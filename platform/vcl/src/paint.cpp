@@ -60,7 +60,7 @@ void TPanel::Paint(gdi::Canvas& canvas)
     r = bevel(canvas, r, m_bevel_inner);
     gdi::TextStyle style;
     style.align = align_of(m_alignment);
-    canvas.text({ r.left + 2, r.top, r.right - 2, r.bottom }, Caption(), ink(*this), style);
+    canvas.text({ r.left + 2, r.top, r.right - 2, r.bottom }, Caption(), Enabled() ? m_font_color : gdi::colors::shadow, style);
 }
 
 void TGroupBox::Paint(gdi::Canvas& canvas) { paint_group_frame(canvas, *this); }

@@ -1,6 +1,8 @@
 // Events of the controls, components by name and their destruction.
 #include "vcl_test_support.h"
 
+#include <win/gdi.h>
+
 #include <functional>
 
 using namespace vcl;
@@ -324,3 +326,44 @@ TEST_F(VclObjects, GaugeKeepsItsProgressInsideItsRange)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of one colour inside a control, as the form is drawn.
+int pixels_of(const TForm& form, const TControl& control, gdi::Rgb color)
+{
+    const gdi::Image picture = gdi::render_window(form.Handle());
+    RECT window {};
+    GetWindowRect(form.Handle(), &window);
+    POINT origin {};
+    ClientToScreen(control.Handle(), &origin);
+    int count = 0;
+    for (int y = 0; y < control.Height(); ++y)
+        for (int x = 0; x < control.Width(); ++x)
+            count += picture.pixel(origin.x - window.left + x, origin.y - window.top + y) == color;
+    return count;
+}
+
+} // namespace
+
+TEST_F(VclObjects, APanelDrawsItsCaptionInItsFontColour)
+{
+    TForm form;
+    form.SetBounds(0, 0, 300, 120);
+    auto& panel = Make<TPanel>(form, "Notice");
+    panel.SetBounds(10, 10, 260, 40);
+    panel.SetCaption("WARNING WARNING");
+    form.Show();
+    constexpr gdi::Rgb red { 255, 0, 0 };
+    EXPECT_EQ(panel.FontColor(), gdi::colors::black) << "black by default";
+    EXPECT_EQ(pixels_of(form, panel, red), 0);
+    const int black = pixels_of(form, panel, gdi::colors::black);
+    EXPECT_GT(black, 0);
+
+    panel.SetFontColor(red);
+    EXPECT_GT(pixels_of(form, panel, red), 0) << "the caption in red";
+    EXPECT_LT(pixels_of(form, panel, gdi::colors::black), black) << "and no longer in black";
+
+    panel.SetEnabled(false);
+    EXPECT_EQ(pixels_of(form, panel, red), 0) << "a disabled panel's caption is grey";
+}

@@ -3,6 +3,8 @@
 
 #include <vcl/stdctrls.h>
 
+#include <win/gdi.h>
+
 #include <memory>
 
 namespace vcl {
@@ -18,9 +20,13 @@ public:
     void SetBevelOuter(TPanelBevel bevel) { m_bevel_outer = bevel; }
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment alignment) { m_alignment = alignment; }
+    // The colour of the caption's text (a disabled panel draws it grey).
+    gdi::Rgb FontColor() const { return m_font_color; }
+    void SetFontColor(gdi::Rgb color);
     void Paint(gdi::Canvas& canvas) override;
 
 private:
+    gdi::Rgb m_font_color { gdi::colors::black };
     TPanelBevel m_bevel_inner { TPanelBevel::None };
     TPanelBevel m_bevel_outer { TPanelBevel::Raised };
     TAlignment m_alignment { TAlignment::Center };
