@@ -150,8 +150,12 @@ void VMEGETEMAILPOSTDATA(EMailPostData* data)
 int16_t VMESETEMAILPOSTDATA(const EMailPostData* data)
 {
     Engine& e = engine();
-    if (!e.email_record || !data)
+    if (!data)
         return 0;
+    // A caller that queues a mail outside e-mail mode (an upgrade request)
+    // hands in the only record there is: it is kept, not refused.
+    if (!e.email_record)
+        e.email_record.emplace();
     e.email_record->flag = data->flag;
     e.email_record->parts = data->parts;
     // The caller's strings may lack their NUL; the record's never do.

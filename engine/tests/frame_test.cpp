@@ -220,12 +220,19 @@ TEST_F(VmengineFrame, EMailPostRecord)
     EXPECT_STREQ(data.path, "c:\\spool\\a0509120");
     EXPECT_EQ(std::strlen(data.subject), 255u);
 
-    // Without a record: nothing is stored and the empty record comes back.
+    // Without a record the empty record comes back, and a record handed in
+    // is kept (a mail queued outside e-mail mode needs it).
     engine().email_record.reset();
-    EXPECT_EQ(VMESETEMAILPOSTDATA(&given), 0);
     VMEGETEMAILPOSTDATA(&data);
     EXPECT_EQ(static_cast<int>(data.parts), 1);
     EXPECT_STREQ(data.path, "");
+    std::strcpy(given.subject, "VELMORA SOFTWARE REQUEST");
+    EXPECT_EQ(VMESETEMAILPOSTDATA(&given), 1);
+    VMEGETEMAILPOSTDATA(&data);
+    EXPECT_STREQ(data.path, "c:\\spool\\a0509120");
+    EXPECT_STREQ(data.subject, "VELMORA SOFTWARE REQUEST");
+    EXPECT_EQ(VMESETEMAILPOSTDATA(nullptr), 0);
+    engine().email_record.reset();
     EXPECT_EQ(VMEENABLEEMAILMODE(const_cast<char*>("C:\\WINDOWS\\")), VME_EMAIL_NO_RECORD);
     EXPECT_FALSE(engine().settings.encode.email_mode);
     static_assert(sizeof(EMailPostData) == 518);
