@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-class DesktopServices final : public ProgramServices {
+class DesktopServices : public ProgramServices {
 public:
     // `owner` names the window the services' own messages belong to.
     DesktopServices(Engine& engine, std::function<HWND()> owner);

@@ -172,6 +172,12 @@ const std::vector<SettingKey>& settings_keys()
         { "E-Mail/Post", "MailInProgress", F, nullptr },
         { "E-Mail/Post", "SocketErrors", N, nullptr },
         { "E-Mail/Post", "AddressBook", T, nullptr },
+        // [Upgrade]: the auto-responders the upgrade request form mails, in
+        // a reserved domain until their real addresses are set
+        { "Upgrade", "SoftwareRequestTo", T, "softreq@tavrek.example" },
+        { "Upgrade", "HelpFileRequestTo", T, "helpreq@tavrek.example" },
+        { "Upgrade", "InformationRequestTo", T, "inforeq@tavrek.example" },
+        { "Upgrade", "MakerRequestTo", T, "tvrekreq@tavrek.example" },
         // [Virus Scanner]
         { "Virus Scanner", "VScanEXE", T, "z:\\usr\\bin\\clamscan" },
         { "Virus Scanner", "VScanOption", N, "0" },
