@@ -6,6 +6,7 @@
 #pragma once
 
 #include "log_file.h"
+#include "queue_editor.h"
 
 #include "daemon/cs_memo.h"
 #include "daemon/daemon_settings.h"
@@ -91,6 +92,8 @@ public:
     SpoolQueue& queue() { return m_queue; }
     TWSClient& client() { return m_client; }
     const DaemonStart& start() const { return m_start; }
+    // The queue editor's window while it is open, else 0.
+    HWND QueueEditorWindow() const { return m_editor.editor_window; }
     TransferSettings& transfer() { return m_transfer; }
     std::uint32_t& last_run() { return m_last_run; }
     vcl::TTimer& MailTimer() { return *m_mail_timer; }
@@ -118,6 +121,7 @@ private:
     TransferSettings m_transfer;
     RunState m_state;
     SpoolQueue m_queue;
+    QueueEditorContext m_editor { m_queue, m_state, *this };
     TWSClient m_client;
     ServerDialog m_dialog;
     SendRun m_run;

@@ -152,19 +152,35 @@ void TVMESockQueue::HandleEpdNotify(WPARAM requester)
 {
     const HWND window = static_cast<HWND>(requester);
     if (window != 0 && IsWindow(window)) {
-        m_state.deferred = DeferredRequest::ModifyQueue;
-        if (!RequestInterrupt()) {
-            if (window != Handle())
-                PostMessage(window, kEpdNotifyMessage, 0, 0);
+        if (m_editor.editor_window != 0 && IsWindow(m_editor.editor_window)) {
+            BringWindowToTop(m_editor.editor_window);
             return;
         }
-        // The queue editor is not part of this daemon: say so, and go on
-        // as after an editor closed with its queue kept.
-        tell("The E-Mail/Post queue editor is not available in this version of Velmora EPD.", MB_ICONINFORMATION, MB_ICONINFORMATION, 0,
-            0, Handle());
-        if (window != Handle())
-            PostMessage(window, kEpdNotifyMessage, 0, 0);
-        RestartQueue();
+        const bool active = m_settings.number(kEMailPost, "ActiveSession", 0) != 0;
+        m_state.deferred = DeferredRequest::ModifyQueue;
+        // A requester other than this window hears when the editor has
+        // closed, or that its request was put off.
+        const auto answer_requester = [&] {
+            if (window != Handle() && IsWindow(window))
+                PostMessage(window, kEpdNotifyMessage, 0, 0);
+        };
+        if (!RequestInterrupt()) {
+            answer_requester();
+            return;
+        }
+        const QueueVerdict verdict = OpenQueueEditor(m_editor, window, active);
+        answer_requester();
+        switch (verdict) {
+        case QueueVerdict::Restart:
+            RestartQueue();
+            break;
+        case QueueVerdict::Pause:
+            RequestInterrupt();
+            break;
+        case QueueVerdict::Kill:
+            KillQueue();
+            return;
+        }
         UpdateMenuItems();
         return;
     }
