@@ -1,6 +1,7 @@
 // The upgrade request form answered by the answer script, over the real
 // spool libraries: its request files in the working directory and one
-// queued mail per request to the configured auto-responder.
+// queued mail per request to the configured auto-responder, which the
+// daemon sends to a real SMTP server on loopback.
 #include "desktop_services.h"
 #include "dos_answers.h"
 #include "recording_engine.h"
@@ -9,8 +10,13 @@
 
 #include "spool/records.h"
 
+#include <daemon/vmesock.h>
 #include <desktop/desktop.h>
 #include <test_support/files.h>
+#include <test_support/smtp_sink.h>
+#include <vmehook.h>
+#include <win/ticks.h>
+#include <win/user.h>
 #include <text/ascii.h>
 
 #include <gtest/gtest.h>
@@ -23,17 +29,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The daemon's start is counted, not made: the queue stays as written.
+// The daemon's start is counted, and made only when a test asks for it.
 class CountingServices final : public DesktopServices {
 public:
     using DesktopServices::DesktopServices;
-    bool start_mail_daemon(const std::string&) override
+    bool start_mail_daemon(const std::string& settings_path) override
     {
         ++started;
-        return starts;
+        return real_start ? DesktopServices::start_mail_daemon(settings_path) : starts;
     }
     int started { 0 };
     bool starts { true };
+    bool real_start { false };
 };
 
 struct SpooledMail {
@@ -150,6 +157,43 @@ TEST_F(UpgradeForm, AnUnqualifiedAddressKeepsTheFormOpenAndAFailedDaemonIsReport
     EXPECT_NE(m_engine.told[1].text.find("ERROR VMD2200"), std::string::npos);
     EXPECT_NE(m_engine.told[2].text.find("ERROR VMD2201"), std::string::npos);
     EXPECT_TRUE(fs::exists(work() / "helpreq.txt")) << "the request file stays for mailing by hand";
+}
+
+TEST_F(UpgradeForm, TheDaemonMailsTheRequestsToTheAutoResponders)
+{
+    test_support::SmtpSink sink;
+    ASSERT_NE(sink.port(), 0) << "python3-aiosmtpd";
+    const std::string settings = "[Velmora]\r\nDirectory=" + m_temp.dos_directory() + "work\\\r\n"
+        "[E-Mail/Post]\r\nYourName=Pat Doe\r\nReturnAddress=pat@example.org\r\n"
+        "[Upgrade]\r\nSoftwareRequestTo=soft@ar.example\r\nHelpFileRequestTo=help@ar.example\r\n"
+        "[TCP/IP]\r\nSMTPServer=127.0.0.1\r\nSMTPPort=" + std::to_string(sink.port())
+        + "\r\nSpool(mins)=0\r\nDelay(secs)=0\r\nQueue=0\r\nWarn(hrs)=0\r\nFail(days)=0\r\n";
+    m_temp.write(settings);
+    vmesock::register_vmesock_module();
+    m_services.real_start = true;
+    send("field.req_Velmora=1 field.req_HELP=1");
+    ASSERT_EQ(m_services.started, 1);
+
+    // The daemon runs as a task of this desktop: it sends and ends with an empty queue.
+    const std::uint32_t start = GetTickCount();
+    while ((sink.messages().size() < 2 || GETEPDHANDLE(0) != 0) && GetTickCount() - start < 30000) {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    }
+    const auto mails = sink.messages();
+    ASSERT_EQ(mails.size(), 2u);
+    std::map<std::string, std::string> by_envelope;
+    for (const auto& mail : mails)
+        by_envelope[mail.envelope] = mail.data;
+    const std::string soft = "MAIL FROM:<pat@example.org>\nRCPT TO:<soft@ar.example>\n";
+    const std::string help = "MAIL FROM:<pat@example.org>\nRCPT TO:<help@ar.example>\n";
+    ASSERT_TRUE(by_envelope.count(soft) && by_envelope.count(help));
+    EXPECT_NE(by_envelope[soft].find("Subject: VELMORA SOFTWARE REQUEST\r\n"), std::string::npos) << by_envelope[soft];
+    EXPECT_NE(by_envelope[soft].find("\r\nsoftware=velmora\r\nfilesize=NA\r\nversion=2.7.3\r\n"), std::string::npos);
+    EXPECT_NE(by_envelope[help].find("Subject: VELMORA HELP FILE REQUEST\r\n"), std::string::npos);
+    EXPECT_EQ(GETEPDHANDLE(0), 0) << "the daemon ended with its queue empty";
+    EXPECT_TRUE(spooled().empty());
 }
 
 } // namespace
