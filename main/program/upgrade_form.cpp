@@ -96,7 +96,7 @@ public:
         AddressLabel.SetFocusControl(&EMailAddress);
         EMailAddress.SetBounds(136, 172, 307, 24);
         RequestGroup.SetCaption("&Request Software");
-        RequestGroup.SetBounds(8, 204, 435, 128);
+        RequestGroup.SetBounds(8, 204, 435, 136);
         for (int i = 0; i < 4; ++i) {
             m_requests[i]->SetCaption(kRequestCaptions[i]);
             m_requests[i]->SetBounds(12, 20 + 22 * i, 415, 20);
@@ -108,13 +108,13 @@ public:
         for (const char* item : upgrade_size_items())
             MaxEMailFilesize.Items().Add(item);
         HelpBtn.SetCaption("&Help");
-        HelpBtn.SetBounds(8, 340, 88, 28);
+        HelpBtn.SetBounds(8, 344, 88, 28);
         SendBtn.SetCaption("&Send Request");
-        SendBtn.SetBounds(259, 340, 88, 28);
+        SendBtn.SetBounds(245, 344, 102, 28);
         SendBtn.SetDefault(true);
         SendBtn.SetModalResult(vcl::mrOk);
         CancelBtn.SetCaption("Cancel");
-        CancelBtn.SetBounds(355, 340, 88, 28);
+        CancelBtn.SetBounds(355, 344, 88, 28);
         CancelBtn.SetCancel(true);
         CancelBtn.SetModalResult(vcl::mrCancel);
         UserName.OnChange = [this](vcl::TObject&) { SendReqOK(); };

@@ -11,6 +11,10 @@
 #include "desktop_services.h"
 #include "small_forms.h"
 #include "tool_forms.h"
+#include "upgrade_form.h"
+#include "queue_editor.h"
+
+#include "spool/records.h"
 
 #include <common/dialogs.h>
 #include <desktop/desktop.h>
@@ -18,6 +22,7 @@
 #include <win/display.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <stdlib.h>
@@ -64,6 +69,38 @@ FormShot capture(HWND hwnd, const std::string& name)
     GetWindowRect(hwnd, &origin);
     collect(hwnd, origin, shot.controls);
     return shot;
+}
+
+std::string dos_of(const std::filesystem::path& path)
+{
+    std::string dos = "Z:" + path.string();
+    for (auto& c : dos)
+        if (c == '/')
+            c = '\\';
+    return dos;
+}
+
+// The daemon's queue editor over a spool of one job that holds a mail and a news header.
+void show_queue_editor(const std::filesystem::path& dir, HWND owner)
+{
+    const std::filesystem::path spool = dir / "spool";
+    std::filesystem::create_directories(spool);
+    const auto write = [&](const char* name, const std::string& bytes) { std::ofstream(spool / name, std::ios::binary) << bytes; };
+    write("K4503017.DAT", "begin 644 sample.bin\r\nend\r\n");
+    write("K4503017.EHF", "From: me@example.org\r\nTo: you@example.org\r\nSubject: sample.bin (1/1)\r\n");
+    write("K4503017.PHF", "From: me@example.org\r\nNewsgroups: alt.binaries.test\r\nSubject: sample.bin (1/1)\r\n");
+    const auto mqd = spool::encode_queue_record({ 1, 0, 2, spool::kActionMail | spool::kActionNews, "20261227", "104503" });
+    write("K4503017.MQD", std::string(reinterpret_cast<const char*>(mqd.data()), mqd.size()));
+    struct Quiet final : vmesock::DaemonDisplay {
+        void trace(std::string_view) override { }
+        void reply(std::string_view) override { }
+        void hint(std::string_view) override { }
+        void progress(int) override { }
+    } display;
+    vmesock::SpoolQueue queue(dos_of(spool) + "\\");
+    vmesock::RunState state;
+    vmesock::QueueEditorContext context { queue, state, display };
+    vmesock::OpenQueueEditor(context, owner, true);
 }
 
 // Headless, but every modal form is captured before it is answered Cancel.
@@ -185,6 +222,8 @@ std::vector<FormShot> capture_every_form()
             for (int page : { 0, 5, 6, 7, 8 })
                 velmora::OpenConfiguration(core, owner, page);
             velmora::AskUnInstallOption(owner);
+            velmora::OpenUpgradeRequest(core, owner);
+            show_queue_editor(dir, owner);
             std::error_code ignored;
             std::filesystem::remove_all(dir, ignored);
         }

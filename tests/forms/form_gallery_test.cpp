@@ -34,7 +34,7 @@ TEST(FormGallery, EveryFormOfTheSuiteIsShown)
     std::set<std::string> names;
     for (const auto& shot : shots())
         names.insert(shot.name);
-    for (const char* form : { "TVelmoraWin", "TDirDialog", "TKZDialog", "TFILE_RENAME", "TFILE_EXISTS", "TDESC_TEXT", "TVIEW_RPT", "TNAME_PART", "TIGNOREPT", "TVMEDialog", "TVMDragDrop", "TVMDoneF", "TVMDoneShow", "TALL_ONE", "TZIP_NAME", "TDEL_FILE", "TAboutBox", "TFILETOOLS", "TCLEANDIR", "TCONFIGURE", "TVMEUnInstall" })
+    for (const char* form : { "TVelmoraWin", "TDirDialog", "TKZDialog", "TFILE_RENAME", "TFILE_EXISTS", "TDESC_TEXT", "TVIEW_RPT", "TNAME_PART", "TIGNOREPT", "TVMEDialog", "TVMDragDrop", "TVMDoneF", "TVMDoneShow", "TALL_ONE", "TZIP_NAME", "TDEL_FILE", "TAboutBox", "TFILETOOLS", "TCLEANDIR", "TCONFIGURE", "TVMEUnInstall", "TVMEUpgrade", "TVMEQueue" })
         EXPECT_TRUE(names.count(form)) << form << " was not shown";
 }
 
