@@ -179,9 +179,9 @@ TEST_F(QueueEditorTest, PagesThroughTheJobsWithTheirStateAndHeaders)
         EXPECT_EQ(view.enabled("ViewEHF"), !news_only);
         EXPECT_EQ(view.enabled("ViewPHF"), base != "A0000001");
         EXPECT_EQ(view.at<vcl::TRadioButton>(news_only ? "ViewPHF" : "ViewEHF").Checked(), true);
-        if (news_only)
+        if (news_only) {
             EXPECT_EQ(view.header(), "Newsgroups: A0000002.test\r\n") << "a news job shows its .PHF";
-        else if (base == "A0000003") {
+        } else if (base == "A0000003") {
             EXPECT_EQ(view.header(), "To: third@example.org\r\n");
             ASSERT_TRUE(view.driver.Click("ViewPHF"));
             EXPECT_EQ(view.header(), "Newsgroups: A0000003.test\r\n");
