@@ -367,3 +367,35 @@ TEST_F(VclObjects, APanelDrawsItsCaptionInItsFontColour)
     panel.SetEnabled(false);
     EXPECT_EQ(pixels_of(form, panel, red), 0) << "a disabled panel's caption is grey";
 }
+
+TEST_F(VclObjects, AReadOnlyMemoTakesItsScrollBarsAndScrollsThroughThem)
+{
+    TForm form;
+    auto& memo = Make<TMemo>(form, "Header");
+    memo.SetBounds(0, 0, 120, 80);
+    memo.SetReadOnly(true);
+    memo.SetWordWrap(false);
+    struct Case {
+        TScrollStyle style;
+        bool horizontal, vertical;
+    };
+    const Case cases[] = { { TScrollStyle::Both, true, true }, { TScrollStyle::Vertical, false, true },
+        { TScrollStyle::Horizontal, true, false }, { TScrollStyle::None, false, false } };
+    for (const auto& c : cases) {
+        memo.SetScrollBars(c.style);
+        const DWORD style = static_cast<DWORD>(GetWindowLong(memo.Handle(), GWL_STYLE));
+        EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal) << static_cast<int>(c.style);
+        EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical) << static_cast<int>(c.style);
+    }
+    memo.SetScrollBars(TScrollStyle::Both);
+    memo.Lines().Assign({ "From: someone@example.org", "To: a.very.long.list@example.org, of@example.org, recipients@example.org" });
+    SendMessage(memo.Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessage(memo.Handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(SendMessage(memo.Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    EXPECT_EQ(GetScrollPos(memo.Handle(), SB_HORZ), 8);
+
+    form.Show();
+    memo.SetFocus();
+    win::type_text(memo.Handle(), "x");
+    EXPECT_EQ(memo.Lines().Get(0), "From: someone@example.org") << "read-only: typing changes nothing";
+}

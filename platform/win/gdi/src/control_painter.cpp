@@ -176,9 +176,12 @@ struct EditLine {
 struct EditLayout {
     RECT area;             // where the first shown line starts, padding excluded
     RECT scroll_bar;       // empty without one
+    RECT horizontal_bar;   // empty without one
     int line_height { 0 };
     int first { 0 };       // the first line shown
-    std::vector<EditLine> lines; // from the first line shown
+    int first_column { 0 }; // the characters scrolled out of view on the left
+    int widest { 0 };      // the longest shown line's length
+    std::vector<EditLine> lines; // from the first line shown, from its first column shown
 };
 
 EditLayout edit_layout(Canvas& canvas, HWND hwnd, const RECT& c)
@@ -197,12 +200,17 @@ EditLayout edit_layout(Canvas& canvas, HWND hwnd, const RECT& c)
         return layout;
     }
     RECT area = c;
-    if (style & WS_VSCROLL) {
+    if (style & WS_VSCROLL)
         area.right -= kScrollWidth;
-        layout.scroll_bar = { area.right, c.top, c.right, c.bottom };
-    }
+    if (style & WS_HSCROLL)
+        area.bottom -= kScrollWidth;
+    if (style & WS_VSCROLL)
+        layout.scroll_bar = { area.right, c.top, c.right, area.bottom };
+    if (style & WS_HSCROLL)
+        layout.horizontal_bar = { c.left, area.bottom, area.right, c.bottom };
     layout.area = { area.left + kTextPad, area.top + 1, area.right - kTextPad, area.bottom };
     layout.first = static_cast<int>(SendMessage(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0));
+    layout.first_column = std::max(0, GetScrollPos(hwnd, SB_HORZ));
     int index = 0;
     std::size_t pos = 0;
     for (;;) {
@@ -214,7 +222,9 @@ EditLayout edit_layout(Canvas& canvas, HWND hwnd, const RECT& c)
             std::string line = text.substr(pos, last ? std::string::npos : nl - pos);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            layout.lines.push_back({ static_cast<int>(pos), std::move(line) });
+            layout.widest = std::max(layout.widest, static_cast<int>(line.size()));
+            const std::size_t cut = std::min<std::size_t>(static_cast<std::size_t>(layout.first_column), line.size());
+            layout.lines.push_back({ static_cast<int>(pos + cut), line.substr(cut) });
         }
         if (last)
             break;
@@ -232,6 +242,10 @@ void paint_edit(Canvas& canvas, HWND hwnd, const RECT& c)
         const int lines = static_cast<int>(SendMessage(hwnd, EM_GETLINECOUNT, 0, 0));
         paint_vertical_scroll_bar(canvas, layout.scroll_bar, layout.first, std::max(0, lines - 1));
     }
+    if (layout.horizontal_bar.right > layout.horizontal_bar.left)
+        paint_horizontal_scroll_bar(canvas, layout.horizontal_bar, layout.first_column, std::max(layout.widest, layout.first_column));
+    if (layout.scroll_bar.right > layout.scroll_bar.left && layout.horizontal_bar.right > layout.horizontal_bar.left)
+        canvas.fill({ layout.scroll_bar.left, layout.horizontal_bar.top, c.right, c.bottom }, colors::face);
     const LRESULT sel = SendMessage(hwnd, EM_GETSEL, 0, 0);
     const int start = LOWORD(static_cast<DWORD>(sel));
     const int end = HIWORD(static_cast<DWORD>(sel));

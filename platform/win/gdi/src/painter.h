@@ -39,6 +39,8 @@ void paint_arrow(Canvas& canvas, const RECT& r, int direction, Rgb colour);
 // A vertical scroll bar in r: arrows at both ends, the thumb at `position`
 // of `range` (no thumb when range is 0).
 void paint_vertical_scroll_bar(Canvas& canvas, const RECT& r, int position, int range);
+// The same bar lying along r, arrows pointing left and right.
+void paint_horizontal_scroll_bar(Canvas& canvas, const RECT& r, int position, int range);
 
 // A scratch context for measuring text outside a paint.
 class Measure {

@@ -112,6 +112,32 @@ void paint_vertical_scroll_bar(Canvas& canvas, const RECT& r, int position, int 
     }
 }
 
+void paint_horizontal_scroll_bar(Canvas& canvas, const RECT& r, int position, int range)
+{
+    const int h = r.bottom - r.top;
+    canvas.fill(r, colors::face);
+    canvas.frame(r, colors::black);
+    const RECT left { r.left, r.top, r.left + h, r.bottom };
+    const RECT right { r.right - h, r.top, r.right, r.bottom };
+    for (const RECT& box : { left, right }) {
+        paint_raised_box(canvas, shrink(box, 1));
+        canvas.frame(box, colors::black);
+    }
+    const int cy = (r.top + r.bottom) / 2;
+    const int half = std::max(2, h / 4);
+    const int lx = (left.left + left.right) / 2;
+    const int rx = (right.left + right.right) / 2;
+    canvas.polygon({ { lx + half / 2 + 1, cy - half }, { lx + half / 2 + 1, cy + half + 1 }, { lx - half / 2 - 1, cy } }, colors::black);
+    canvas.polygon({ { rx - half / 2, cy - half }, { rx - half / 2, cy + half + 1 }, { rx + half / 2 + 2, cy } }, colors::black);
+    const int track = (right.left - left.right) - h;
+    if (range > 0 && track > 0) {
+        const int x = left.right + track * std::clamp(position, 0, range) / range;
+        const RECT thumb { x, r.top, x + h, r.bottom };
+        paint_raised_box(canvas, shrink(thumb, 1));
+        canvas.frame(thumb, colors::black);
+    }
+}
+
 } // namespace detail
 
 using namespace detail;

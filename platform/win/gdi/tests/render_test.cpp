@@ -199,6 +199,33 @@ TEST_F(RenderTest, FocusShowsTheCaretAndTheSelectionOfAnEdit)
     EXPECT_GT(count_pixels(after, r, lit), 100);
 }
 
+TEST_F(RenderTest, AMultiLineEditDrawsBothScrollBarsAndItsTextFromWhereItIsScrolled)
+{
+    const HWND hwnd = frame();
+    const HWND edit = control(hwnd, "edit", "first line of text\r\nsecond line\r\nthird", ES_MULTILINE | WS_VSCROLL | WS_HSCROLL,
+        { 10, 10, 210, 110 }, 1);
+    const RECT r = in_image(hwnd, edit);
+    const int bar = gdi::kScrollWidth;
+    auto face = [](Rgb p) { return p == gdi::colors::face; };
+    const auto picture = gdi::render_window(hwnd);
+    const RECT horizontal { r.left + bar, r.bottom - bar + 2, r.right - 2 * bar, r.bottom - 2 };
+    const RECT vertical { r.right - bar + 2, r.top + bar, r.right - 2, r.bottom - 2 * bar };
+    EXPECT_GT(count_pixels(picture, horizontal, face), (horizontal.right - horizontal.left) * 4) << "the horizontal bar";
+    EXPECT_GT(count_pixels(picture, vertical, face), (vertical.bottom - vertical.top) * 4) << "the vertical bar";
+
+    // The character under the text's left edge is the first one scrolled to.
+    const POINT left_edge { 4, 8 };
+    EXPECT_EQ(gdi::edit_offset_at(edit, left_edge), 0u);
+    SendMessage(edit, EM_LINESCROLL, 0, MAKELPARAM(1, 3));
+    EXPECT_EQ(gdi::edit_offset_at(edit, left_edge), std::string("first line of text\r\n").size() + 3) << "line 2, column 4";
+    const auto scrolled = gdi::render_window(hwnd);
+    int changed = 0;
+    for (int y = r.top; y < r.bottom - bar; ++y)
+        for (int x = r.left; x < r.right - bar; ++x)
+            changed += !(picture.pixel(x, y) == scrolled.pixel(x, y));
+    EXPECT_GT(changed, 50) << "the text is drawn from there";
+}
+
 TEST_F(RenderTest, PopupMenusLayOutEveryItemAndDrawTheHighlight)
 {
     const HMENU menu = CreatePopupMenu();

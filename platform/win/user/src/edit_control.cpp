@@ -3,7 +3,10 @@
 // selection follows the arrow keys (with Shift it grows from its anchor)
 // and the mouse (a click places the caret, a drag or a Shift+click selects,
 // a double click takes a word); Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z and the
-// keys Ctrl+Ins, Shift+Del, Shift+Ins go through the clipboard.
+// keys Ctrl+Ins, Shift+Del, Shift+Ins go through the clipboard. A
+// multi-line edit scrolls by lines and by characters (WM_VSCROLL,
+// WM_HSCROLL, EM_LINESCROLL, a click on its scroll bars); its positions
+// are its scroll bars' (GetScrollPos).
 #include "controls.h"
 
 #include <win/display.h>
@@ -39,8 +42,12 @@ void sync_window_text(HWND hwnd, const EditState& s)
     window_changed(hwnd);
 }
 
+void scroll_to(HWND hwnd, const EditState& s, long line, long column);
+
 void changed(HWND hwnd, EditState& s)
 {
+    // Text that got shorter keeps the view inside it.
+    scroll_to(hwnd, s, GetScrollPos(hwnd, SB_VERT), GetScrollPos(hwnd, SB_HORZ));
     sync_window_text(hwnd, s);
     notify_parent(hwnd, EN_UPDATE);
     notify_parent(hwnd, EN_CHANGE);
@@ -70,6 +77,81 @@ std::size_t line_length(const std::string& text, std::size_t line)
     const std::size_t from = starts[line];
     const std::size_t to = line + 1 < starts.size() ? starts[line + 1] - 2 : text.size();
     return to - from;
+}
+
+std::size_t widest_line(const std::string& text)
+{
+    std::size_t widest = 0;
+    const auto starts = line_starts(text);
+    for (std::size_t line = 0; line < starts.size(); ++line)
+        widest = std::max(widest, line_length(text, line));
+    return widest;
+}
+
+// Shows the text from `line` and `column` on, kept inside the text.
+void scroll_to(HWND hwnd, const EditState& s, long line, long column)
+{
+    const long last_line = static_cast<long>(line_starts(s.text).size()) - 1;
+    const long last_column = static_cast<long>(widest_line(s.text));
+    SetScrollPos(hwnd, SB_VERT, static_cast<int>(std::clamp(line, 0L, last_line)), TRUE_);
+    SetScrollPos(hwnd, SB_HORZ, static_cast<int>(std::clamp(column, 0L, last_column)), TRUE_);
+}
+
+// The lines a page of the edit holds, in the system font's line height.
+long page_lines(HWND hwnd)
+{
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    return std::max(1L, static_cast<long>(client.bottom - client.top) / 16);
+}
+
+constexpr long kPageColumns = 8;
+
+// Where a scroll request moves a position of `now`, in steps of one and `page`.
+long scrolled(WPARAM request, LPARAM lParam, long now, long page, long last)
+{
+    switch (request) {
+    case SB_LINEUP: return now - 1;
+    case SB_LINEDOWN: return now + 1;
+    case SB_PAGEUP: return now - page;
+    case SB_PAGEDOWN: return now + page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return static_cast<long>(LOWORD(static_cast<DWORD>(lParam)));
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return last;
+    default: return now;
+    }
+}
+
+// A click on a scroll bar of a multi-line edit: the request it makes, as
+// WM_VSCROLL or WM_HSCROLL; false for a click on the text.
+bool scroll_bar_click(HWND hwnd, LPARAM lParam)
+{
+    const DWORD style = style_of(hwnd);
+    if (!(style & ES_MULTILINE))
+        return false;
+    RECT c {};
+    GetClientRect(hwnd, &c);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const int x = static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam)));
+    const int y = static_cast<INT16>(HIWORD(static_cast<DWORD>(lParam)));
+    const int text_right = (style & WS_VSCROLL) ? c.right - bar : c.right;
+    const int text_bottom = (style & WS_HSCROLL) ? c.bottom - bar : c.bottom;
+    if ((style & WS_VSCROLL) && x >= text_right && y < text_bottom) {
+        const WPARAM request = y < c.top + bar ? SB_LINEUP : y >= text_bottom - bar ? SB_LINEDOWN
+            : y < (c.top + text_bottom) / 2                                         ? SB_PAGEUP
+                                                                                    : SB_PAGEDOWN;
+        SendMessage(hwnd, WM_VSCROLL, request, 0);
+        return true;
+    }
+    if ((style & WS_HSCROLL) && y >= text_bottom && x < text_right) {
+        const WPARAM request = x < c.left + bar ? SB_LINELEFT : x >= text_right - bar ? SB_LINERIGHT
+            : x < (c.left + text_right) / 2                                          ? SB_PAGELEFT
+                                                                                     : SB_PAGERIGHT;
+        SendMessage(hwnd, WM_HSCROLL, request, 0);
+        return true;
+    }
+    return x >= text_right || y >= text_bottom; // the corner between two bars
 }
 
 // Puts `insert` in place of the selection, within the limit. Returns false
@@ -283,6 +365,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: {
         const char* text = win::pointer_from<const char>(lParam);
         s.text = text ? text : "";
+        SetScrollPos(hwnd, SB_VERT, 0, FALSE_);
+        SetScrollPos(hwnd, SB_HORZ, 0, FALSE_);
         s.start = s.end = 0;
         s.modified = false;
         s.undo.reset();
@@ -376,6 +460,26 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_GETPASSWORDCHAR:
         return static_cast<unsigned char>(s.password);
     case EM_GETFIRSTVISIBLELINE:
+        return multiline(hwnd) ? GetScrollPos(hwnd, SB_VERT) : 0;
+    case EM_LINESCROLL:
+        // LOWORD(lParam) lines down, HIWORD(lParam) characters right (either signed).
+        if (!multiline(hwnd))
+            return FALSE_;
+        scroll_to(hwnd, s, GetScrollPos(hwnd, SB_VERT) + static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam))),
+            GetScrollPos(hwnd, SB_HORZ) + static_cast<INT16>(HIWORD(static_cast<DWORD>(lParam))));
+        return TRUE_;
+    case WM_VSCROLL:
+        if (multiline(hwnd)) {
+            const long last = static_cast<long>(line_starts(s.text).size()) - 1;
+            scroll_to(hwnd, s, scrolled(wParam, lParam, GetScrollPos(hwnd, SB_VERT), page_lines(hwnd), last), GetScrollPos(hwnd, SB_HORZ));
+        }
+        return 0;
+    case WM_HSCROLL:
+        if (multiline(hwnd)) {
+            const long last = static_cast<long>(widest_line(s.text));
+            scroll_to(hwnd, s, GetScrollPos(hwnd, SB_VERT), scrolled(wParam, lParam, GetScrollPos(hwnd, SB_HORZ), kPageColumns, last));
+        }
+        return 0;
     case EM_GETHANDLE:
     case EM_GETTHUMB:
         return 0;
@@ -417,6 +521,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0x0080 | 0x0008 | 0x0001 | (multiline(hwnd) ? 0x0004 : 0); // WANTCHARS HASSETSEL WANTARROWS [WANTALLKEYS]
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
+        if (scroll_bar_click(hwnd, lParam))
+            return 0;
         if (auto at = offset_at(hwnd, s, lParam)) {
             move_caret(hwnd, s, *at, (wParam & MK_SHIFT) != 0);
             s.dragging = true;

@@ -55,6 +55,7 @@ struct Window {
     bool destroying { false };
     HWND last_active_popup { 0 };
     std::shared_ptr<void> control; // state of a built-in control
+    int scroll_pos[2] { 0, 0 };    // SB_HORZ, SB_VERT
 };
 
 struct SentMessage {

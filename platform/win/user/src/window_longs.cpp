@@ -131,3 +131,22 @@ WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc)
     return old;
 }
 
+int GetScrollPos(HWND hwnd, int bar)
+{
+    auto* w = service().window(hwnd);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT))
+        return 0;
+    return w->scroll_pos[bar];
+}
+
+int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw)
+{
+    auto* w = service().window(hwnd);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT))
+        return 0;
+    const int old = w->scroll_pos[bar];
+    w->scroll_pos[bar] = position;
+    if (redraw && old != position)
+        window_changed(hwnd);
+    return old;
+}

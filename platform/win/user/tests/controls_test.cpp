@@ -269,6 +269,67 @@ TEST_F(Controls, MultiLineEditLines)
     EXPECT_EQ(send(e, EM_GETLINECOUNT), 2);
 }
 
+TEST_F(Controls, MultiLineEditsScrollByLinesAndCharacters)
+{
+    const HWND e = control("edit", ES_MULTILINE | WS_VSCROLL | WS_HSCROLL, 21);
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i ? "\r\n" : "") + (i == 7 ? std::string(40, 'w') : "line " + std::to_string(i));
+    send_text(e, WM_SETTEXT, 0, text.c_str());
+    const auto at = [&] { return std::make_pair(static_cast<int>(send(e, EM_GETFIRSTVISIBLELINE)), GetScrollPos(e, SB_HORZ)); };
+    EXPECT_EQ(at(), std::make_pair(0, 0));
+    struct Step {
+        UINT message;
+        WPARAM request;
+        LPARAM lParam;
+        std::pair<int, int> after;
+    };
+    const int page = 200 / 16;
+    const Step steps[] = {
+        { WM_VSCROLL, SB_LINEDOWN, 0, { 1, 0 } },
+        { WM_VSCROLL, SB_PAGEDOWN, 0, { 1 + page, 0 } },
+        { WM_VSCROLL, SB_BOTTOM, 0, { 29, 0 } },
+        { WM_VSCROLL, SB_LINEDOWN, 0, { 29, 0 } }, // not past the last line
+        { WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(5, 0), { 5, 0 } },
+        { WM_VSCROLL, SB_LINEUP, 0, { 4, 0 } },
+        { WM_VSCROLL, SB_TOP, 0, { 0, 0 } },
+        { WM_VSCROLL, SB_PAGEUP, 0, { 0, 0 } }, // not before the first
+        { WM_HSCROLL, SB_LINERIGHT, 0, { 0, 1 } },
+        { WM_HSCROLL, SB_PAGERIGHT, 0, { 0, 9 } },
+        { WM_HSCROLL, SB_RIGHT, 0, { 0, 40 } }, // the longest line's length
+        { WM_HSCROLL, SB_LINERIGHT, 0, { 0, 40 } },
+        { WM_HSCROLL, SB_LEFT, 0, { 0, 0 } },
+        { EM_LINESCROLL, 0, MAKELPARAM(3, 2), { 3, 2 } },
+        { EM_LINESCROLL, 0, MAKELPARAM(static_cast<WORD>(-1), static_cast<WORD>(-1)), { 2, 1 } },
+        { EM_LINESCROLL, 0, MAKELPARAM(static_cast<WORD>(-9), 0), { 0, 1 } },
+    };
+    for (const auto& step : steps) {
+        send(e, step.message, step.request, step.lParam);
+        EXPECT_EQ(at(), step.after) << step.message << " " << step.request;
+    }
+
+    // A click on a bar scrolls and leaves the caret where it was.
+    send(e, EM_SETSEL, 0, MAKELPARAM(3, 3));
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    send(e, WM_LBUTTONDOWN, 0, MAKELPARAM(100 - bar / 2, 200 - bar - bar / 2));
+    EXPECT_EQ(at(), std::make_pair(1, 1)) << "the down arrow";
+    send(e, WM_LBUTTONDOWN, 0, MAKELPARAM(60, 200 - bar / 2));
+    EXPECT_EQ(at(), std::make_pair(1, 9)) << "the horizontal bar right of the middle: a page";
+    send(e, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(send(e, EM_GETSEL), MAKELONG(3, 3));
+
+    // Text that gets shorter keeps the view inside it; new text starts at the top.
+    send(e, WM_VSCROLL, SB_BOTTOM, 0);
+    send(e, EM_SETSEL, 0, MAKELPARAM(static_cast<WORD>(text.find("line 20")), static_cast<WORD>(text.size())));
+    send(e, WM_CLEAR);
+    EXPECT_EQ(send(e, EM_GETFIRSTVISIBLELINE), send(e, EM_GETLINECOUNT) - 1);
+    send_text(e, WM_SETTEXT, 0, "one\r\ntwo");
+    EXPECT_EQ(at(), std::make_pair(0, 0));
+
+    const HWND single = control("edit", 0, 22, "one line");
+    EXPECT_EQ(send(single, EM_LINESCROLL, 0, MAKELPARAM(1, 1)), FALSE_);
+}
+
 TEST_F(Controls, ListBoxMessages)
 {
     const HWND lb = control("listbox", LBS_NOTIFY | LBS_SORT, 30);

@@ -151,6 +151,10 @@ BOOL UpdateWindow(HWND hwnd);
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
 WORD GetWindowWord(HWND hwnd, int index);
+// The position of a window's horizontal (SB_HORZ) or vertical (SB_VERT)
+// scroll bar; SetScrollPos returns the one before.
+int GetScrollPos(HWND hwnd, int bar);
+int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw);
 WORD SetWindowWord(HWND hwnd, int index, WORD value);
 // Replaces the window procedure and returns the old one (subclassing).
 WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
