@@ -187,8 +187,9 @@ TEST_F(QueueEditorTest, PagesThroughTheJobsWithTheirStateAndHeaders)
             EXPECT_EQ(view.header(), "Newsgroups: A0000003.test\r\n");
             EXPECT_FALSE(view.at<vcl::TRadioButton>("ViewEHF").Checked());
         }
-        if (entry < 3)
+        if (entry < 3) {
             ASSERT_TRUE(view.driver.Click("NextBtn"));
+        }
     }
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(*seen.begin(), text::to_lower(dos(spool_dir())) + "\\a0000001.dat");
