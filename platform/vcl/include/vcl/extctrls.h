@@ -3,7 +3,7 @@
 
 #include <vcl/stdctrls.h>
 
-#include <win/gdi.h>
+#include <win/canvas.h>
 
 #include <memory>
 
