@@ -2,6 +2,7 @@
 #include "control_at.h"
 #include "notebook_page.h"
 #include "uninstall_form.h"
+#include "upgrade_form.h"
 
 #include <velmora/configuration.h>
 #include <velmora/uninstall_command.h>
@@ -180,10 +181,7 @@ private:
         };
         MailQueue = &at<vcl::TBitBtn>(ButtonPanel, "MailQueue", 6, 144, 88, 28, "Queue...");
         MailQueue->OnClick = [this](vcl::TObject&) { MailQueueClick(); };
-        // The upgrade request is not part of this program yet.
-        at<vcl::TButton>(ButtonPanel, "UpgradeBtn", 6, 178, 88, 28, "Upgrade...").OnClick = [this](vcl::TObject&) {
-            tell_user(m_core.engine(), Handle(), "This function is not available in this version of Velmora.", "Velmora", MB_ICONINFORMATION, 8, 0);
-        };
+        at<vcl::TButton>(ButtonPanel, "UpgradeBtn", 6, 178, 88, 28, "Upgrade...").OnClick = [this](vcl::TObject&) { OpenUpgradeRequest(m_core, Handle()); };
         UnInstall = &at<vcl::TButton>(ButtonPanel, "UnInstall", 6, 212, 88, 28, "UnInstall...");
         UnInstall->OnClick = [this](vcl::TObject&) { UnInstallClick(); };
     }

@@ -227,6 +227,17 @@ TEST_F(NotebookFrame, WithoutTheUninstallerTheNotebookSaysSoAndStaysOpen)
     EXPECT_EQ(m_engine.told[0].text.rfind("ERROR VMD2304: Unable to execute Velmora UnInstall program.", 0), 0u);
 }
 
+TEST_F(NotebookFrame, UpgradeOpensTheUpgradeRequestAndTheNotebookStaysOpen)
+{
+    win::clear_shown_events();
+    EXPECT_FALSE(open(0, "form name=TCONFIGURE answer=UpgradeBtn\nform name=TVMEUpgrade answer=Cancel\nform name=TCONFIGURE answer=Cancel\n"));
+    std::vector<std::string> forms;
+    for (const auto& event : win::shown_events())
+        if (event.kind == win::ShownEvent::Kind::Form)
+            forms.push_back(event.text);
+    EXPECT_EQ(forms, (std::vector<std::string> { "TCONFIGURE", "TVMEUpgrade", "TCONFIGURE" }));
+}
+
 TEST_F(NotebookFrame, LowResourcesWarnAndTheNotebookOpensAllTheSame)
 {
     win::set_free_system_resources(9);
