@@ -73,6 +73,9 @@ public:
         ApplySubAll.OnClick = [this](vcl::TObject&) { ApplySubAllClick(); };
         EMailToInfo.OnChange = [this](vcl::TObject&) { EMailToPostToChange(); };
         PostToInfo.OnChange = [this](vcl::TObject&) { EMailToPostToChange(); };
+        SelectionWatch.SetInterval(500);
+        SelectionWatch.SetEnabled(false);
+        SelectionWatch.OnTimer = [this](vcl::TObject&) { SelectionWatchTimer(); };
         OnShow = [this](vcl::TObject&) { FormShow(); };
         OnCloseQuery = [this](vcl::TObject&, bool& can_close) {
             can_close = true;
@@ -122,6 +125,7 @@ private:
         SETEPDCBHANDLE(kAddressSelection, static_cast<std::uint16_t>(Handle()));
         if (EXECUTEVMESOCK(kAddressSelection, m_core.settings().path().c_str())) {
             m_address_button = button;
+            WaitForSelection(true);
             return;
         }
         tell_user(m_core.engine(), Handle(), "ERROR VMD1638: Problem executing Auto E-Mail/Post Module...see the HELP file.",
@@ -131,8 +135,32 @@ private:
         SETEPDCBHANDLE(kAddressSelection, 0);
     }
 
+    // While the daemon's selection is open the form waits for its notice:
+    // a headless desktop answers the form again only once it came. The
+    // watch ends the wait when the selection is gone without a notice
+    // (a daemon that could not start, or ended before it showed it).
+    void WaitForSelection(bool on)
+    {
+        SetAnswersHeadless(!on);
+        SelectionWatch.SetEnabled(on);
+    }
+
+    void SelectionWatchTimer()
+    {
+        const HWND selection = GETEPDHANDLE(kAddressSelection);
+        if ((selection != 0 && IsWindow(selection)) || GETEPDCBHANDLE(kAddressSelection) != static_cast<std::uint16_t>(Handle()))
+            return;
+        WaitForSelection(false);
+        SETEPDCBHANDLE(kAddressSelection, 0);
+        char empty[1] = { '\0' };
+        HANDLEPASSTHRUDATA(1, empty);
+        m_address_button = -1;
+        m_spool.delete_file(ExchangeFile());
+    }
+
     void EpdNotifyMessage()
     {
+        WaitForSelection(false);
         const std::string exchange = ExchangeFile();
         static constexpr std::uint16_t masks[] = { 1, 2, 4, 8 };
         if (m_address_button >= 0 && m_address_button < 4) {
@@ -185,6 +213,7 @@ private:
     vcl::TCheckBox& AutoNumSub = vcl::Make<vcl::TCheckBox>(Panel, "AutoNumSub");
     vcl::TButton& OkBtn = vcl::Make<vcl::TButton>(Panel, "OkBtn");
     vcl::TButton& CancelBtn = vcl::Make<vcl::TButton>(Panel, "CancelBtn");
+    vcl::TTimer& SelectionWatch = vcl::Make<vcl::TTimer>(*this, "SelectionWatch");
     std::array<vcl::TButton*, 4> m_buttons { &EMailToBtn, &EMailCCBtn, &EMailBCCBtn, &PostToBtn };
     std::array<vcl::TEdit*, 4> m_fields { &EMailToInfo, &EMailCCInfo, &EMailBCCInfo, &PostToInfo };
 };

@@ -1,5 +1,6 @@
 // velmora encodes a binary in e-mail mode into the spool, in parts; the
-// destinations form, answered by the answer script, queues them; vmesock mode
+// destinations form, answered by the answer script, queues them, with
+// recipients typed or picked in the daemon's address selection; vmesock mode
 // 0 sends every part to a real SMTP server and a news job to an NNTP peer,
 // and what arrived decodes back to the input with uudeview and with
 // velmora. vmesock mode 3 tests an SMTP server, an NNTP server and a
@@ -135,6 +136,36 @@ protected:
         write_file(m_answers, "form name=\"TEMailPostToForm\" answer=OK " + fields + "\n");
     }
 
+    // Every message went to one@ and two@, both named in its To: line; each
+    // is kept as a file (their names returned) and all are joined in `joined`.
+    std::vector<std::string> keep_mails_to_both(const std::vector<test_support::ReceivedMail>& mails, std::string& joined) const
+    {
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < mails.size(); ++i) {
+            SCOPED_TRACE("message " + std::to_string(i + 1));
+            EXPECT_EQ(mails[i].envelope, "MAIL FROM:<me@example.org>\nRCPT TO:<one@example.org>\nRCPT TO:<two@example.org>\n");
+            EXPECT_NE(mails[i].data.find("\r\nTo: one@example.org,two@example.org\r\n"), std::string::npos) << mails[i].data.substr(0, 600);
+            EXPECT_NE(mails[i].data.find("X-Mailer: Velmora E-Mail/Post Daemon v2.0.2\r\n"), std::string::npos);
+            const fs::path file = dir("received") / ("part" + std::to_string(i + 1) + ".eml");
+            write_file(file, mails[i].data);
+            files.push_back(file.string());
+            joined += mails[i].data;
+        }
+        return files;
+    }
+    // velmora decodes the files into velmora_decoded.
+    int velmora_decode(const std::vector<fs::path>& inputs)
+    {
+        write_file(dir("settings") / "decode" / "velmora.ini",
+            "[Velmora]\r\nInteractiveMode=2\r\nSoundEffects=0\r\nCreateReportFile=0\r\nCloseWhenDone=1\r\nAutoOverwrite=1\r\n"
+            "[Decode]\r\nDirOption=2\r\nDirectory="
+                + dos_path(dir("velmora_decoded"), true) + "\r\n");
+        std::vector<std::string> argv = { VELMORA_EXE, (dir("settings") / "decode").string() + "/" };
+        for (const auto& input : inputs)
+            argv.push_back(input.string());
+        return run(argv);
+    }
+
     test_support::TempDir m_root { "velmora-mail-" };
     fs::path m_answers;
 };
@@ -173,17 +204,8 @@ TEST_F(MailEndToEnd, EncodedPartsAreMailedAndPostedAndDecodeBack)
 
     const auto mails = sink.messages();
     ASSERT_GE(mails.size(), 3u) << "several parts";
-    std::vector<std::string> files;
     std::string joined;
-    for (std::size_t i = 0; i < mails.size(); ++i) {
-        EXPECT_EQ(mails[i].envelope, "MAIL FROM:<me@example.org>\nRCPT TO:<one@example.org>\nRCPT TO:<two@example.org>\n");
-        EXPECT_NE(mails[i].data.find("\r\nTo: one@example.org,two@example.org\r\n"), std::string::npos) << mails[i].data.substr(0, 600);
-        EXPECT_NE(mails[i].data.find("X-Mailer: Velmora E-Mail/Post Daemon v2.0.2\r\n"), std::string::npos);
-        const fs::path file = dir("received") / ("part" + std::to_string(i + 1) + ".eml");
-        write_file(file, mails[i].data);
-        files.push_back(file.string());
-        joined += mails[i].data;
-    }
+    const std::vector<std::string> files = keep_mails_to_both(mails, joined);
     const fs::path article = dir("received") / "article.eml";
     write_file(article, article_of(news.received()));
     EXPECT_NE(read_file(article).find("Newsgroups: test.binaries\r\n"), std::string::npos);
@@ -199,13 +221,7 @@ TEST_F(MailEndToEnd, EncodedPartsAreMailedAndPostedAndDecodeBack)
     // And velmora decodes what arrived.
     write_file(dir("received") / "all.uue", joined);
     write_file(dir("received") / "article.uue", read_file(article));
-    write_file(dir("settings") / "decode" / "velmora.ini",
-        "[Velmora]\r\nInteractiveMode=2\r\nSoundEffects=0\r\nCreateReportFile=0\r\nCloseWhenDone=1\r\nAutoOverwrite=1\r\n"
-        "[Decode]\r\nDirOption=2\r\nDirectory="
-            + dos_path(dir("velmora_decoded"), true) + "\r\n");
-    EXPECT_EQ(run({ VELMORA_EXE, (dir("settings") / "decode").string() + "/", (dir("received") / "all.uue").string(),
-                  (dir("received") / "article.uue").string() }),
-        0);
+    EXPECT_EQ(velmora_decode({ dir("received") / "all.uue", dir("received") / "article.uue" }), 0);
     EXPECT_TRUE(read_file(dir("velmora_decoded") / "data.bin") == big);
     EXPECT_TRUE(read_file(dir("velmora_decoded") / "small.bin") == small);
 
@@ -215,6 +231,60 @@ TEST_F(MailEndToEnd, EncodedPartsAreMailedAndPostedAndDecodeBack)
     EXPECT_NE(epd_log.find("SMTP conversation successful..."), std::string::npos);
     EXPECT_NE(epd_log.find("NNTP conversation successful..."), std::string::npos);
     EXPECT_NE(epd_log.find("   Subject: Encoded Document: DATA.BIN (1/5)"), std::string::npos);
+}
+
+TEST_F(MailEndToEnd, RecipientsPickedFromTheAddressBookReceiveTheEncodedFile)
+{
+    test_support::SmtpSink sink;
+    ASSERT_NE(sink.port(), 0) << "python3-aiosmtpd";
+    const std::string original = bytes_of(test_support::sample_bytes(200 * 1024, 23));
+    write_file(dir("in") / "picture.bin", original);
+    const fs::path book = dir("settings") / "friends.vab";
+    write_file(book,
+        "# the book the selection shows\r\n"
+        "<FOLDER>Friends<people I write to>\r\n"
+        "one@example.org<One>\r\n"
+        "two@example.org<Two>\r\n"
+        "<FOLDER>Others\r\n"
+        "three@example.org\r\n");
+    write_file(ini(),
+        "[Velmora]\r\nInteractiveMode=2\r\nSoundEffects=0\r\nCreateReportFile=0\r\nCloseWhenDone=1\r\n"
+        "[Encode]\r\nCodeType=0\r\nSingleFile=0\r\nBytesPerFile=100000\r\nAutoEMail=1\r\n"
+        "[E-Mail/Post]\r\nReturnAddress=me@example.org\r\nAddressBook="
+            + dos_path(book) + "\r\nLogFile=" + dos_path(dir("epd.log")) + "\r\n[TCP/IP]\r\nSMTPServer=127.0.0.1\r\nSMTPPort="
+            + std::to_string(sink.port()) + "\r\nSpool(mins)=0\r\nDelay(secs)=0\r\nWarn(hrs)=0\r\nFail(days)=0\r\n");
+
+    // The destinations form's E-Mail To: button opens the daemon's address
+    // selection, in which the folder Friends is picked; the form is
+    // answered again once the selection has handed its addresses back.
+    m_answers = dir("settings") / "answers.txt";
+    write_file(m_answers,
+        "form name=\"TEMailPostToForm\" answer=EMailToBtn\n"
+        "form name=\"TAddressView\" answer=OK field.AddrViewList=\"Friends\"\n"
+        "form name=\"TEMailPostToForm\" answer=OK\n");
+    EXPECT_EQ(run({ VELMORA_EXE, dir("settings").string() + "/", (dir("in") / "picture.bin").string() }), 0);
+    const std::string said = read_file(log());
+    EXPECT_EQ(said.find("VMD"), std::string::npos) << "the selection ran";
+    EXPECT_EQ(said.find("no answer closes it"), std::string::npos);
+
+    EXPECT_EQ(run({ VMESOCK_EXE, "0", ini().string() }), 0);
+    EXPECT_TRUE(spooled(".DAT").empty() && spooled(".MQD").empty()) << "the spool is empty";
+
+    const auto mails = sink.messages();
+    ASSERT_GE(mails.size(), 2u) << "the file went in parts";
+    std::string joined;
+    const std::vector<std::string> files = keep_mails_to_both(mails, joined);
+    EXPECT_EQ(joined.find("three@example.org"), std::string::npos) << "nobody of the folder not picked";
+    std::vector<std::string> uudeview = { "uudeview", "-i", "-o", "-q", "-p", dir("decoded").string() + "/" };
+    uudeview.insert(uudeview.end(), files.begin(), files.end());
+    EXPECT_EQ(test_support::run_program(uudeview), 0);
+    EXPECT_TRUE(read_file(dir("decoded") / "picture.bin") == original) << "uudeview joins the parts into the input";
+
+    write_file(dir("received") / "all.uue", joined);
+    m_answers.clear();
+    EXPECT_EQ(velmora_decode({ dir("received") / "all.uue" }), 0);
+    EXPECT_TRUE(read_file(dir("velmora_decoded") / "picture.bin") == original) << "and velmora decodes them";
+    EXPECT_NE(read_file(ini()).find("AddressBook=" + dos_path(book)), std::string::npos) << "the book shown stays the setting";
 }
 
 TEST_F(MailEndToEnd, ServerTestOfSmtpNntpAndAClosedPort)

@@ -1,9 +1,10 @@
 // What the form does when it is shown: the queue daemon's greeting, or the
-// work of the short-lived modes (the address-book editor, the server test;
-// the address selection is not part of this daemon).
+// work of the short-lived modes (the address-book editor, the address
+// selection, the server test).
 #include "queue_form.h"
 
 #include "daemon/address_book_editor.h"
+#include "daemon/address_view.h"
 
 #include <vmehook.h>
 #include <vmengine.h>
@@ -79,9 +80,21 @@ void TVMESockQueue::DoAddrBook()
 
 void TVMESockQueue::DoAddrView()
 {
-    m_exit_code = 1;
-    tell("The E-Mail/Post address selection is not available in this version of Velmora EPD.", MB_ICONINFORMATION,
-        MB_ICONINFORMATION, 0, 0, callback_window(2));
+    AddressBookEditorSetup editor;
+    editor.settings_path = m_start.settings_path;
+    editor.program_directory = m_start.program_directory;
+    AddressViewSettings settings { m_start.settings_path, m_start.program_directory, {} };
+    // The Address Book button: the editor over the selection, on the book it shows.
+    settings.open_editor = [&editor](HWND owner, const std::string& path) { return OpenAddressBookEditor(owner, path, editor); };
+    std::string chosen;
+    if (!OpenAddressView(callback_window(2), chosen, settings))
+        return;
+    // The notice the selection's end posted is handled only once this task
+    // waits again, so the main program reads the recipients written here.
+    char path[256] = {};
+    HANDLEPASSTHRUDATA(0, path);
+    if (path[0] != '\0')
+        SAVERCPDATA(15, path, chosen.c_str());
 }
 
 bool TVMESockQueue::DoTestSrvrs()

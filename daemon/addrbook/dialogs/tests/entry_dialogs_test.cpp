@@ -30,14 +30,6 @@ public:
     }
 };
 
-std::string field(const win::FormRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name)
-            return value;
-    return "?";
-}
-
 class EntryDialogs : public ::testing::Test {
 protected:
     EntryDialogs()
@@ -88,8 +80,8 @@ TEST_F(EntryDialogs, AddressPropertiesEnablesOkOnlyForTextsTheBookAndTheDaemonTa
     std::vector<std::pair<std::string, bool>> seen;
     on_form([&](vcl::TForm& form, vcl::FormDriver& person, const win::FormRequest& request) {
         EXPECT_EQ(request.caption, "Address Properties");
-        EXPECT_EQ(field(request, "AEAddr"), "ann@example.org");
-        EXPECT_EQ(field(request, "AEInfo"), "Ann");
+        EXPECT_EQ(request.field("AEAddr"), "ann@example.org");
+        EXPECT_EQ(request.field("AEInfo"), "Ann");
         auto& dialog = dynamic_cast<TNewEntryEdit&>(form);
         struct Step {
             const char* field;
@@ -219,7 +211,7 @@ TEST_F(EntryDialogs, FolderPropertiesShowsTheNameWithTheFolderBoxTickedAndGreyed
 {
     on_form([](vcl::TForm& form, vcl::FormDriver&, const win::FormRequest& request) {
         EXPECT_EQ(request.caption, "Folder Properties");
-        EXPECT_EQ(field(request, "NewAddrEntry"), "Friends");
+        EXPECT_EQ(request.field("NewAddrEntry"), "Friends");
         auto& dialog = dynamic_cast<TNewAddress&>(form);
         EXPECT_TRUE(dialog.Folder().Checked());
         EXPECT_FALSE(dialog.Folder().Enabled());

@@ -4,13 +4,14 @@
 //
 // Mode 0 is the queue daemon (it sends the spooled jobs by SMTP and NNTP on
 // its timer and ends when the queue is empty or killed), mode 1 the
-// address-book editor on the book [E-Mail/Post] AddressBook names, mode 3
-// tests a server (PROTOCOL 0 SMTP, 1 NNTP). Mode 2 (the address selection)
-// reports that it is not available. SETTINGS is a full path, or a name in
-// the Windows directory.
+// address-book editor on the book [E-Mail/Post] AddressBook names, mode 2
+// the address selection (the chosen addresses are appended to the
+// recipient file the main program named), mode 3 tests a server
+// (PROTOCOL 0 SMTP, 1 NNTP). SETTINGS is a full path, or a name in the
+// Windows directory.
 //
-// Exit code: 0 done (mode 3: the test passed), 1 the mode failed or is not
-// available, 2 the command line or settings file cannot be used.
+// Exit code: 0 done (mode 3: the test passed), 1 the mode failed, 2 the
+// command line or settings file cannot be used.
 #pragma once
 
 #include <win/module.h>

@@ -37,6 +37,15 @@ struct FormRequest {
     std::vector<std::pair<std::string, std::string>> fields;
     std::vector<std::string> buttons;
     std::string default_button;
+
+    // The value a field showed; nothing for a field the form does not have.
+    std::optional<std::string> field(std::string_view field_name) const
+    {
+        for (const auto& [key, value] : fields)
+            if (key == field_name)
+                return value;
+        return std::nullopt;
+    }
 };
 
 struct BoxAnswer {
