@@ -1,4 +1,5 @@
 #include "configure_form.h"
+#include "daemon_queue.h"
 #include "control_at.h"
 #include "notebook_page.h"
 #include "uninstall_form.h"
@@ -134,16 +135,8 @@ private:
 
     void MailQueueClick()
     {
-        SETEPDCBHANDLE(kQueueSlot, Window());
-        if (!EXECUTEVMESOCK(kQueueSlot, win::join_command_line({ m_core.settings().path() }).c_str())) {
+        if (!RequestQueueEditor(m_core.settings().path(), Handle()))
             tell("ERROR VMD2303: Problem executing Auto E-Mail/Post Module...see the HELP file.", "Velmora", 7);
-            return;
-        }
-        // A daemon that was just started registers its window when it first
-        // waits; the queue daemon opens its queue editor for the window in wParam.
-        win::pump_messages_until([] { return IsWindow(GETEPDHANDLE(kQueueSlot)) != 0; }, 3000);
-        if (const HWND queue = GETEPDHANDLE(kQueueSlot))
-            PostMessage(queue, kEpdNotifyMessage, Handle(), 0);
     }
 
     void UnInstallClick()

@@ -2,6 +2,7 @@
 
 #include <common/utility.h>
 #include <win/messages.h>
+#include <win/module.h>
 #include <win/ticks.h>
 #include <win/user.h>
 
@@ -27,7 +28,8 @@ HWND queue_daemon_window()
 bool RequestQueueEditor(const std::string& settings_path, HWND requester)
 {
     SETEPDCBHANDLE(kQueueSlot, static_cast<std::uint16_t>(requester));
-    if (!EXECUTEVMESOCK(kQueueSlot, settings_path.c_str()))
+    // The settings path is one word of the daemon's command line, blanks and all.
+    if (!EXECUTEVMESOCK(kQueueSlot, win::join_command_line({ settings_path }).c_str()))
         return false;
     // A daemon just started registers its window once its task has run;
     // each pump lets it run.

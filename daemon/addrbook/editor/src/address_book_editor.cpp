@@ -265,7 +265,10 @@ void TAddressBook::UpdateBookStatus()
     m_items->view->SetEnabled(status.view);
     StatusNamePanel.SetCaption(status.file_name);
     StatusItemPanel.SetCaption(status.item_count);
-    m_status_red = status.changed;
+    // A changed book shows its status in red.
+    const gdi::Rgb colour = status.changed ? kChangedColour : gdi::colors::black;
+    StatusNamePanel.SetFontColor(colour);
+    StatusItemPanel.SetFontColor(colour);
 }
 
 void TAddressBook::AddressListClick()

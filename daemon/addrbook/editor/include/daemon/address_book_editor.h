@@ -46,6 +46,9 @@ std::string OpenAddressBookEditor(HWND owner, const std::string& path, const Add
 // Empties the clipboard and puts `text` on it as plain text.
 bool CopyTextToClipboard(HWND owner, const std::string& text);
 
+// The status bar's text colour while the book holds unsaved changes.
+inline constexpr gdi::Rgb kChangedColour { 255, 0, 0 };
+
 class TAddressBook final : public vcl::TForm, private EditorHost {
 public:
     TAddressBook(HWND owner, std::string initial_path, const AddressBookEditorSetup& setup);
@@ -57,7 +60,7 @@ public:
     vcl::TPanel& NamePanel() { return StatusNamePanel; }
     vcl::TPanel& ItemPanel() { return StatusItemPanel; }
     // The status texts are red: the book has unsaved changes.
-    bool StatusRed() const { return m_status_red; }
+    bool StatusRed() const { return StatusNamePanel.FontColor() == kChangedColour && StatusItemPanel.FontColor() == kChangedColour; }
 
     // The handlers of the menus.
     void mn_NewClick();
@@ -116,7 +119,6 @@ private:
     std::string m_initial_path;
     const AddressBookEditorSetup& m_setup;
     BookEditor m_editor { *this };
-    bool m_status_red { false };
     bool m_showing_book { false };
     std::unique_ptr<Items> m_items;
 
