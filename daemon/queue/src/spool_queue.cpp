@@ -105,7 +105,7 @@ bool SpoolQueue::ReadQueueControl(const std::string& mqd_path)
 {
     if (!FileExists(mqd_path))
         return false;
-    const auto bytes = spool::read_whole(mqd_path);
+    const auto bytes = kernel::read_whole_dos_file(mqd_path);
     if (!bytes)
         return false;
     const auto record = spool::decode_queue_record(*bytes);
@@ -172,7 +172,7 @@ void SpoolQueue::SettleRecipients(const std::string& rcp_path, const std::set<st
 void SpoolQueue::RemoveWhenMailed(const std::string& rcp_path)
 {
     // A file that cannot be read says nothing about its recipients: the mail work stays.
-    const auto bytes = FileExists(rcp_path) ? spool::read_whole(rcp_path) : std::nullopt;
+    const auto bytes = FileExists(rcp_path) ? kernel::read_whole_dos_file(rcp_path) : std::nullopt;
     if (!bytes)
         return;
     for (const auto& r : spool::decode_recipient_file(*bytes))

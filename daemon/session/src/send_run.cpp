@@ -295,7 +295,7 @@ SendRun::MessageResult SendRun::SendMessage(const std::string& header_path, cons
 
 SendRun::PartResult SendRun::SendMsgHeader(const std::string& header_path, DataStuffer& stuffer)
 {
-    const auto bytes = spool::read_whole(header_path);
+    const auto bytes = kernel::read_whole_dos_file(header_path);
     if (!bytes)
         return PartResult::Unreadable;
     LineSplitter lines;

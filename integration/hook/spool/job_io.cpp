@@ -66,24 +66,6 @@ std::string directory_of(std::string_view path)
     return std::string(path.substr(0, slash + 1));
 }
 
-std::optional<std::string> read_whole(const std::string& path)
-{
-    auto file = kernel::DosFile::open(path, kernel::DosFile::Access::Read);
-    if (!file)
-        return std::nullopt;
-    std::string bytes;
-    char block[16384];
-    for (;;) {
-        auto n = file->read(block, sizeof block);
-        if (!n)
-            return std::nullopt;
-        if (*n == 0)
-            break;
-        bytes.append(block, *n);
-    }
-    return bytes;
-}
-
 bool write_whole(const std::string& path, std::string_view bytes, bool replace)
 {
     const std::string temp = temp_path_of(path);
@@ -111,7 +93,7 @@ std::vector<RecipientRecord> read_recipients(const std::string& rcp_path)
 {
     if (!FileExists(rcp_path))
         return {};
-    const auto bytes = read_whole(rcp_path);
+    const auto bytes = kernel::read_whole_dos_file(rcp_path);
     return bytes ? decode_recipient_file(*bytes) : std::vector<RecipientRecord> {};
 }
 

@@ -28,8 +28,6 @@ std::string directory_of(std::string_view path);
 // and archive files; no directories), matched without case.
 std::vector<std::string> find_names(const std::string& pattern);
 
-// The file's bytes; nullopt when it cannot be read.
-std::optional<std::string> read_whole(const std::string& path);
 // Writes the bytes under a temporary name beside the file and renames it
 // into place (replacing the file when `replace`); false and nothing left
 // behind on any failure.

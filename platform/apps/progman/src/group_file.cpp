@@ -57,20 +57,10 @@ std::optional<std::vector<ProgramGroup>> parse_groups(std::string_view text)
 
 std::optional<std::vector<ProgramGroup>> read_groups_file(const std::string& dos_path)
 {
-    auto file = kernel::DosFile::open(dos_path, kernel::DosFile::Access::Read);
-    if (!file)
+    const auto text = kernel::read_whole_dos_file(dos_path);
+    if (!text)
         return std::nullopt;
-    std::string text;
-    char block[4096];
-    for (;;) {
-        auto n = file->read(block, sizeof block);
-        if (!n)
-            return std::nullopt;
-        if (*n == 0)
-            break;
-        text.append(block, *n);
-    }
-    return parse_groups(text);
+    return parse_groups(*text);
 }
 
 bool write_groups_file(const std::string& dos_path, const std::vector<ProgramGroup>& groups)

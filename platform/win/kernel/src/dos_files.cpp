@@ -76,6 +76,23 @@ fs::file_time_type from_dos_date_time(DWORD packed)
     return detail::to_file_time(ts);
 }
 
+std::optional<std::string> read_whole_dos_file(std::string_view path)
+{
+    auto file = DosFile::open(path, DosFile::Access::Read);
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char block[16384];
+    for (;;) {
+        auto n = file->read(block, sizeof block);
+        if (!n)
+            return std::nullopt;
+        if (*n == 0)
+            return bytes;
+        bytes.append(block, *n);
+    }
+}
+
 } // namespace kernel
 
 namespace {

@@ -215,6 +215,9 @@ private:
     int m_handle { -1 };
 };
 
+// The whole file at `path`; nothing when it cannot be opened or read.
+std::optional<std::string> read_whole_dos_file(std::string_view path);
+
 } // namespace kernel
 
 // DOS attribute bits.
