@@ -15,7 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <sys/stat.h>
 
@@ -116,13 +115,7 @@ std::optional<std::string> DesktopServices::read_file(const std::string& path)
     std::error_code error;
     if (!linux_path || !std::filesystem::is_regular_file(*linux_path, error) || std::filesystem::file_size(*linux_path, error) > kLargestScript)
         return std::nullopt;
-    std::ifstream in(*linux_path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return text;
+    return kernel::read_whole_dos_file(path);
 }
 
 bool DesktopServices::copy_file(const std::string& from, const std::string& to)

@@ -6,21 +6,10 @@ namespace vmesock {
 
 std::optional<std::string> read_book_file(const std::string& path)
 {
-    auto file = kernel::DosFile::open(path, kernel::DosFile::Access::Read);
-    if (!file)
+    // One byte past the largest book tells a book that is too large.
+    auto bytes = kernel::read_whole_dos_file(path, kMaxBookFileSize + 1);
+    if (bytes && bytes->size() > kMaxBookFileSize)
         return std::nullopt;
-    std::string bytes;
-    char block[8192];
-    for (;;) {
-        auto got = file->read(block, sizeof block);
-        if (!got)
-            return std::nullopt;
-        if (*got == 0)
-            break;
-        if (bytes.size() + *got > kMaxBookFileSize)
-            return std::nullopt;
-        bytes.append(block, *got);
-    }
     return bytes;
 }
 

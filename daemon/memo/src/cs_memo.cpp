@@ -78,20 +78,10 @@ void TCSMemoStrings::LoadFromBytes(std::string_view bytes)
 
 bool TCSMemoStrings::LoadFromFile(const std::string& dos_path)
 {
-    auto file = kernel::DosFile::open(dos_path, kernel::DosFile::Access::Read);
-    if (!file)
+    const auto bytes = kernel::read_whole_dos_file(dos_path, m_memo.Limit());
+    if (!bytes)
         return false;
-    std::string bytes;
-    char block[16384];
-    while (bytes.size() < m_memo.Limit()) {
-        auto n = file->read(block, sizeof block);
-        if (!n)
-            return false;
-        if (*n == 0)
-            break;
-        bytes.append(block, *n);
-    }
-    LoadFromBytes(bytes);
+    LoadFromBytes(*bytes);
     return true;
 }
 

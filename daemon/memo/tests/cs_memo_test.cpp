@@ -3,7 +3,9 @@
 #include "daemon/cs_memo.h"
 
 #include <desktop/desktop.h>
+#include <test_support/temp_dir.h>
 #include <vcl/forms.h>
+#include <win/dos.h>
 #include <vcl/vcl.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,22 @@ TEST_F(CSMemoTest, ALineLongerThanTheLimitEndsTheAdd)
     memo.Lines().Add(line);
     EXPECT_LE(memo.Text().size(), 32165u);
     EXPECT_EQ(memo.Lines().Count(), before) << "one line went for the new one";
+}
+
+TEST_F(CSMemoTest, AFileLoadsUpToTheLimit)
+{
+    const test_support::TempDir dir("vme-memo-");
+    const auto log = kernel::linux_to_dos(dir.write("log.txt", "abc\ndef\n" + std::string(40000, 'x')));
+    ASSERT_TRUE(log);
+    memo.SetCSMaxLength(6);
+    ASSERT_TRUE(memo.Lines().LoadFromFile(*log));
+    EXPECT_EQ(memo.Text(), "abc\r\nde");
+    memo.SetCSMaxLength(0);
+    ASSERT_TRUE(memo.Lines().LoadFromFile(*log));
+    EXPECT_EQ(memo.Text(), "abc\r\ndef\r\n" + std::string(kDefaultMemoLimit - 8, 'x'));
+
+    EXPECT_FALSE(memo.Lines().LoadFromFile(*log + ".none"));
+    EXPECT_EQ(memo.Text().size(), kDefaultMemoLimit + 2) << "a file that cannot be read leaves the text";
 }
 
 TEST(MemoText, LoadedBytesGetCrLfLineEnds)

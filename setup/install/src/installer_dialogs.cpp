@@ -68,25 +68,9 @@ int run(InstallerState& state, HWND parent, const char* resource, DLGPROC proc, 
     return DialogBoxParam(state.instance, resource, parent, proc, win::lparam_from(&context));
 }
 
-std::optional<std::string> read_whole_file(const std::string& dos_path)
-{
-    auto file = kernel::DosFile::open(dos_path, kernel::DosFile::Access::Read);
-    if (!file)
-        return std::nullopt;
-    std::string data;
-    char buffer[2048];
-    for (;;) {
-        auto n = file->read(buffer, sizeof buffer);
-        if (!n)
-            return std::nullopt;
-        if (*n == 0)
-            return data;
-        data.append(buffer, *n);
-        // The welcome text holds at most 32 KB; what lies beyond is never shown.
-        if (data.size() > 64 * 1024)
-            return data;
-    }
-}
+// The welcome text holds at most 32 KB: a file or script is read no further
+// than its first 66 KB.
+constexpr std::size_t kWelcomeReadLimit = 66 * 1024;
 
 BOOL welcome_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -240,13 +224,13 @@ std::string welcome_text(const InstallerState& state)
 {
     const std::string& name = state.settings.welcome_filename;
     if (name != kWelcomeFromScript) {
-        if (auto file = read_whole_file(state.source_dir + name)) {
+        if (auto file = kernel::read_whole_dos_file(state.source_dir + name, kWelcomeReadLimit)) {
             std::string text = welcome_text_of_file(*file);
             if (!text.empty())
                 return text;
         }
     }
-    const auto script = read_whole_file(state.script_path);
+    const auto script = kernel::read_whole_dos_file(state.script_path, kWelcomeReadLimit);
     if (!script)
         return "I/O ERROR: Reading Welcome Message";
     return welcome_text_of_script(*script, name != kWelcomeFromScript).value_or(std::string());

@@ -17,9 +17,7 @@
 #include <win/user.h>
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace vmremove {
 
@@ -293,11 +291,8 @@ private:
     void show_log()
     {
         if (!win::display_driver().reaches_a_person()) {
-            auto linux_path = kernel::dos_to_linux(*m_log_path);
-            std::ifstream in(linux_path ? *linux_path : std::filesystem::path());
-            std::stringstream text;
-            text << in.rdbuf();
-            std::fputs(text.str().c_str(), stdout);
+            const std::string text = kernel::read_whole_dos_file(*m_log_path).value_or(std::string());
+            std::fputs(text.c_str(), stdout);
             std::fflush(stdout);
             return;
         }

@@ -15,10 +15,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 namespace apps::winhelp {
 
@@ -63,14 +61,10 @@ std::optional<std::string> read_help_file(const std::string& dos_path, std::stri
         why = "the file is too large";
         return std::nullopt;
     }
-    std::ifstream in(*path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
+    auto text = kernel::read_whole_dos_file(dos_path);
+    if (!text)
         why = "the file cannot be read";
-        return std::nullopt;
-    }
-    return text.str();
+    return text;
 }
 
 void show_topic(Viewer& viewer, const Topic* topic)

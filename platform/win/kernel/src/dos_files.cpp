@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -76,21 +77,22 @@ fs::file_time_type from_dos_date_time(DWORD packed)
     return detail::to_file_time(ts);
 }
 
-std::optional<std::string> read_whole_dos_file(std::string_view path)
+std::optional<std::string> read_whole_dos_file(std::string_view path, std::size_t limit)
 {
     auto file = DosFile::open(path, DosFile::Access::Read);
     if (!file)
         return std::nullopt;
     std::string bytes;
     char block[16384];
-    for (;;) {
-        auto n = file->read(block, sizeof block);
+    while (bytes.size() < limit) {
+        auto n = file->read(block, std::min(sizeof block, limit - bytes.size()));
         if (!n)
             return std::nullopt;
         if (*n == 0)
-            return bytes;
+            break;
         bytes.append(block, *n);
     }
+    return bytes;
 }
 
 } // namespace kernel

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -444,6 +446,38 @@ TEST_F(DosLayer, TheFileObjectClosesItself)
     EXPECT_TRUE(kernel::DosFile::open("C:\\RAII.TXT", kernel::DosFile::Access::Read));
 }
 
+TEST_F(DosLayer, AWholeFileIsReadUpToItsLimit)
+{
+    // Sizes about the read's block, so that a block dropped or read twice shows.
+    std::string big;
+    for (std::size_t i = 0; big.size() < 40000; ++i)
+        big += std::to_string(i) + ",";
+    file("big.dat", big);
+    file("empty.dat", "");
+    fs::create_directories(root() / "folder");
+    const auto none = std::numeric_limits<std::size_t>::max();
+    struct Case {
+        const char* path;
+        std::size_t limit;
+        std::optional<std::string> expected;
+    };
+    for (const Case& c : {
+             Case { "C:\\BIG.DAT", none, big },
+             Case { "C:\\BIG.DAT", big.size(), big },
+             Case { "C:\\BIG.DAT", big.size() - 1, big.substr(0, big.size() - 1) },
+             Case { "C:\\BIG.DAT", 16385, big.substr(0, 16385) },
+             Case { "C:\\BIG.DAT", 0, std::string() },
+             Case { "C:\\EMPTY.DAT", none, std::string() },
+             Case { "C:\\MISSING.DAT", none, std::nullopt },
+             Case { "C:\\FOLDER", none, std::nullopt },
+         }) {
+        const auto read = kernel::read_whole_dos_file(c.path, c.limit);
+        ASSERT_EQ(read.has_value(), c.expected.has_value()) << c.path << " " << c.limit;
+        if (read) {
+            EXPECT_TRUE(*read == *c.expected) << c.path << " " << c.limit << ": " << read->size() << " bytes";
+        }
+    }
+}
 TEST_F(DosLayer, DatesRenamesDirectoriesAndFreeSpace)
 {
     file("dated.txt");

@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -215,8 +216,9 @@ private:
     int m_handle { -1 };
 };
 
-// The whole file at `path`; nothing when it cannot be opened or read.
-std::optional<std::string> read_whole_dos_file(std::string_view path);
+// The whole file at `path`, or of a longer file its first `limit` bytes;
+// nothing when it cannot be opened or read.
+std::optional<std::string> read_whole_dos_file(std::string_view path, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 } // namespace kernel
 
