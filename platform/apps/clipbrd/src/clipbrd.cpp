@@ -1,4 +1,5 @@
 #include <apps/clipbrd.h>
+#include <apps/standin.h>
 
 #include <win/gmem.h>
 #include <win/messages.h>
@@ -66,25 +67,13 @@ LRESULT viewer_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 int ClipbrdWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
-    WNDCLASS existing;
-    if (!GetClassInfo(0, kWindowClass, &existing)) {
-        WNDCLASS wc;
-        wc.style = CS_GLOBALCLASS;
-        wc.lpfnWndProc = viewer_proc;
-        wc.lpszClassName = kWindowClass;
-        if (!RegisterClass(&wc))
-            return 1;
-    }
+    if (!register_class_once(kWindowClass, viewer_proc, CS_GLOBALCLASS))
+        return 1;
     const HWND hwnd = CreateWindow(kWindowClass, "Clipboard Viewer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 420, 300, 0, 0, instance, nullptr);
     if (!hwnd)
         return 1;
     ShowWindow(hwnd, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return run_message_loop();
 }
 
 void register_module() { win::register_module(kModuleName, &ClipbrdWinMain, win::ModuleHome::Windows); }

@@ -2,6 +2,7 @@
 #include "document.h"
 
 #include <apps/notepad.h>
+#include <apps/standin.h>
 
 #include <win/module.h>
 #include <win/user.h>
@@ -114,13 +115,6 @@ void command(HWND hwnd, UINT id)
     }
 }
 
-void fit_edit(HWND hwnd)
-{
-    RECT client;
-    GetClientRect(hwnd, &client);
-    MoveWindow(edit_of(hwnd), 0, 0, client.right, client.bottom, TRUE_);
-}
-
 LRESULT notepad_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -130,11 +124,11 @@ LRESULT notepad_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!edit)
             return -1;
         SendMessage(edit, EM_LIMITTEXT, 0, 0);
-        fit_edit(hwnd);
+        fill_client_area(hwnd, edit_of(hwnd));
         return 0;
     }
     case WM_SIZE:
-        fit_edit(hwnd);
+        fill_client_area(hwnd, edit_of(hwnd));
         return 0;
     case WM_SETFOCUS:
         SetFocus(edit_of(hwnd));
@@ -167,16 +161,8 @@ HWND edit_of(HWND notepad) { return GetDlgItem(notepad, kEditId); }
 
 int NotepadWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
 {
-    WNDCLASS existing;
-    if (!GetClassInfo(0, kWindowClass, &existing)) {
-        WNDCLASS wc;
-        wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = notepad_proc;
-        wc.hInstance = 0;
-        wc.lpszClassName = kWindowClass;
-        if (!RegisterClass(&wc))
-            return 1;
-    }
+    if (!register_class_once(kWindowClass, notepad_proc, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW))
+        return 1;
     const HWND hwnd = CreateWindow(kWindowClass, caption_for({}).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
         480, 360, 0, build_menu_bar(), instance, nullptr);
     if (!hwnd)
@@ -184,12 +170,7 @@ int NotepadWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
     ShowWindow(hwnd, show);
     open_file(hwnd, file_of_command_line(commandLine ? commandLine : ""));
     SetFocus(edit_of(hwnd));
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return run_message_loop();
 }
 
 void register_module() { win::register_module(kModuleName, &NotepadWinMain, win::ModuleHome::Windows); }

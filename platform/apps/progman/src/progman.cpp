@@ -1,5 +1,6 @@
 // The Program Manager window, its DDE server and its task.
 #include <apps/progman.h>
+#include <apps/standin.h>
 
 #include "commands.h"
 #include "group_file.h"
@@ -124,12 +125,9 @@ LRESULT progman_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             static_cast<HMENU>(kListId), 0, nullptr);
         return list ? 0 : -1;
     }
-    case WM_SIZE: {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        MoveWindow(GetDlgItem(hwnd, kListId), 0, 0, client.right, client.bottom, TRUE_);
+    case WM_SIZE:
+        fill_client_area(hwnd, GetDlgItem(hwnd, kListId));
         return 0;
-    }
     case WM_DDE_INITIATE:
         initiate(hwnd, from, lo, hi);
         return 0;
@@ -166,21 +164,11 @@ LRESULT progman_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 int ProgmanWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
-    WNDCLASS existing;
-    if (!GetClassInfo(0, kWindowClass, &existing)) {
-        WNDCLASS wc;
-        wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = progman_proc;
-        wc.lpszClassName = kWindowClass;
-        if (!RegisterClass(&wc))
-            return 1;
-    }
+    if (!register_class_once(kWindowClass, progman_proc, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW))
+        return 1;
     // One Program Manager a desktop: a second start brings the first to the front.
-    if (const HWND running = FindWindow(kWindowClass, nullptr)) {
-        ShowWindow(running, SW_SHOWNORMAL);
-        BringWindowToTop(running);
+    if (bring_running_to_front(kWindowClass))
         return 0;
-    }
     Manager manager;
     if (auto groups = read_groups_file(kGroupsFile))
         manager.groups = GroupSet(std::move(*groups));
@@ -201,12 +189,7 @@ int ProgmanWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     shell().task = desktop::Task::current() ? desktop::Task::current()->handle() : 0;
     show_groups(window, manager.groups);
     ShowWindow(window, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return run_message_loop();
 }
 
 void register_module() { win::register_module(kModuleName, &ProgmanWinMain, win::ModuleHome::Windows); }

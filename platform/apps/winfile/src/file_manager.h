@@ -27,8 +27,6 @@ struct FileManager {
 
 // The state of a File Manager window of this desktop, nullptr for none.
 FileManager* file_manager_of(HWND window);
-void remember(FileManager& manager);
-void forget(HWND window);
 
 // ---- Listing ----
 // Fills the window's list with the directory's regular files, sorted.

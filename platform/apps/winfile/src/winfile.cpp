@@ -2,13 +2,13 @@
 // messages extensions send it, and its task.
 #include "file_manager.h"
 
+#include <apps/standin.h>
 #include <apps/winfile.h>
 
 #include <desktop/desktop.h>
 #include <win/module.h>
 #include <win/user.h>
 
-#include <map>
 #include <string>
 
 namespace apps::winfile {
@@ -18,11 +18,7 @@ namespace {
 constexpr int kStatusHeight = 20;
 
 // The File Manager windows of the desktop.
-struct Windows {
-    std::map<HWND, FileManager*> by_window;
-};
-
-Windows& windows() { return desktop::Desktop::current()->service<Windows>(); }
+WindowTable<FileManager>& windows() { return desktop::Desktop::current()->service<WindowTable<FileManager>>(); }
 
 HMENU build_menu_bar()
 {
@@ -126,15 +122,7 @@ LRESULT file_manager_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-FileManager* file_manager_of(HWND window)
-{
-    auto& all = windows().by_window;
-    const auto it = all.find(window);
-    return it == all.end() ? nullptr : it->second;
-}
-
-void remember(FileManager& manager) { windows().by_window[manager.window] = &manager; }
-void forget(HWND window) { windows().by_window.erase(window); }
+FileManager* file_manager_of(HWND window) { return windows().find(window); }
 
 HWND list_of(HWND fileManager) { return GetDlgItem(fileManager, kListId); }
 HWND status_of(HWND fileManager) { return GetDlgItem(fileManager, kStatusId); }
@@ -147,41 +135,22 @@ std::string directory_of(HWND fileManager)
 
 int WinFileWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
 {
-    WNDCLASS existing;
-    if (!GetClassInfo(0, kWindowClass, &existing)) {
-        WNDCLASS wc;
-        wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = file_manager_proc;
-        wc.lpszClassName = kWindowClass;
-        if (!RegisterClass(&wc))
-            return 1;
-    }
+    if (!register_class_once(kWindowClass, file_manager_proc, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW))
+        return 1;
     // One File Manager a desktop: a second start brings the first to the front.
-    if (const HWND running = FindWindow(kWindowClass, nullptr)) {
-        ShowWindow(running, SW_SHOWNORMAL);
-        BringWindowToTop(running);
+    if (bring_running_to_front(kWindowClass))
         return 0;
-    }
     FileManager manager;
     manager.directory = directory_from_command_line(commandLine ? commandLine : "");
     manager.window = CreateWindow(kWindowClass, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 560, 400, 0, build_menu_bar(), instance, nullptr);
     if (!manager.window)
         return 1;
-    remember(manager);
-    struct Forget {
-        HWND window;
-        ~Forget() { forget(window); }
-    } forget_at_end { manager.window };
+    const auto entry = windows().enter(manager.window, manager);
     list_directory(manager);
     ShowWindow(manager.window, show);
     load_extensions(manager);
     SetFocus(list_of(manager.window));
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return run_message_loop();
 }
 
 void register_module() { win::register_module(kModuleName, &WinFileWinMain, win::ModuleHome::Windows); }

@@ -3,6 +3,7 @@
 #include "help_file.h"
 #include "routines.h"
 
+#include <apps/standin.h>
 #include <apps/winhelp.h>
 
 #include <desktop/desktop.h>
@@ -15,7 +16,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 namespace apps::winhelp {
@@ -37,17 +37,12 @@ struct Viewer {
 
 struct Desk {
     History history;
-    std::map<HWND, Viewer*> viewers;
+    WindowTable<Viewer> viewers;
 };
 
 Desk& desk() { return desktop::Desktop::current()->service<Desk>(); }
 
-Viewer* viewer_of(HWND window)
-{
-    auto& viewers = desk().viewers;
-    const auto it = viewers.find(window);
-    return it == viewers.end() ? nullptr : it->second;
-}
+Viewer* viewer_of(HWND window) { return desk().viewers.find(window); }
 
 std::optional<std::string> read_help_file(const std::string& dos_path, std::string& why)
 {
@@ -180,12 +175,9 @@ LRESULT viewer_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 static_cast<HMENU>(kTopicId), 0, nullptr))
             return -1;
         return 0;
-    case WM_SIZE: {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        MoveWindow(topic_edit_of(hwnd), 0, 0, client.right, client.bottom, TRUE_);
+    case WM_SIZE:
+        fill_client_area(hwnd, topic_edit_of(hwnd));
         return 0;
-    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -209,31 +201,15 @@ long shown_context(HWND window)
 
 int WinHelpWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
-    WNDCLASS existing;
-    if (!GetClassInfo(0, kHelpViewerClass, &existing)) {
-        WNDCLASS wc;
-        wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = viewer_proc;
-        wc.lpszClassName = kHelpViewerClass;
-        if (!RegisterClass(&wc))
-            return 1;
-    }
+    if (!register_class_once(kHelpViewerClass, viewer_proc, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW))
+        return 1;
     Viewer viewer;
     viewer.window = CreateWindow(kHelpViewerClass, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 480, 400, 0, 0, instance, nullptr);
     if (!viewer.window)
         return 1;
-    desk().viewers[viewer.window] = &viewer;
-    struct Forget {
-        HWND window;
-        ~Forget() { desk().viewers.erase(window); }
-    } forget { viewer.window };
+    const auto entry = desk().viewers.enter(viewer.window, viewer);
     ShowWindow(viewer.window, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return run_message_loop();
 }
 
 void register_module() { win::register_module(kModuleName, &WinHelpWinMain, win::ModuleHome::Windows); }
