@@ -6,6 +6,7 @@
 #include "upgrade_form.h"
 
 #include <velmora/configuration.h>
+#include <velmora/main_texts.h>
 #include <velmora/uninstall_command.h>
 
 #include <common/utility.h>
@@ -136,7 +137,7 @@ private:
     void MailQueueClick()
     {
         if (!RequestQueueEditor(m_core.settings().path(), Handle()))
-            tell("ERROR VMD2303: Problem executing Auto E-Mail/Post Module...see the HELP file.", "Velmora", 7);
+            tell(texts::error_2303_problem_executing_auto_e_mail_post, "Velmora", 7);
     }
 
     void UnInstallClick()
@@ -147,7 +148,7 @@ private:
         const auto option = static_cast<UnInstallOption>(choice);
         const std::string command = uninstall_command_line(m_core.settings().read_dir("Velmora", "HomeDirectory"), option, m_core.settings().path(), m_main);
         if (m_core.services().start_program(command, SW_SHOWNORMAL) < HINSTANCE_ERROR) {
-            tell("ERROR VMD2304: Unable to execute Velmora UnInstall program. Please verify that \"vmremove.exe\" exists in the Velmora directory...",
+            tell(texts::error_2304_unable_to_execute_velmora_uninstall_program,
                 "Velmora", 7);
             return;
         }
@@ -229,7 +230,7 @@ private:
             TabSet.SetTabIndex(outcome.refusal->page);
             VelmoraNotebook.SetPageIndex(outcome.refusal->page);
         } else {
-            tell("ERROR: The settings file could not be written; nothing was changed.", "Velmora", 7);
+            tell(texts::the_settings_file_could_not_be_written, "Velmora", 7);
         }
     }
 
@@ -252,8 +253,7 @@ bool OpenConfiguration(MainCore& core, HWND main, int page)
 {
     if (GetFreeSystemResources(GFSR_SYSTEMRESOURCES) < kMinimumFreeResources)
         tell_user(core.engine(), main,
-            "LOW RESOURCE WARNING: You are getting low on resources. You must have a minimum of 10% free resources to fully display the "
-            "configuration dialog.",
+            texts::low_resource_warning_you_are_getting_low,
             "Velmora", MB_ICONSTOP, 7, 0);
     const HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
     bool saved = false;

@@ -5,6 +5,8 @@
 #include "control_at.h"
 #include "notebook_page.h"
 
+#include <velmora/main_texts.h>
+
 #include <common/utility.h>
 #include <vcl/extctrls.h>
 #include <vcl/stdctrls.h>
@@ -145,7 +147,7 @@ private:
         if (m_loading || !de_RunDecoded->Checked() || !m_host.links.scanner_on || !m_host.links.scanner_on())
             return;
         if (m_host.warnings())
-            m_host.tell("The Run Decoded and Virus Scanning options are mutually exclusive for obvious reasons. Virus Scanning has been disabled.",
+            m_host.tell(texts::run_decoded_and_virus_scanning_are_mutually_exclusive,
                 "Run Decoded", 6);
         m_host.links.disable_scanner();
     }
@@ -158,7 +160,7 @@ private:
         if (code == 3)
             AskBase64Method(m_host.core, m_host.notebook());
         if (code == 2 && m_host.core.engine().set(EngineText::AlternateTable, "Status_Return").size() != 64) {
-            m_host.tell("You must first create a valid code table!", "Decode Code Type");
+            m_host.tell(texts::you_must_first_create_a_valid_code_table, "Decode Code Type");
             code = 0;
             de_DecCode->SetItemIndex(0);
         }
@@ -183,7 +185,7 @@ private:
         if (add_decode_extension(m_decode.extensions, sd_NewDecExt->Text(), m_host.core.engine()))
             ShowExtensions(sd_ListDecExt->ItemIndex());
         else
-            m_host.tell("Can't add that to list!", "Decode Extension");
+            m_host.tell(texts::cant_add_that_to_list, "Decode Extension");
         FocusNewExtension();
     }
 

@@ -4,6 +4,7 @@
 #include "notebook_page.h"
 
 #include <velmora/email_post_page.h>
+#include <velmora/main_texts.h>
 
 #include <vcl/buttons.h>
 #include <vcl/stdctrls.h>
@@ -73,7 +74,7 @@ private:
         SETEPDCBHANDLE(kAddressBookSlot, static_cast<std::uint16_t>(m_host.notebook()));
         if (EXECUTEVMESOCK(kAddressBookSlot, win::join_command_line({ m_host.core.settings().path() }).c_str()))
             return;
-        m_host.tell("ERROR VMD2306: Problem executing Auto E-Mail/Post Module...see the HELP file.", "Velmora", 7);
+        m_host.tell(texts::error_2306_problem_executing_auto_e_mail_post, "Velmora", 7);
         SETEPDCBHANDLE(kAddressBookSlot, 0);
     }
 

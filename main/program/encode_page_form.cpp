@@ -6,6 +6,7 @@
 #include "notebook_page.h"
 
 #include <velmora/encode_page_rules.h>
+#include <velmora/main_texts.h>
 
 #include <vcl/extctrls.h>
 #include <vcl/stdctrls.h>
@@ -182,7 +183,7 @@ private:
     }
     void set_header_type(std::int16_t type) override { m_host.core.engine().set(EngineFlag::EncHeaderType, type); }
     bool has_code_table() override { return m_host.core.engine().set(EngineText::AlternateTable, "Status_Return").size() == 64; }
-    void tell_no_code_table() override { m_host.tell("You must first create a valid code table!", "Encode Code Type"); }
+    void tell_no_code_table() override { m_host.tell(texts::you_must_first_create_a_valid_code_table, "Encode Code Type"); }
 
     void UpdateLinesLabel()
     {
@@ -198,7 +199,7 @@ private:
             return;
         const auto typed = typed_bytes_per_file(en_BLPerFile->Text());
         if (!typed) {
-            m_host.tell("Invalid Entry!", "Bytes Per File");
+            m_host.tell(texts::invalid_entry, "Bytes Per File");
             m_loading = true;
             en_BLPerFile->SetText(std::to_string(m_accepted_bytes));
             m_loading = false;

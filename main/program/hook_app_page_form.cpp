@@ -6,6 +6,7 @@
 #include "notebook_page.h"
 
 #include <velmora/hook_app_page.h>
+#include <velmora/main_texts.h>
 
 #include <vcl/stdctrls.h>
 #include <win/dos.h>
@@ -178,7 +179,7 @@ private:
             delete_hook_profile(page, ini, changes);
         }
         if (!changes.commit(ini)) {
-            m_host.tell("ERROR: The settings file could not be written; nothing was changed.", "Hook Application", 7);
+            m_host.tell(texts::the_settings_file_could_not_be_written, "Hook Application", 7);
             return;
         }
         ShowNames(page.profile_names);

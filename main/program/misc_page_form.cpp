@@ -4,6 +4,7 @@
 #include "control_at.h"
 #include "notebook_page.h"
 
+#include <velmora/main_texts.h>
 #include <velmora/misc_page.h>
 
 #include <vcl/extctrls.h>
@@ -98,7 +99,7 @@ private:
         if (!m_host.links.run_decoded || !m_host.links.run_decoded())
             return;
         if (m_host.warnings())
-            m_host.tell("The Virus Scanning and Run Decoded options are mutually exclusive for obvious reasons. Run Decoded has been disabled.",
+            m_host.tell(texts::virus_scanning_and_run_decoded_are_mutually_exclusive,
                 "Virus Scanner", 6);
         m_host.links.clear_run_decoded();
     }

@@ -3,6 +3,7 @@
 #include "control_at.h"
 #include "notebook_page.h"
 
+#include <velmora/main_texts.h>
 #include <velmora/tcpip_page.h>
 
 #include <text/ascii.h>
@@ -162,15 +163,14 @@ private:
         const HWND notebook = m_host.notebook();
         if (m_host.warnings()) {
             const int answer = tell_user(m_host.core.engine(), notebook,
-                "The following test will try to verify your Winsock Server setup. Velmora will launch the E-Mail/Post Daemon and try to initiate a "
-                "dialog with the selected Server. This test may take a few minutes depending on your setup. Please be patient...",
+                texts::the_following_test_will_try_to_verify,
                 "Velmora Server Test", MB_OKCANCEL | MB_ICONINFORMATION, 0, IDOK);
             if (answer == IDCANCEL)
                 return;
         }
         SETEPDCBHANDLE(kServerTestSlot, static_cast<std::uint16_t>(notebook));
         if (!EXECUTEVMESOCK(kServerTestSlot, arguments.c_str()))
-            m_host.tell("ERROR VMD2305: Problem executing Auto E-Mail/Post Module...see the HELP file.", "Velmora", 7);
+            m_host.tell(texts::error_2305_problem_executing_auto_e_mail_post, "Velmora", 7);
         TestButtonRules();
     }
 

@@ -1,4 +1,5 @@
 #include <velmora/configuration.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 
@@ -47,7 +48,7 @@ std::optional<PageRefusal> save_decode_page(const DecodePage& page, PassContext&
 
     const auto directory = checked_directory(page.directory, pass.engine);
     if (!directory)
-        return PageRefusal { 1, "Invalid SET Directory. To create this entry, use the \"Folder Icon\" dialog...", "Decode Directory" };
+        return PageRefusal { 1, texts::invalid_set_directory, "Decode Directory" };
     out.set(kDecode, "Directory", *directory);
 
     // The page never lets the list empty; a list that is empty anyway keeps
@@ -62,7 +63,7 @@ std::optional<PageRefusal> save_decode_page(const DecodePage& page, PassContext&
     }
 
     if (page.code_type == 2 && !valid_code_table(pass.file.read_text("Velmora", "Table", "")))
-        return PageRefusal { 1, "You must first create a valid code table!", "Decode Code Type" };
+        return PageRefusal { 1, texts::you_must_first_create_a_valid_code_table, "Decode Code Type" };
     out.set_int(kDecode, "CodeType", page.code_type);
     out.set_flag(kDecode, "SetNameFirst", page.name_user);
     return std::nullopt;

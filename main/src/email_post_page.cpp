@@ -1,4 +1,5 @@
 #include <velmora/email_post_page.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 
@@ -26,7 +27,7 @@ std::optional<PageRefusal> save_email_post_page(const EMailPostPage& page, PassC
 {
     SettingsChanges& out = pass.changes;
     if (page.your_name.find_first_of("()<>,:;=@!/") != std::string::npos)
-        return PageRefusal { 7, "Invalid characters in Your Name. The following characters are not allowed: ( ) < > , : @ ! / = ;", "Your Name" };
+        return PageRefusal { 7, texts::invalid_characters_in_your_name, "Your Name" };
     out.set(kEMailPost, "YourName", page.your_name);
     out.set(kEMailPost, "ReturnAddress", page.return_address);
     if (page.turns_auto_email_off())

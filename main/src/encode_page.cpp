@@ -1,4 +1,5 @@
 #include <velmora/configuration.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 #include <win/messages.h>
@@ -75,25 +76,24 @@ std::optional<PageRefusal> save_encode_page(const EncodePage& page, PassContext&
     out.set_flag(kEncode, "AutoEMail", page.auto_email);
 
     if (page.bytes_per_file < 1 || page.bytes_per_file > 16384000)
-        return encode_refusal("Invalid Entry!", "Bytes Per File");
+        return encode_refusal(texts::invalid_entry, "Bytes Per File");
     out.set_int(kEncode, "BytesPerFile", page.bytes_per_file);
 
     const auto extension = normalize_encode_extension(page.extension);
     if (!extension)
-        return encode_refusal("Invalid Entry!", "Encode Extension");
+        return encode_refusal(texts::invalid_entry, "Encode Extension");
     out.set(kEncode, "Extension", *extension);
 
     out.set_int(kEncode, "DirOption", page.dir_option);
     const auto directory = checked_directory(page.directory, pass.engine);
     if (!directory)
-        return encode_refusal("Invalid SET Directory. To create this entry, use the \"Folder Icon\" dialog...", "Encode Directory");
+        return encode_refusal(texts::invalid_set_directory, "Encode Directory");
     out.set(kEncode, "Directory", *directory);
 
     out.set_int(kEncode, "CodeType", page.code_type);
     const auto code = static_cast<EncodeCode>(page.code_type);
     if (code == EncodeCode::Base64 && (pass.file.read_int(kEncode, "HeaderType", 0) != 1 || !page.headers)) {
-        const int answer = pass.tell(pass_message("WARNING VMD2300: You have selected Code Type BASE64 but do not have the proper Header options "
-                                                  "selected to create MIME Conformant encoded files. Do you want to reset the Header options now..?",
+        const int answer = pass.tell(pass_message(texts::warning_2300_you_have_selected_code_type_base64,
             MB_YESNO | MB_ICONEXCLAMATION, 6, IDYES));
         if (answer == IDYES) {
             out.set_flag(kEncode, "Headers", true);
@@ -101,8 +101,7 @@ std::optional<PageRefusal> save_encode_page(const EncodePage& page, PassContext&
         }
     }
     if (code == EncodeCode::Boo && pass.file.read_int("Velmora", "Warnings", 0) != 0)
-        pass.tell(pass_message("WARNING VMD2301: Due to inherent errors in the BOO algorithm, decoded file(s) MAY BE LARGER than the original "
-                               "encoded file(s) by one to three bytes. This is NOT a bug in Velmora. See the HELP file for details.",
+        pass.tell(pass_message(texts::warning_2301_due_to_inherent_errors_in_the,
             MB_ICONEXCLAMATION, 6, 0));
     out.set_int(kEncode, "FileType", page.file_type);
     out.set_flag(kEncode, "SetNameFirst", page.name_user);

@@ -1,4 +1,5 @@
 #include <velmora/hook_app_page.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 #include <win/messages.h>
@@ -206,8 +207,7 @@ ExclusionCheck check_hook_name(const HookAppPage& page, PassContext& pass)
     if (page.name.empty())
         return ExclusionCheck::Pass;
     return check_exclusions("ExcludeName", page.name,
-        "ERROR VMD2300: The Application Name you have selected to Hook is currently in your exclusion list. Would you like to remove it from the "
-        "list now?",
+        texts::error_2300_the_application_name_you_have_selected,
         pass);
 }
 
@@ -217,7 +217,7 @@ ExclusionCheck check_hook_path(const HookAppPage& page, PassContext& pass)
         return ExclusionCheck::Pass;
     if (page.path.find('\\') == std::string::npos || page.path.back() == '\\') {
         TellUser message;
-        message.text = "ERROR VMD2301: You must enter a FULL path and filename.";
+        message.text = texts::error_2301_you_must_enter_a_full_path;
         message.caption = kCaption;
         message.style = MB_ICONEXCLAMATION;
         message.beep = MB_ICONEXCLAMATION;
@@ -226,8 +226,7 @@ ExclusionCheck check_hook_path(const HookAppPage& page, PassContext& pass)
         return ExclusionCheck::Stop;
     }
     return check_exclusions("ExcludePath", file_name_of(page.path),
-        "ERROR VMD2302: The Application Path you have selected to Hook is currently in your exclusion list. Would you like to remove it from the "
-        "list now?",
+        texts::error_2302_the_application_path_you_have_selected,
         pass);
 }
 
@@ -313,7 +312,7 @@ std::optional<PageRefusal> save_hook_app_page(const HookAppPage& shown, PassCont
     if (!page.delay.empty()) {
         const std::int32_t delay = field_number(page.delay, -1);
         if (delay < 0 || delay > 99)
-            return PageRefusal { kPage, "Invalid Delay Time Value!\r\n(Range = 0 to 99)...", "Hook Delay Time" };
+            return PageRefusal { kPage, texts::invalid_delay_time_value, "Hook Delay Time" };
     }
     out.set_or_erase(kHookApp, "Delay", page.delay);
     out.set_int(kHookApp, "HookRange", page.hook_range);

@@ -1,4 +1,5 @@
 #include <velmora/tandrel_page.h>
+#include <velmora/main_texts.h>
 
 namespace velmora {
 
@@ -36,7 +37,7 @@ std::optional<PageRefusal> save_tandrel_page(const TandrelPage& page, PassContex
     out.set_flag(kTandrel, "SwitchLoop", page.sort == TandrelSort::FlushLeftAndSort);
     const std::int32_t flush = field_number(page.flush_chars, -1);
     if (!page.flush_chars.empty() && (flush < 0 || flush > 99))
-        return PageRefusal { 3, "Invalid Flush Character Value!\r\n(Range = 0 to 99)...", "Flush # Chars" };
+        return PageRefusal { 3, texts::invalid_flush_character_value, "Flush # Chars" };
     out.set_or_erase(kTandrel, "FlushChars", page.flush_chars);
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include <velmora/tcpip_page.h>
+#include <velmora/main_texts.h>
 
 #include <win/module.h>
 
@@ -111,10 +112,10 @@ std::optional<PageRefusal> save_tcpip_page(const TcpIpPage& page, PassContext& p
     out.set(kTcpIp, "NNTPServer", page.nntp_server);
     // A port the daemon could not connect to is refused here, not at its first send.
     if (!valid_port(page.smtp_port))
-        return PageRefusal { kPage, "Invalid SMTP Port Value!\r\n(Range = 1 to 65535)...", "TCP/IP SMTP Port" };
+        return PageRefusal { kPage, texts::invalid_smtp_port_value, "TCP/IP SMTP Port" };
     out.set(kTcpIp, "SMTPPort", page.smtp_port);
     if (!valid_port(page.nntp_port))
-        return PageRefusal { kPage, "Invalid NNTP Port Value!\r\n(Range = 1 to 65535)...", "TCP/IP NNTP Port" };
+        return PageRefusal { kPage, texts::invalid_nntp_port_value, "TCP/IP NNTP Port" };
     out.set(kTcpIp, "NNTPPort", page.nntp_port);
 
     if (auto refusal = write_numbers(page, out,
@@ -127,11 +128,11 @@ std::optional<PageRefusal> save_tcpip_page(const TcpIpPage& page, PassContext& p
 
     const auto start = stored_time(page.start_time, page.time_separator);
     if (!start)
-        return PageRefusal { kPage, "Invalid Start Time Value.", "E-Mail/Post Start Time" };
+        return PageRefusal { kPage, texts::invalid_start_time_value, "E-Mail/Post Start Time" };
     out.set(kTcpIp, "StartTime", *start);
     const auto stop = stored_time(page.stop_time, page.time_separator);
     if (!stop)
-        return PageRefusal { kPage, "Invalid Stop Time Value.", "E-Mail/Post Stop Time" };
+        return PageRefusal { kPage, texts::invalid_stop_time_value, "E-Mail/Post Stop Time" };
     out.set(kTcpIp, "StopTime", *stop);
 
     return write_numbers(page, out,

@@ -1,4 +1,5 @@
 #include <velmora/velmora_page.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 
@@ -61,8 +62,7 @@ std::optional<PageRefusal> save_velmora_page(const VelmoraPage& page, PassContex
     out.set_flag(kVelmora, "StartAsIcon", page.start_as_icon);
     out.set_flag(kVelmora, "AutoOverwrite", page.auto_overwrite);
     if (page.dos_attributes && warnings)
-        pass.tell(pass_warning("WARNING VMD2302: The DOS Attributes feature may not be compatible with all standard Decoders. You may be creating "
-                               "NON-STANDARD encoded files...see the HELP file for details!",
+        pass.tell(pass_warning(texts::warning_2302_the_dos_attributes_feature_may_not,
             "Utilize DOS Attributes"));
     out.set_flag(kVelmora, "DOSAttributes", page.dos_attributes);
     if (!page.hooked) {
@@ -74,50 +74,49 @@ std::optional<PageRefusal> save_velmora_page(const VelmoraPage& page, PassContex
 
     const auto temp = checked_directory(page.temp_directory, pass.engine);
     if (!temp)
-        return refusal("Invalid Temp Directory. To create this entry, use the \"Folder Icon\" dialog...", "Temp Directory");
+        return refusal(texts::invalid_temp_directory, "Temp Directory");
     out.set(kVelmora, "TempDirectory", *temp);
     const auto work = checked_directory(page.work_directory, pass.engine);
     if (!work)
-        return refusal("Invalid Working Directory. To create this entry, use the \"Folder Icon\" dialog...", "Working Directory");
+        return refusal(texts::invalid_working_directory, "Working Directory");
     out.set(kVelmora, "Directory", *work);
 
     if (page.table.empty()) {
         out.erase_key(kVelmora, "Table");
     } else {
         if (!valid_code_table(page.table))
-            return refusal("Invalid Code Table!", "User Code Table");
+            return refusal(texts::invalid_code_table, "User Code Table");
         out.set(kVelmora, "Table", "\"" + page.table + "\"");
     }
 
     const std::int32_t swap_size = field_number(page.memory_swap_size, 0);
     if (swap_size < 256 || swap_size > 16384)
-        return refusal("Invalid Entry!", "Memory Swap Size");
+        return refusal(texts::invalid_entry, "Memory Swap Size");
     out.set(kVelmora, "MemorySwapSize", page.memory_swap_size);
 
     out.set_int(kVelmora, "SoundEffects", page.sounds);
     if (warnings && page.sounds == 2 && sound_missing(pass.file))
-        pass.tell(pass_warning("WARNING VMD2303: Unassigned event sounds detected...\r\nVelmora will use the System Default WAV file...\r\n"
-                               "See the HELP file for details...",
+        pass.tell(pass_warning(texts::warning_2303_unassigned_event_sounds_detected,
             "Multimedia Sound Effects"));
     out.set_int(kVelmora, "InteractiveMode", page.interactive);
 
     if (page.custom_mode) {
         if (!valid_octal_mode(page.mode))
-            return refusal("Invalid Mode Value!\r\n(See the HELP file for more information...)", "Custom Mode");
+            return refusal(texts::invalid_mode_value, "Custom Mode");
         out.set("Encode", "Mode", page.mode);
         if (warnings)
-            pass.tell(pass_warning("WARNING VMD2304: By changing the Mode you may be creating NON-STANDARD UUcode...see the HELP file for details!",
+            pass.tell(pass_warning(texts::warning_2304_by_changing_the_mode_you_may,
                 "Custom Mode"));
     }
     out.set_flag("Encode", "CustomMode", page.custom_mode);
 
     if (page.custom_line) {
         if (!valid_line_length(field_number(page.line_length, 0)))
-            return refusal("Invalid Line Length!\r\n(See the HELP file for more information...)", "Custom Line Length");
+            return refusal(texts::invalid_line_length, "Custom Line Length");
         out.set(kVelmora, "LineLength", page.line_length);
         if (warnings)
             pass.tell(pass_warning(
-                "WARNING VMD2305: By changing the Line Length you may be creating NON-STANDARD UUcode...see the HELP file for details!",
+                texts::warning_2305_by_changing_the_line_length_you,
                 "Custom Line Length"));
     } else {
         out.set_int(kVelmora, "LineLength", 60);

@@ -1,4 +1,5 @@
 #include <velmora/zip_unzip_page.h>
+#include <velmora/main_texts.h>
 
 #include <text/ascii.h>
 
@@ -59,12 +60,12 @@ std::optional<PageRefusal> save_zip_unzip_page(const ZipUnzipPage& page, PassCon
     out.set_or_erase(kZip, "UnZipParam", page.unzip_param);
     const auto extension = normalize_zip_extension(page.extension);
     if (!extension)
-        return PageRefusal { 4, "Invalid Entry!", "ZIP File Extension" };
+        return PageRefusal { 4, texts::invalid_entry, "ZIP File Extension" };
     out.set(kZip, "ZipExt", *extension);
     out.set_int(kZip, "SetUnZipDir", page.dir_option);
     const auto directory = checked_directory(page.directory, pass.engine);
     if (!directory)
-        return PageRefusal { 4, "Invalid UNZIPped File(s) Directory. To create this entry, use the \"Folder Icon\" dialog...", "UNZIP Directory" };
+        return PageRefusal { 4, texts::invalid_unzipped_files_directory, "UNZIP Directory" };
     out.set(kZip, "UnZipDir", *directory);
     switch (page.show) {
     case ZipShow::Normal: out.set_int(kZip, "ZipShow", 1); break;
@@ -72,7 +73,7 @@ std::optional<PageRefusal> save_zip_unzip_page(const ZipUnzipPage& page, PassCon
     case ZipShow::Hidden:
         out.set_int(kZip, "ZipShow", 0);
         if (page_warnings_on(pass.file))
-            pass.tell(pass_warning("WARNING VMD2306: Please read the HELP file BEFORE setting \"ShowWindow = Hidden\"...your system may Lock-up!",
+            pass.tell(pass_warning(texts::warning_2306_please_read_the_help_file_before,
                 "Hidden ZIP/UNZIP Window"));
         break;
     }

@@ -109,4 +109,69 @@ inline constexpr char error_2905_you_must_first_create_a_valid[] = "ERROR VMD290
 inline constexpr char error_2906_no_files_of_that_type_found[] = "ERROR VMD2906: No files of that type found!";
 inline constexpr char error_2908_no_files_of_that_type_found[] = "ERROR VMD2908: No files of that type found!";
 
+// The configuration notebook: its pages' checks, refusals and warnings.
+inline constexpr char error_2300_the_application_name_you_have_selected[] =
+    "ERROR VMD2300: The Application Name you have selected to Hook is currently in your exclusion list. Would you like to remove it from the "
+    "list now?";
+inline constexpr char error_2301_you_must_enter_a_full_path[] = "ERROR VMD2301: You must enter a FULL path and filename.";
+inline constexpr char error_2302_the_application_path_you_have_selected[] =
+    "ERROR VMD2302: The Application Path you have selected to Hook is currently in your exclusion list. Would you like to remove it from the "
+    "list now?";
+inline constexpr char error_2303_problem_executing_auto_e_mail_post[] =
+    "ERROR VMD2303: Problem executing Auto E-Mail/Post Module...see the HELP file.";
+inline constexpr char error_2304_unable_to_execute_velmora_uninstall_program[] =
+    "ERROR VMD2304: Unable to execute Velmora UnInstall program. Please verify that \"vmremove.exe\" exists in the Velmora directory...";
+inline constexpr char error_2305_problem_executing_auto_e_mail_post[] =
+    "ERROR VMD2305: Problem executing Auto E-Mail/Post Module...see the HELP file.";
+inline constexpr char error_2306_problem_executing_auto_e_mail_post[] =
+    "ERROR VMD2306: Problem executing Auto E-Mail/Post Module...see the HELP file.";
+inline constexpr char warning_2300_you_have_selected_code_type_base64[] =
+    "WARNING VMD2300: You have selected Code Type BASE64 but do not have the proper Header options selected to create MIME Conformant "
+    "encoded files. Do you want to reset the Header options now..?";
+inline constexpr char warning_2301_due_to_inherent_errors_in_the[] =
+    "WARNING VMD2301: Due to inherent errors in the BOO algorithm, decoded file(s) MAY BE LARGER than the original encoded file(s) by one "
+    "to three bytes. This is NOT a bug in Velmora. See the HELP file for details.";
+inline constexpr char warning_2302_the_dos_attributes_feature_may_not[] =
+    "WARNING VMD2302: The DOS Attributes feature may not be compatible with all standard Decoders. You may be creating NON-STANDARD "
+    "encoded files...see the HELP file for details!";
+inline constexpr char warning_2303_unassigned_event_sounds_detected[] =
+    "WARNING VMD2303: Unassigned event sounds detected...\r\nVelmora will use the System Default WAV file...\r\nSee the HELP file for "
+    "details...";
+inline constexpr char warning_2304_by_changing_the_mode_you_may[] =
+    "WARNING VMD2304: By changing the Mode you may be creating NON-STANDARD UUcode...see the HELP file for details!";
+inline constexpr char warning_2305_by_changing_the_line_length_you[] =
+    "WARNING VMD2305: By changing the Line Length you may be creating NON-STANDARD UUcode...see the HELP file for details!";
+inline constexpr char warning_2306_please_read_the_help_file_before[] =
+    "WARNING VMD2306: Please read the HELP file BEFORE setting \"ShowWindow = Hidden\"...your system may Lock-up!";
+inline constexpr char low_resource_warning_you_are_getting_low[] =
+    "LOW RESOURCE WARNING: You are getting low on resources. You must have a minimum of 10% free resources to fully display the "
+    "configuration dialog.";
+inline constexpr char the_settings_file_could_not_be_written[] = "ERROR: The settings file could not be written; nothing was changed.";
+inline constexpr char invalid_entry[] = "Invalid Entry!";
+inline constexpr char invalid_set_directory[] = "Invalid SET Directory. To create this entry, use the \"Folder Icon\" dialog...";
+inline constexpr char invalid_temp_directory[] = "Invalid Temp Directory. To create this entry, use the \"Folder Icon\" dialog...";
+inline constexpr char invalid_working_directory[] = "Invalid Working Directory. To create this entry, use the \"Folder Icon\" dialog...";
+inline constexpr char invalid_unzipped_files_directory[] =
+    "Invalid UNZIPped File(s) Directory. To create this entry, use the \"Folder Icon\" dialog...";
+inline constexpr char you_must_first_create_a_valid_code_table[] = "You must first create a valid code table!";
+inline constexpr char invalid_code_table[] = "Invalid Code Table!";
+inline constexpr char invalid_mode_value[] = "Invalid Mode Value!\r\n(See the HELP file for more information...)";
+inline constexpr char invalid_line_length[] = "Invalid Line Length!\r\n(See the HELP file for more information...)";
+inline constexpr char invalid_delay_time_value[] = "Invalid Delay Time Value!\r\n(Range = 0 to 99)...";
+inline constexpr char invalid_flush_character_value[] = "Invalid Flush Character Value!\r\n(Range = 0 to 99)...";
+inline constexpr char invalid_smtp_port_value[] = "Invalid SMTP Port Value!\r\n(Range = 1 to 65535)...";
+inline constexpr char invalid_nntp_port_value[] = "Invalid NNTP Port Value!\r\n(Range = 1 to 65535)...";
+inline constexpr char invalid_start_time_value[] = "Invalid Start Time Value.";
+inline constexpr char invalid_stop_time_value[] = "Invalid Stop Time Value.";
+inline constexpr char invalid_characters_in_your_name[] =
+    "Invalid characters in Your Name. The following characters are not allowed: ( ) < > , : @ ! / = ;";
+inline constexpr char run_decoded_and_virus_scanning_are_mutually_exclusive[] =
+    "The Run Decoded and Virus Scanning options are mutually exclusive for obvious reasons. Virus Scanning has been disabled.";
+inline constexpr char virus_scanning_and_run_decoded_are_mutually_exclusive[] =
+    "The Virus Scanning and Run Decoded options are mutually exclusive for obvious reasons. Run Decoded has been disabled.";
+inline constexpr char cant_add_that_to_list[] = "Can't add that to list!";
+inline constexpr char the_following_test_will_try_to_verify[] =
+    "The following test will try to verify your Winsock Server setup. Velmora will launch the E-Mail/Post Daemon and try to initiate a "
+    "dialog with the selected Server. This test may take a few minutes depending on your setup. Please be patient...";
+
 } // namespace velmora::texts
