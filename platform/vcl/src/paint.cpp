@@ -99,14 +99,20 @@ void TGauge::Paint(gdi::Canvas& canvas)
 void TTabSet::Paint(gdi::Canvas& canvas)
 {
     const RECT c = client_of(*this);
+    gdi::TextStyle style;
+    style.align = gdi::Align::Center;
+    style.bold = false;
+    std::vector<int> captions;
+    for (int i = 0; i < m_tabs->Count(); ++i)
+        captions.push_back(canvas.text_size(m_tabs->Get(i), style).x);
+    // Clicks find the tabs where they were drawn.
+    m_drawn_edges = tab_edges(captions, c.right - c.left);
     canvas.fill({ c.left, c.top, c.right, c.top + 1 }, gdi::colors::black);
     for (int i = 0; i < m_tabs->Count(); ++i) {
-        const RECT tab { TabLeft(i), c.top, TabLeft(i) + kTabWidth, c.bottom - 1 };
+        const RECT tab { c.left + m_drawn_edges[i], c.top, c.left + m_drawn_edges[i + 1], c.bottom - 1 };
         const bool chosen = i == m_tab_index;
         canvas.fill({ tab.left, chosen ? tab.top : tab.top + 1, tab.right, tab.bottom }, chosen ? gdi::colors::white : gdi::colors::face);
         canvas.frame({ tab.left, chosen ? tab.top - 1 : tab.top, tab.right + 1, tab.bottom + 1 }, gdi::colors::black);
-        gdi::TextStyle style;
-        style.align = gdi::Align::Center;
         canvas.text(tab, m_tabs->Get(i), ink(*this), style);
     }
 }

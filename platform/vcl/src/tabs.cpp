@@ -3,6 +3,11 @@
 
 #include <vcl/tabs.h>
 
+#include <win/dc.h>
+
+#include <algorithm>
+#include <numeric>
+
 namespace vcl {
 
 namespace {
@@ -75,6 +80,22 @@ void TNotebook::SetActivePage(std::string_view caption)
         }
 }
 
+std::vector<int> tab_edges(const std::vector<int>& caption_widths, int width)
+{
+    const int count = static_cast<int>(caption_widths.size());
+    std::vector<int> edges { 0 };
+    for (const int caption : caption_widths)
+        edges.push_back(edges.back() + std::max(TTabSet::kTabWidth, caption + 2 * TTabSet::kTabMargin));
+    if (edges.back() <= width || count == 0)
+        return edges;
+    const int captions = std::accumulate(caption_widths.begin(), caption_widths.end(), 0);
+    const int margin = std::clamp((width - captions) / (2 * count), 1, TTabSet::kTabMargin);
+    edges.assign(1, 0);
+    for (const int caption : caption_widths)
+        edges.push_back(edges.back() + caption + 2 * margin);
+    return edges;
+}
+
 TTabSet::TTabSet(TWinControl& parent)
     : TControl(parent, [] {
         TCreateParams p;
@@ -105,12 +126,41 @@ void TTabSet::SetTabIndex(int index)
     Click();
 }
 
+std::vector<int> TTabSet::Edges() const
+{
+    if (static_cast<int>(m_drawn_edges.size()) == m_tabs->Count() + 1)
+        return m_drawn_edges;
+    std::vector<int> captions;
+    const HDC dc = GetDC(0);
+    for (int i = 0; i < m_tabs->Count(); ++i) {
+        const std::string caption = m_tabs->Get(i);
+        captions.push_back(LOWORD(GetTextExtent(dc, caption.c_str(), static_cast<int>(caption.size()))));
+    }
+    ReleaseDC(0, dc);
+    return tab_edges(captions, Width());
+}
+
+int TTabSet::TabLeft(int index) const
+{
+    const auto edges = Edges();
+    return edges.at(static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(edges.size()) - 1)));
+}
+
+int TTabSet::TabAt(int x) const
+{
+    const auto edges = Edges();
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+        if (x >= edges[i] && x < edges[i + 1])
+            return static_cast<int>(i);
+    return -1;
+}
+
 LRESULT TTabSet::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_LBUTTONDOWN) {
         const int x = static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam)));
-        if (x >= 0 && x / kTabWidth < m_tabs->Count())
-            SetTabIndex(x / kTabWidth);
+        if (const int tab = TabAt(x); tab >= 0)
+            SetTabIndex(tab);
         return 0;
     }
     return TControl::WndProc(message, wParam, lParam);

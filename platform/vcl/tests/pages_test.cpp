@@ -4,6 +4,7 @@
 #include <test_support/temp_dir.h>
 
 #include <win/dos.h>
+#include <win/gdi.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,51 @@ TEST_F(VclPages, ATabSetSwitchesTheNotebooksPages)
     notebook.SetPageIndex(7);
     EXPECT_EQ(notebook.PageIndex(), 1);
     EXPECT_FALSE(person.ChooseItem("TabSet", 5));
+}
+
+TEST(TabEdges, TabsKeepTheirWidthUntilTheRowIsFullThenNarrowTheirMargins)
+{
+    struct Case {
+        std::vector<int> captions;
+        int width;
+        std::vector<int> edges;
+    };
+    const Case cases[] = {
+        { {}, 100, { 0 } },
+        { { 30, 40 }, 400, { 0, 64, 128 } },         // short captions: tabs of the usual width
+        { { 60 }, 400, { 0, 72 } },                  // a long one: its margins about it
+        { { 52, 52 }, 128, { 0, 64, 128 } },         // the row just fits
+        { { 50, 50, 50 }, 180, { 0, 60, 120, 180 } }, // too wide: margins narrowed to fit
+        { { 100, 100 }, 150, { 0, 102, 204 } },      // margins at the least: captions stay whole
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tab_edges(c.captions, c.width), c.edges) << c.width;
+}
+
+TEST_F(VclPages, ADrawnTabSetShowsEveryCaptionWholeAndClicksFindTheTabsDrawn)
+{
+    TForm form(nullptr, "TCONFIGURE");
+    form.SetBounds(0, 0, 500, 100);
+    auto& tabs = Make<TTabSet>(form, "TabSet");
+    tabs.SetBounds(0, 60, 470, 24);
+    const std::vector<std::string> captions { "Encode", "Decode", "Velmora", "Tandrel", "ZIP/UNZIP", "Hook App", "TCP/IP", "E-Mail/Post", "Misc." };
+    tabs.Tabs().Assign(captions);
+    form.Show();
+    gdi::render_window(form.Handle());
+
+    gdi::TextStyle regular;
+    regular.bold = false;
+    for (int i = 0; i < tabs.Tabs().Count(); ++i) {
+        SCOPED_TRACE(captions[static_cast<std::size_t>(i)]);
+        EXPECT_GE(tabs.TabLeft(i + 1) - tabs.TabLeft(i), gdi::measure_text(captions[static_cast<std::size_t>(i)], regular).x + 2);
+        const int middle = (tabs.TabLeft(i) + tabs.TabLeft(i + 1)) / 2;
+        SendMessage(tabs.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle, 4));
+        EXPECT_EQ(tabs.TabIndex(), i);
+    }
+    EXPECT_LE(tabs.TabLeft(tabs.Tabs().Count()), tabs.Width()) << "the last tab ends inside the row";
+    const int beyond = tabs.TabLeft(tabs.Tabs().Count()) + 1;
+    SendMessage(tabs.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(beyond, 4));
+    EXPECT_EQ(tabs.TabIndex(), tabs.Tabs().Count() - 1) << "a click beyond the tabs chooses none";
 }
 
 TEST_F(VclPages, AFileListBoxListsTheMatchingFilesOfADirectory)

@@ -46,8 +46,16 @@ private:
 
 using TTabChangeEvent = std::function<void(TObject& sender, int newTab, bool& allowChange)>;
 
+// The edges of a row of tabs (one more than the tabs, the first 0) for
+// captions `caption_widths` wide in a row `width` wide: each tab at least
+// kTabWidth wide with a margin of kTabMargin about its caption; where that
+// row is too wide, tabs as wide as their captions with the margins narrowed
+// (to 1 at the least), so that every caption is shown whole.
+std::vector<int> tab_edges(const std::vector<int>& caption_widths, int width);
+
 // A row of tabs. Choosing a tab, in code or by a click, asks OnChange
-// (which may refuse it), then fires OnClick.
+// (which may refuse it), then fires OnClick. Captions are drawn in the
+// regular weight of the system font.
 class TTabSet : public TControl {
 public:
     explicit TTabSet(TWinControl& parent);
@@ -57,9 +65,11 @@ public:
     const TStrings& Tabs() const { return *m_tabs; }
     int TabIndex() const { return m_tab_index; }
     void SetTabIndex(int index);
-    // The place of tab `index` in the window's client area (for a click).
-    int TabLeft(int index) const { return index * kTabWidth; }
+    // The place of tab `index` in the window's client area (for a click),
+    // as the tabs were last drawn (before that, as the display measures).
+    int TabLeft(int index) const;
     static constexpr int kTabWidth = 64;
+    static constexpr int kTabMargin = 6;
 
     TTabChangeEvent OnChange;
 
@@ -67,8 +77,13 @@ public:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    std::vector<int> Edges() const;
+    // The tab under x of the client area, -1 for none.
+    int TabAt(int x) const;
+
     std::unique_ptr<TStrings> m_tabs;
     int m_tab_index { -1 };
+    std::vector<int> m_drawn_edges; // as the last paint laid the tabs out
 };
 
 } // namespace vcl
