@@ -254,7 +254,7 @@ TVelmoraWin::TVelmoraWin()
     m_hint_bar = &vcl::Make<vcl::TPanel>(*this, "HintBar");
     m_hint_bar->SetBounds(0, 184, 504, 20);
     m_hint_bar->SetAlignment(vcl::TAlignment::LeftJustify);
-    m_hint_bar->SetCaption(" Idle...");
+    set_hint(" Idle...");
 }
 
 void TVelmoraWin::attach(std::unique_ptr<MainCore> core)
@@ -545,7 +545,10 @@ void TVelmoraWin::apply_look(const WindowLook& look)
 
 void TVelmoraWin::set_hint(const std::string& text)
 {
+    if (text == m_shown_hint)
+        return;
     m_hint_bar->SetCaption(text);
+    m_shown_hint = text;
 }
 
 void TVelmoraWin::set_title(const std::string& text)
@@ -555,6 +558,9 @@ void TVelmoraWin::set_title(const std::string& text)
 
 void TVelmoraWin::show_progress(const ProgressView& view)
 {
+    if (m_shown_progress == view)
+        return;
+    m_shown_progress = view;
     m_input_text->SetCaption(view.input_file);
     m_output_text->SetCaption(view.output_file);
     m_file_gauge->SetProgress(view.file_percent);

@@ -8,6 +8,7 @@
 #include <win/user.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -100,6 +101,10 @@ private:
     vcl::TButton* m_stop_button { nullptr };
     vcl::TButton* m_quit_button { nullptr };
     std::unique_ptr<MainCore> m_core;
+    // What the panel shows: a job posts its progress every block, and
+    // reading a caption back costs a message round.
+    std::optional<ProgressView> m_shown_progress;
+    std::string m_shown_hint;
     bool m_closed { false };
 };
 

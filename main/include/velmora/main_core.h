@@ -49,6 +49,7 @@ struct ProgressView {
     std::string output_file;
     std::uint16_t file_percent { 0 };
     std::uint16_t job_percent { 0 };
+    bool operator==(const ProgressView&) const = default;
 };
 
 // The marks of the three toggles (menu items and on/off buttons).
