@@ -52,6 +52,8 @@ namespace {
             }
             return count;
         }
+        // Not while every block read also goes to the dump.
+        bool reads_in_background() const override { return !m_dump && m_file->reads_in_background(); }
         void detach_dump() { m_dump = {}; }
 
     private:

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace vme::decode {
 
@@ -329,6 +330,8 @@ bool DecodeSession::open_output()
 // still open are written to it first.
 void DecodeSession::restart_output()
 {
+    wait_for_writes();
+    m_background_written = true;
     if (m_output && m_staged > 0)
         m_output->write(m_staging.get(), m_staged);
     m_staged = 0;
@@ -356,7 +359,29 @@ bool DecodeSession::flush_output(bool show_error)
 // the rest kept at the front for the next write.
 bool DecodeSession::write_staged(bool all, bool show_error)
 {
+    wait_for_writes();
     const std::size_t count = all ? m_staged : m_staged / kPageSize * kPageSize;
+    if (!std::exchange(m_background_written, true)) {
+        m_staged = 0;
+        m_buffer = m_staging.get();
+        write_failed(show_error);
+        return false;
+    }
+    if (!all && count > 0 && m_output && m_output->writes_in_background()) {
+        // The pages go to the helper; the bytes behind them start the other block.
+        if (!m_spare_staging)
+            m_spare_staging = std::make_unique_for_overwrite<unsigned char[]>(kStagingSize);
+        const std::size_t kept = m_staged - count;
+        std::memcpy(m_spare_staging.get(), m_staging.get() + count, kept);
+        std::swap(m_staging, m_spare_staging);
+        m_staged = kept;
+        m_buffer = m_staging.get() + m_staged;
+        m_writing = true;
+        m_writer.post([this, file = m_output.get(), data = m_spare_staging.get(), count] {
+            m_background_written = file->write(data, count);
+        });
+        return true;
+    }
     const bool written = count == 0 || !m_output || m_output->write(m_staging.get(), count);
     const std::size_t kept = written ? m_staged - count : 0;
     if (kept > 0)
@@ -367,6 +392,16 @@ bool DecodeSession::write_staged(bool all, bool show_error)
         return true;
     write_failed(show_error);
     return false;
+}
+
+// Returns once a write handed to the helper is done (its result is kept
+// for the next write_staged).
+void DecodeSession::wait_for_writes()
+{
+    if (!m_writing)
+        return;
+    m_writer.finish();
+    m_writing = false;
 }
 
 // A write that did not reach the disk: the output is cut and its data ends.
@@ -388,6 +423,7 @@ void DecodeSession::mark_repair_point()
     if (m_repair_marked || repairing())
         return;
     m_repair_marked = true;
+    wait_for_writes();
     m_repair_offset = m_output ? m_output->size() + m_staged : 0;
 }
 
@@ -420,6 +456,13 @@ void DecodeSession::close_output_file(bool show_error)
         write_staged(true, show_error);
     if (!m_output)
         return;
+    // A window of a swapped input that could not be read ended its data early.
+    if (!m_output_cut && m_store.last_error() != InputError::None) {
+        m_output_cut = true;
+        record(420);
+        tell_and_report(warning(texts::error_0420_can_t_access_decode_input_file + m_input_path + "\""));
+        m_input_ready = false;
+    }
     // A part file read after the output was opened may be the output's own name.
     if (!m_output_cut && !repairing() && is_an_input(m_output_path)) {
         m_output_cut = true;

@@ -3,7 +3,49 @@
 #include <algorithm>
 #include <cstring>
 
+#include <file_port/hand_off.h>
+
 namespace vme::decode {
+
+namespace {
+
+    // Reads up to `capacity` bytes into `dest` in as few reads as the
+    // source gives them; false on a read fault.
+    bool read_stretches(BlockSource& source, unsigned char* dest, std::size_t capacity, std::size_t& got)
+    {
+        got = 0;
+        while (got < capacity) {
+            std::optional<std::size_t> count = source.read_stretch(dest + got, capacity - got);
+            if (!count)
+                return false;
+            if (*count == 0)
+                break;
+            got += std::min(*count, capacity - got);
+        }
+        return true;
+    }
+
+} // namespace
+
+// A window's bytes held apart from the current window.
+struct InputBlockStore::HeldWindow {
+    std::unique_ptr<unsigned char[]> memory;
+    std::size_t capacity { 0 };
+    std::uint64_t window { 0 };
+    std::size_t bytes { 0 };
+    bool holds { false }; // memory holds `window` as read
+};
+
+// While `pending`, the helper owns the source and next.memory.
+struct InputBlockStore::ReadAhead {
+    HeldWindow previous;
+    HeldWindow next;
+    bool pending { false };
+    HandOff reader; // last, so that a read still going ends before the memory goes
+};
+
+InputBlockStore::InputBlockStore() = default;
+InputBlockStore::~InputBlockStore() { finish_read_ahead(); }
 
 InputError InputBlockStore::load_all(BlockSource& source,
     const std::function<bool(const unsigned char*, std::size_t)>& block_loaded)
@@ -54,6 +96,9 @@ InputError InputBlockStore::open_windowed(BlockSource& source, std::uint64_t tot
 
 void InputBlockStore::clear()
 {
+    finish_read_ahead();
+    m_ahead.reset();
+    m_window_held = false;
     m_blocks.clear();
     m_memory.clear();
     m_window_memory.reset();
@@ -75,22 +120,32 @@ void InputBlockStore::clear()
 bool InputBlockStore::load_window(std::uint64_t window)
 {
     std::uint64_t start = window * m_window_bytes;
-    if (!m_source->seek(start)) {
+    finish_read_ahead();
+    HeldWindow* kept = held_window(window);
+    if (!kept && !m_source->seek(start)) {
         m_error = InputError::SeekFailed;
         return false;
     }
+    const bool current_held = m_window_held && !m_blocks.empty();
+    const std::uint64_t current = m_current_window;
+    const std::size_t current_bytes = static_cast<std::size_t>(m_held);
+    m_window_held = false;
     m_blocks.clear();
     m_held = 0;
     m_window_start = start;
     m_block = 0;
     m_offset = 0;
-    if (m_source->reads_stretches()) {
+    if (kept) {
+        take_held_window(*kept, current_held, current, current_bytes);
+    } else if (m_source->reads_stretches()) {
         if (!read_window_stretch(start))
             return false;
+        m_window_held = true;
     } else if (!read_window_blocks()) {
         return false;
     }
     m_current_window = window;
+    start_read_ahead(window + 1);
     m_windows_loaded = std::max(m_windows_loaded, window + 1);
     if (m_window_loaded)
         m_window_loaded(window);
@@ -133,29 +188,98 @@ bool InputBlockStore::read_window_blocks()
 // case the file grew), and is kept for the next window.
 bool InputBlockStore::read_window_stretch(std::uint64_t start)
 {
-    const std::uint64_t left = m_total_size > start ? m_total_size - start : 0;
-    const std::uint64_t blocks = std::min((m_window_bytes + kInputBlockSize - 1) / kInputBlockSize,
-        (left + kInputBlockSize - 1) / kInputBlockSize + 1);
-    const std::size_t capacity = static_cast<std::size_t>(blocks) * kInputBlockSize;
+    const std::size_t capacity = window_capacity(start);
     if (capacity > m_window_capacity) {
         m_window_memory = std::make_unique_for_overwrite<unsigned char[]>(capacity);
         m_window_capacity = capacity;
     }
     std::size_t got = 0;
-    while (got < capacity) {
-        std::optional<std::size_t> count = m_source->read_stretch(m_window_memory.get() + got, capacity - got);
-        if (!count) {
-            m_error = InputError::ReadFailed;
-            return false;
-        }
-        if (*count == 0)
-            break;
-        got += std::min(*count, capacity - got);
+    if (!read_stretches(*m_source, m_window_memory.get(), capacity, got)) {
+        m_error = InputError::ReadFailed;
+        return false;
     }
+    set_window_blocks(got);
+    return true;
+}
+
+std::size_t InputBlockStore::window_capacity(std::uint64_t start) const
+{
+    const std::uint64_t left = m_total_size > start ? m_total_size - start : 0;
+    const std::uint64_t blocks = std::min((m_window_bytes + kInputBlockSize - 1) / kInputBlockSize,
+        (left + kInputBlockSize - 1) / kInputBlockSize + 1);
+    return static_cast<std::size_t>(blocks) * kInputBlockSize;
+}
+
+void InputBlockStore::set_window_blocks(std::size_t got)
+{
     for (std::size_t at = 0; at < got; at += kInputBlockSize)
         m_blocks.push_back(Block { m_window_memory.get() + at, std::min(kInputBlockSize, got - at), at });
     m_held = got;
-    return true;
+}
+
+// The read-ahead or the window last left, when it holds `window`.
+InputBlockStore::HeldWindow* InputBlockStore::held_window(std::uint64_t window)
+{
+    if (!m_ahead)
+        return nullptr;
+    for (HeldWindow* held : { &m_ahead->next, &m_ahead->previous })
+        if (held->holds && held->window == window)
+            return held;
+    return nullptr;
+}
+
+// `kept` becomes the current window; the window left is kept as the
+// previous one, and the memory free of both takes the next read ahead.
+void InputBlockStore::take_held_window(HeldWindow& kept, bool current_held, std::uint64_t current, std::size_t current_bytes)
+{
+    HeldWindow& previous = m_ahead->previous;
+    HeldWindow left { std::move(m_window_memory), m_window_capacity, current, current_bytes, current_held };
+    m_window_memory = std::move(kept.memory);
+    m_window_capacity = kept.capacity;
+    const std::size_t bytes = kept.bytes;
+    if (&kept != &previous)
+        kept = std::move(previous);
+    kept.holds = false;
+    previous = std::move(left);
+    set_window_blocks(bytes);
+    m_window_held = true;
+}
+
+// The window after the one just loaded, read by the helper when the input
+// goes on past it and the source may be read there.
+void InputBlockStore::start_read_ahead(std::uint64_t window)
+{
+    if (window >= m_window_count || !m_source->reads_stretches() || !m_source->reads_in_background())
+        return;
+    if (!m_ahead)
+        m_ahead = std::make_unique<ReadAhead>();
+    if (held_window(window))
+        return;
+    HeldWindow& next = m_ahead->next;
+    const std::uint64_t start = window * m_window_bytes;
+    const std::size_t capacity = window_capacity(start);
+    if (capacity > next.capacity) {
+        next.memory.reset();
+        next.memory = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+        next.capacity = capacity;
+    }
+    next.window = window;
+    next.holds = false;
+    m_ahead->pending = true;
+    // A read that fails here is left to the load of that window, which
+    // reads it again and reports what it finds.
+    m_ahead->reader.post([&next, &source = *m_source, start, capacity] {
+        next.holds = source.seek(start) && read_stretches(source, next.memory.get(), capacity, next.bytes);
+    });
+}
+
+// Returns once no read ahead is going; the source is the caller's again.
+void InputBlockStore::finish_read_ahead()
+{
+    if (m_ahead && m_ahead->pending) {
+        m_ahead->reader.finish();
+        m_ahead->pending = false;
+    }
 }
 
 bool InputBlockStore::locate(std::uint64_t offset_in_window)
@@ -172,6 +296,7 @@ bool InputBlockStore::locate(std::uint64_t offset_in_window)
 
 void InputBlockStore::poke(unsigned char byte)
 {
+    m_window_held = false; // no longer the window as read
     if (!m_blocks.empty())
         m_blocks[m_block].data[m_offset] = byte;
 }

@@ -18,6 +18,8 @@ namespace {
         }
         std::uint64_t size() const override { return m_size; }
         std::optional<FileIdentity> identity() const override { return m_file->identity(); }
+        // The DOS layer's files may be read and written from a helper thread.
+        bool reads_in_background() const override { return true; }
 
     private:
         std::unique_ptr<PortFile> m_file;
@@ -43,6 +45,7 @@ namespace {
             m_file->close();
             return true;
         }
+        bool writes_in_background() const override { return true; }
 
     private:
         std::unique_ptr<PortFile> m_file;

@@ -78,6 +78,8 @@ namespace {
         // these sizes (none: all at once); else block by block.
         bool stretches { false };
         std::vector<std::size_t> pieces {};
+        // The next window read ahead by the store's helper thread.
+        bool background { false };
     };
 
     class Swapping : public ::testing::TestWithParam<WindowCase> { };
@@ -88,6 +90,7 @@ namespace {
         std::string data = pattern_bytes(c.size);
         MemorySource source(data, c.pieces);
         source.read_stretches(c.stretches);
+        source.read_in_background(c.background);
         InputBlockStore store;
         ASSERT_EQ(store.open_windowed(source, c.size, c.window), InputError::None);
         EXPECT_EQ(store.window_count(), (c.size + c.window - 1) / c.window);
@@ -117,6 +120,9 @@ namespace {
             c.name += "_in_pieces";
             c.pieces = { 7000, 16384, 1 };
             cases.push_back(c);
+            c.name += "_read_ahead";
+            c.background = true;
+            cases.push_back(c);
         }
         return cases;
     }
@@ -133,22 +139,87 @@ namespace {
         EXPECT_EQ(store.open_windowed(source, 100000, 40000), InputError::ReadFailed);
     }
 
-    TEST(InputBlockStore, SavedPositionSurvivesAWindowChange)
+    // How the source is read: block by block, as stretches, or as
+    // stretches with the next window read ahead.
+    enum class Reading { Blocks, Stretches, ReadAhead };
+
+    class AnyReading : public ::testing::TestWithParam<Reading> {
+    protected:
+        void set_up(MemorySource& source) const
+        {
+            source.read_stretches(GetParam() != Reading::Blocks);
+            source.read_in_background(GetParam() == Reading::ReadAhead);
+        }
+    };
+
+    TEST_P(AnyReading, SavedPositionSurvivesAWindowChange)
     {
         std::string data = pattern_bytes(100000);
         MemorySource source(data);
+        set_up(source);
         InputBlockStore store;
         store.open_windowed(source, data.size(), 20000);
         ASSERT_TRUE(store.seek(32700));
         InputBlockStore::Mark mark = store.save();
-        // Read far ahead, into a later window.
+        // Read far ahead, into a later window, and one window on and back.
         while (store.position() < 70000)
             ASSERT_TRUE(store.advance());
         store.restore(mark);
         EXPECT_EQ(store.position(), 32700u);
         EXPECT_EQ(store.current(), static_cast<unsigned char>(data[32700]));
+        ASSERT_TRUE(store.seek(41000));
+        store.restore(mark);
+        EXPECT_EQ(store.current(), static_cast<unsigned char>(data[32700]));
         EXPECT_EQ(read_rest(store), data.substr(32700));
     }
+
+    // A byte poked into a window is gone once the window is left and
+    // loaded again: the window comes back as the file holds it.
+    TEST_P(AnyReading, APokeLastsWhileItsWindowIsLoaded)
+    {
+        std::string data = pattern_bytes(100000);
+        MemorySource source(data);
+        set_up(source);
+        InputBlockStore store;
+        store.open_windowed(source, data.size(), 20000);
+        ASSERT_TRUE(store.seek(30000));
+        store.poke('!');
+        ASSERT_TRUE(store.seek(45000));
+        ASSERT_TRUE(store.seek(30000));
+        EXPECT_EQ(store.current(), static_cast<unsigned char>(data[30000]));
+    }
+
+    // A window that cannot be read ends the input where it starts, with
+    // the fault kept for the job, however the window is read.
+    TEST_P(AnyReading, ALaterWindowThatCannotBeReadEndsTheInputWithItsFault)
+    {
+        std::string data = pattern_bytes(100000);
+        MemorySource source(data, { 7000 });
+        set_up(source);
+        // The reads of the first window: three blocks of 7000 bytes, or its
+        // two blocks' room read as a stretch in five.
+        source.fail_from_read(GetParam() == Reading::Blocks ? 3 : 5);
+        InputBlockStore store;
+        ASSERT_EQ(store.open_windowed(source, data.size(), 20000), InputError::None);
+        EXPECT_EQ(store.last_error(), InputError::None);
+        std::string seen = read_rest(store);
+        EXPECT_EQ(seen, data.substr(0, seen.size()));
+        EXPECT_LT(seen.size(), data.size());
+        EXPECT_EQ(store.last_error(), InputError::ReadFailed);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Readings, AnyReading, ::testing::Values(Reading::Blocks, Reading::Stretches, Reading::ReadAhead),
+        [](const auto& reading) {
+            switch (reading.param) {
+            case Reading::Blocks:
+                return std::string("blocks");
+            case Reading::Stretches:
+                return std::string("stretches");
+            case Reading::ReadAhead:
+                break;
+            }
+            return std::string("read_ahead");
+        });
 
     TEST(InputBlockStore, EmptyInputHasNothingToRead)
     {

@@ -33,17 +33,22 @@ public:
     // answering at most the next of the block sizes when they are given.
     bool reads_stretches() const override { return m_stretches; }
     std::optional<std::size_t> read_stretch(unsigned char* dest, std::size_t max) override { return take(dest, max); }
+    // A source the store may read ahead from its helper thread.
+    bool reads_in_background() const override { return m_background; }
 
     int seeks() const { return m_seeks; }
     int reads() const { return m_reads; }
     void fail_at_read(int n) { m_fail_at_read = n; }
+    // Every read from the n-th on fails (a medium gone for good).
+    void fail_from_read(int n) { m_fail_from_read = n; }
     void read_stretches(bool on) { m_stretches = on; }
+    void read_in_background(bool on) { m_background = on; }
 
 private:
     // One read of at most `max` bytes (and the next block size), failing at the chosen read.
     std::optional<std::size_t> take(unsigned char* dest, std::size_t max)
     {
-        if (m_fail_at_read >= 0 && m_reads == m_fail_at_read)
+        if ((m_fail_at_read >= 0 && m_reads == m_fail_at_read) || (m_fail_from_read >= 0 && m_reads >= m_fail_from_read))
             return std::nullopt;
         std::size_t want = max;
         if (!m_sizes.empty())
@@ -61,7 +66,9 @@ private:
     int m_reads { 0 };
     int m_seeks { 0 };
     int m_fail_at_read { -1 };
+    int m_fail_from_read { -1 };
     bool m_stretches { false };
+    bool m_background { false };
 };
 
 inline std::string pattern_bytes(std::size_t size)

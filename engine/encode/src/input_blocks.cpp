@@ -1,6 +1,6 @@
 #include "encode/input_blocks.h"
 
-#include "hand_off.h"
+#include <file_port/hand_off.h>
 #include "sum_worker.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "encode/output_buffer.h"
 
-#include "hand_off.h"
+#include <file_port/hand_off.h>
 
 #include <algorithm>
 #include <cstring>

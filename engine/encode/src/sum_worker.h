@@ -5,7 +5,7 @@
 // would cost more than the sum.
 #pragma once
 
-#include "hand_off.h"
+#include <file_port/hand_off.h>
 
 #include <codecs/uu.h>
 

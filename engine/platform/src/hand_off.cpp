@@ -1,8 +1,8 @@
-#include "hand_off.h"
+#include "file_port/hand_off.h"
 
 #include <system_error>
 
-namespace vme::encode {
+namespace vme {
 
 HandOff::~HandOff()
 {
@@ -66,4 +66,4 @@ void HandOff::do_posted()
     m_work = nullptr;
 }
 
-} // namespace vme::encode
+} // namespace vme

@@ -71,6 +71,9 @@ public:
     virtual std::uint64_t size() const = 0;
     // The file read; nothing when it cannot be told.
     virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
+    // True for a file that may be read from a helper thread while the job
+    // goes on; nothing else touches it until that read is done.
+    virtual bool reads_in_background() const { return false; }
 };
 
 class OutputFile {
@@ -86,6 +89,9 @@ public:
     // A staged file is dropped and its name keeps what it held; false for a
     // file written in place.
     virtual bool discard() { return false; }
+    // True for a file that may be written from a helper thread while the
+    // job goes on; nothing else touches it until that write is done.
+    virtual bool writes_in_background() const { return false; }
 };
 
 // Files by DOS path ("c:\dir\name.ext").

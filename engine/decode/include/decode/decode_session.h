@@ -9,6 +9,8 @@
 #include <decode/signature_table.h>
 #include <decode/text_reader.h>
 
+#include <file_port/hand_off.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -121,6 +123,7 @@ private:
     void set_input_identity();
     void close_output_file(bool show_error);
     bool write_staged(bool all, bool show_error);
+    void wait_for_writes();
     void write_failed(bool show_error);
     void restart_output();
     void write_repair_script();
@@ -170,6 +173,15 @@ private:
 
     PartName m_part;
     std::string m_include_name;
+
+    // An output that takes writes from a helper thread gets its whole pages
+    // written there while the decoder fills the other staging block; the
+    // write's result counts at the next write or close. Last, so that a
+    // write still going ends before the file and the bytes go.
+    std::unique_ptr<unsigned char[]> m_spare_staging;
+    bool m_writing { false };
+    bool m_background_written { true };
+    HandOff m_writer;
 };
 
 } // namespace vme::decode

@@ -32,6 +32,10 @@ public:
     // count answered as read_block does.
     virtual bool reads_stretches() const { return false; }
     virtual std::optional<std::size_t> read_stretch(unsigned char* /*dest*/, std::size_t /*max*/) { return std::nullopt; }
+    // True for a stretch source that may be placed and read from a helper
+    // thread: with swapping, the window after the current one is then read
+    // there while the decoder works through the current one.
+    virtual bool reads_in_background() const { return false; }
 };
 
 enum class InputError {
@@ -45,7 +49,10 @@ using InputPosition = std::uint64_t;
 
 class InputBlockStore {
 public:
-    InputBlockStore() = default;
+    InputBlockStore();
+    ~InputBlockStore();
+    InputBlockStore(const InputBlockStore&) = delete;
+    InputBlockStore& operator=(const InputBlockStore&) = delete;
 
     // Loads the whole input from `source` until it brings no more bytes.
     // `block_loaded` runs after every block that brought bytes (the caller
@@ -148,6 +155,13 @@ private:
     bool load_window(std::uint64_t window);
     bool read_window_blocks();
     bool read_window_stretch(std::uint64_t start);
+    std::size_t window_capacity(std::uint64_t start) const;
+    void set_window_blocks(std::size_t got);
+    struct HeldWindow;
+    HeldWindow* held_window(std::uint64_t window);
+    void take_held_window(HeldWindow& kept, bool current_held, std::uint64_t current, std::size_t current_bytes);
+    void start_read_ahead(std::uint64_t window);
+    void finish_read_ahead();
     bool locate(std::uint64_t offset_in_window);
     bool last_byte_of_window() const;
     bool step_to(InputPosition target);
@@ -156,6 +170,7 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_memory; // one per block read singly
     std::unique_ptr<unsigned char[]> m_window_memory;       // a window read as one stretch
     std::size_t m_window_capacity { 0 };
+    bool m_window_held { false }; // m_window_memory holds the current window as read
     std::uint64_t m_held { 0 };
     std::uint64_t m_window_start { 0 };
     std::size_t m_block { 0 };
@@ -172,6 +187,13 @@ private:
 
     std::function<void()> m_block_passed;
     std::function<void(std::uint64_t)> m_window_loaded;
+
+    // With a source read in the background: the next window, read ahead by
+    // a helper thread, and the window last left (a move back finds it as it
+    // was). Last, so that a read still going ends before the memory it
+    // fills goes.
+    struct ReadAhead;
+    std::unique_ptr<ReadAhead> m_ahead;
 };
 
 } // namespace vme::decode

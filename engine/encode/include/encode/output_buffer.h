@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vme {
+class HandOff;
+}
+
 namespace vme::encode {
 
 // The block the clipboard and the owner's data buffer are handed.
@@ -57,7 +61,6 @@ private:
     std::size_t m_block_size { output_buffer_size };
 };
 
-class HandOff;
 
 class OutputBuffer {
 public:

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-namespace vme::encode {
+namespace vme {
 
 class HandOff {
 public:
@@ -33,4 +33,4 @@ private:
     bool m_no_thread { false };
 };
 
-} // namespace vme::encode
+} // namespace vme
