@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <mutex>
 
 namespace vme::decode {
@@ -18,9 +17,10 @@ namespace {
     using test::word_error;
 
     // Files of the memory disk read and written in the background, as the
-    // engine's file port allows: an output gathers its bytes apart and
-    // takes its name only when closed (a staged file), an input is read
-    // from a copy. Reads or writes fail from a chosen one on.
+    // engine's file port allows: an input is the disk's reader, an output
+    // gathers its bytes apart and takes its name only when closed (a staged
+    // file). Reads or writes fail from a chosen one on, counted from 0
+    // across all files.
     class BackgroundFiles final : public DecodeFiles {
     public:
         explicit BackgroundFiles(test::MemoryFiles& disk)
@@ -33,9 +33,8 @@ namespace {
 
         std::unique_ptr<InputFile> open_read(const std::string& path) override
         {
-            if (!m_disk.has(path))
-                return nullptr;
-            return std::make_unique<Reader>(*this, m_disk.data(path));
+            auto file = m_disk.open_read(path);
+            return file ? std::make_unique<Reader>(*this, std::move(file)) : nullptr;
         }
         std::unique_ptr<OutputFile> create(const std::string& path) override
         {
@@ -53,44 +52,32 @@ namespace {
         std::optional<std::uint64_t> file_size(const std::string& path) override { return m_disk.file_size(path); }
 
     private:
-        // Reads and writes are counted from 0 across all files.
         bool allow(int& count, int fail_from)
         {
             std::lock_guard lock(m_mutex);
             return fail_from < 0 || count++ < fail_from;
         }
 
-
         class Reader final : public InputFile {
         public:
-            Reader(BackgroundFiles& files, std::string data)
+            Reader(BackgroundFiles& files, std::unique_ptr<InputFile> file)
                 : m_files(files)
-                , m_data(std::move(data))
+                , m_file(std::move(file))
             {
             }
             std::optional<std::size_t> read(unsigned char* dest, std::size_t max) override
             {
                 if (!m_files.allow(m_files.m_reads, m_files.fail_from_read))
                     return std::nullopt;
-                const std::size_t n = std::min(max, m_data.size() - m_at);
-                std::memcpy(dest, m_data.data() + m_at, n);
-                m_at += n;
-                return n;
+                return m_file->read(dest, max);
             }
-            bool seek(std::uint64_t offset) override
-            {
-                if (offset > m_data.size())
-                    return false;
-                m_at = static_cast<std::size_t>(offset);
-                return true;
-            }
-            std::uint64_t size() const override { return m_data.size(); }
+            bool seek(std::uint64_t offset) override { return m_file->seek(offset); }
+            std::uint64_t size() const override { return m_file->size(); }
             bool reads_in_background() const override { return true; }
 
         private:
             BackgroundFiles& m_files;
-            std::string m_data;
-            std::size_t m_at { 0 };
+            std::unique_ptr<InputFile> m_file;
         };
 
         class Writer final : public OutputFile {
@@ -129,28 +116,19 @@ namespace {
         };
 
         test::MemoryFiles& m_disk;
-        mutable std::mutex m_mutex;
+        std::mutex m_mutex;
         int m_reads { 0 };
         int m_writes { 0 };
     };
 
-    class BackgroundHost final : public test::RecordingHost {
-    public:
-        DecodeFiles& files() override { return background; }
-        BackgroundFiles background { m_files };
-    };
+    constexpr const char* kInput = "c:\\in\\big.uue";
 
-    struct Fixture {
+    // A UU decode job on files read and written in the background.
+    struct Fixture : test::DecodeFixture {
         Fixture()
-            : engine(host)
         {
-            uu::add_decode_pass(engine);
-            DecodeJobSettings& s = engine.settings();
-            s.interaction_level = 2;
-            s.engine_directory = "c:\\velmora\\";
-            s.temp_directory = "c:\\temp\\";
-            s.set_directory = "c:\\out\\";
-            s.code_type = code_number(CodeType::Uue);
+            host.other_files = &background;
+            engine.settings().code_type = code_number(CodeType::Uue);
         }
 
         // The files on the disk besides the input.
@@ -166,9 +144,7 @@ namespace {
                 [&](const std::string& line) { return line.find(text) != std::string::npos; }));
         }
 
-        static constexpr const char* kInput = "c:\\in\\big.uue";
-        BackgroundHost host;
-        DecodeEngine engine;
+        BackgroundFiles background { host.m_files };
     };
 
     // Well over four of the output's 256 KB writes.
@@ -184,9 +160,9 @@ namespace {
             Fixture f;
             f.engine.settings().memory_mode = swapping ? 1 : 0;
             f.engine.settings().swap_window_bytes = 100000;
-            f.host.m_files.put(Fixture::kInput, encode_file(payload()));
-            std::string out;
-            const std::uint32_t result = f.engine.decode_file(false, Fixture::kInput, out);
+            f.host.m_files.put(kInput, encode_file(payload()));
+            const std::uint32_t result = f.decode(kInput);
+            const std::string& out = f.last_out;
             EXPECT_EQ(result, 0u) << swapping;
             ASSERT_TRUE(f.host.m_files.has(out)) << swapping;
             EXPECT_TRUE(f.host.m_files.data(out) == payload()) << swapping;
@@ -209,10 +185,9 @@ namespace {
         // Swapped in windows of 100000 bytes, read ahead one window on.
         f.engine.settings().memory_mode = 1;
         f.engine.settings().swap_window_bytes = 100000;
-        f.host.m_files.put(Fixture::kInput, encode_file(payload()));
-        (c.reads ? f.host.background.fail_from_read : f.host.background.fail_from_write) = c.fail_from;
-        std::string out;
-        const std::uint32_t result = f.engine.decode_file(false, Fixture::kInput, out);
+        f.host.m_files.put(kInput, encode_file(payload()));
+        (c.reads ? f.background.fail_from_read : f.background.fail_from_write) = c.fail_from;
+        const std::uint32_t result = f.decode(kInput);
         EXPECT_EQ(word_error(result), c.error);
         EXPECT_EQ(f.reported("VME0" + std::to_string(c.error)), 1);
         EXPECT_EQ(f.outputs(), std::vector<std::string> {});

@@ -30,7 +30,7 @@ public:
 
 class RecordingHost : public DecodeHost {
 public:
-    DecodeFiles& files() override { return m_files; }
+    DecodeFiles& files() override { return other_files ? *other_files : m_files; }
     int show_box(const UserMessage& message) override
     {
         boxes.push_back(message.text);
@@ -74,6 +74,7 @@ public:
     };
 
     MemoryFiles m_files;
+    DecodeFiles* other_files { nullptr }; // the job's files instead of m_files
     std::vector<std::string> boxes;
     std::vector<std::string> report;
     std::vector<Repair> repairs;
