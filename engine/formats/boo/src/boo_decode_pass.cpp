@@ -97,7 +97,7 @@ DecodePass::DataEnd BooPass::decode_data()
         case Interrupt::None:
             break;
         }
-        if ((line.has_break || line.text.empty()) && !m_lines.next_line())
+        if ((line.has_break || line.text.empty()) && !m_lines.next_line_after(line))
             break;
     }
     s.set_complete();
@@ -106,8 +106,9 @@ DecodePass::DataEnd BooPass::decode_data()
 
 // The usual data line, taken and decoded where it lies: whole groups of
 // code characters, the line length long, its line end in the block, its
-// bytes fitting the output buffer. The cursor stays on its line end, as
-// take leaves it. False (nothing taken or kept) for any other line.
+// bytes fitting the output buffer. The cursor stays on its start, where
+// next_line_after steps over it and its line ends in the block. False
+// (nothing taken or kept) for any other line.
 bool BooPass::take_plain_line(Line& line)
 {
     constexpr std::size_t length = codecs::boo::kLineLength;
@@ -122,7 +123,6 @@ bool BooPass::take_plain_line(Line& line)
     m_s.commit_output(*bytes);
     m_s.set_complete();
     line = Line { text, length, true, true, m_in.position() };
-    m_in.skip_in_block(length);
     return true;
 }
 
