@@ -1,4 +1,5 @@
 #include "codecs/uu.h"
+#include "sum_blocks.h"
 #include "test_support.h"
 
 #include <test_support/files.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <sstream>
 
 namespace codecs::uu {
@@ -53,6 +55,43 @@ TEST(UuBsdSum, StreamingEqualsOneCall)
     for (std::uint8_t b : bytes)
         stepped = BsdSumStep(stepped, b);
     EXPECT_EQ(sum.value(), stepped);
+}
+
+// Every way of summing this processor runs gives the plain definition's
+// value: sizes about the vector rounds and stretches, every alignment, any
+// start, and data whose sums lose a carry often (runs of one value), never
+// (zeros) or at random.
+TEST(UuBsdSum, EveryWayEqualsTheStepByStepSum)
+{
+    std::mt19937_64 random(20261227);
+    auto byte_of = [&](int kind) -> std::uint8_t {
+        const auto r = static_cast<std::uint8_t>(random());
+        switch (kind) {
+        case 0: return r;
+        case 1: return 0;
+        case 2: return 0xFF;
+        case 3: return random() % 4 == 0 ? 0 : r;             // zeros scattered
+        case 4: return random() % 3 != 0 ? 0xFF : r;          // mostly 0xFF
+        case 5: return static_cast<std::uint8_t>(32 + r % 90);   // text
+        default: return random() % 64 == 0 ? r : 0x80;        // long runs of 0x80
+        }
+    };
+    for (int kind = 0; kind < 7; ++kind) {
+        std::vector<std::uint8_t> data(20000 + 64);
+        for (auto& b : data)
+            b = byte_of(kind);
+        for (int round = 0; round < 120; ++round) {
+            const std::size_t size = round < 60 ? random() % 1200 : random() % 20000;
+            const std::size_t offset = random() % 64;
+            const std::uint16_t start = round % 3 == 0 ? 0 : round % 3 == 1 ? 0xFFFF : static_cast<std::uint16_t>(random());
+            std::uint16_t stepped = start;
+            for (std::size_t i = 0; i < size; ++i)
+                stepped = BsdSumStep(stepped, data[offset + i]);
+            for (detail::SumKind way : detail::AvailableSumKinds())
+                ASSERT_EQ(detail::SumSteps(way, start, data.data() + offset, size), stepped)
+                    << "way " << static_cast<int>(way) << ", data " << kind << ", size " << size << ", offset " << offset;
+        }
+    }
 }
 
 TEST(UuBsdSum, EqualsCoreutilsSumR)

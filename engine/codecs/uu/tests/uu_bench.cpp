@@ -1,6 +1,7 @@
 // Throughput of the UU line codec and the BSD checksum, framed as the engine
 // frames them: 16 KB input blocks, lines split at LF.
 #include "codecs/uu.h"
+#include "sum_blocks.h"
 
 #include <engine_test/stream_encoding.h>
 #include <engine_test/xorshift.h>
@@ -71,6 +72,24 @@ void SumR(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 BENCHMARK(SumR);
+
+// Each way of summing on random bytes (0) and text (1), by its number.
+void SumWays(benchmark::State& state)
+{
+    const auto ways = detail::AvailableSumKinds();
+    if (static_cast<std::size_t>(state.range(0)) >= ways.size()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    auto bytes = Input(kSize);
+    if (state.range(1) != 0)
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(32 + b % 90);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detail::SumSteps(ways[static_cast<std::size_t>(state.range(0))], 0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(SumWays)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } });
 
 }   // namespace
 
