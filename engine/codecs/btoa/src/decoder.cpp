@@ -1,5 +1,6 @@
 #include "codecs/btoa.h"
 #include "digits.h"
+#include "wide_groups.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +67,9 @@ std::uint32_t RotateRun(std::uint32_t rot, const std::uint32_t (&values)[kSteps]
 // 95 is added to its low seven bits) or above "u" (a carry once 10 is added).
 bool AllDigits(const unsigned char* chars, std::size_t count)
 {
+    static const detail::WideKind wide = detail::BestWideKind();
+    if (wide != detail::WideKind::None && count >= 32)
+        return detail::AllDigitsWide(wide, chars, count);
     if (count < 8) {
         bool digits = true;
         for (std::size_t i = 0; i < count; ++i)
@@ -90,6 +94,13 @@ bool AllDigits(const unsigned char* chars, std::size_t count)
 // the rotating sum, in a loop the compiler can widen.
 void FoldOrAndSum(const std::uint8_t* p, std::size_t count, Checksums& sums)
 {
+    static const detail::WideKind wide = detail::BestWideKind();
+    if (wide != detail::WideKind::None && count >= 32) {
+        const detail::OrAndSum folded = detail::FoldWide(wide, p, count);
+        sums.eor ^= folded.eor;
+        sums.sum += folded.sum + static_cast<std::uint32_t>(count);
+        return;
+    }
     std::uint8_t eor = 0;
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -111,7 +122,7 @@ enum class Fold { Nothing, Characters, Bytes };
 // characters themselves, the digits' offset subtracted once; unsigned
 // arithmetic keeps it modulo 2^32, as the format has it.
 template <Fold kFold>
-std::uint8_t* DecodeGroups(const unsigned char* chars, std::size_t groups, std::uint8_t* to, std::uint32_t& rotating)
+std::uint8_t* DecodePlainGroups(const unsigned char* chars, std::size_t groups, std::uint8_t* to, std::uint32_t& rotating)
 {
     constexpr std::uint32_t k1 = 85, k2 = 85 * k1, k3 = 85 * k2, k4 = 85 * k3;
     constexpr std::uint32_t kOffset = static_cast<std::uint32_t>(detail::kFirstDigit) * (k4 + k3 + k2 + k1 + 1);
@@ -128,6 +139,45 @@ std::uint8_t* DecodeGroups(const unsigned char* chars, std::size_t groups, std::
     }
     rotating = rot;
     return to;
+}
+
+// The same, the bulk through the vector steps where the processor has
+// them: they give each group's bytes and its weighted run for the rotating
+// sum, which then folds in one rotation and one add a group.
+template <Fold kFold>
+std::uint8_t* DecodeGroups(const unsigned char* chars, std::size_t groups, std::uint8_t* to, std::uint32_t& rotating)
+{
+    if constexpr (kFold != Fold::Nothing) {
+        static const detail::WideKind wide = detail::BestWideKind();
+        constexpr unsigned kSteps = kFold == Fold::Characters ? 5 : 4;
+        constexpr std::uint32_t kBits = ((1u << (32 - kSteps)) - 1) & ~0xFFu;
+        constexpr std::size_t kChunk = 48;
+        std::uint32_t weights[kChunk];
+        while (wide != detail::WideKind::None && groups >= 6) {
+            const std::size_t done = detail::DecodeWideGroups(wide,
+                kFold == Fold::Characters ? detail::RunWeights::Characters : detail::RunWeights::Bytes, chars,
+                groups < kChunk ? groups : kChunk, to, weights);
+            std::uint32_t rot = rotating;
+            for (std::size_t g = 0; g < done; ++g) {
+                if ((rot & kBits) == kBits) [[unlikely]] {
+                    if constexpr (kFold == Fold::Characters) {
+                        const unsigned char* c = chars + 5 * g;
+                        rot = RotateRun<5>(rot, { c[0], c[1], c[2], c[3], c[4] });
+                    } else {
+                        const std::uint8_t* b = to + 4 * g;
+                        rot = RotateRun<4>(rot, { b[0], b[1], b[2], b[3] });
+                    }
+                } else {
+                    rot = ((rot << kSteps) | (rot >> (32 - kSteps))) + weights[g];
+                }
+            }
+            rotating = rot;
+            chars += 5 * done;
+            to += 4 * done;
+            groups -= done;
+        }
+    }
+    return DecodePlainGroups<kFold>(chars, groups, to, rotating);
 }
 
 } // namespace

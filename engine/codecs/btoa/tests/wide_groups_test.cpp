@@ -1,0 +1,94 @@
+// The vector steps of the btoa decoder against the plain definitions, for
+// every group count around the steps' edges. Characters and outputs are
+// exactly as long as the groups, so a step that reads or writes outside
+// them shows under the address sanitizer.
+#include "wide_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace codecs::btoa {
+namespace {
+
+std::vector<unsigned char> RandomDigits(std::size_t count, std::mt19937& random)
+{
+    std::vector<unsigned char> digits(count);
+    for (auto& c : digits)
+        c = static_cast<unsigned char>('!' + random() % 85);
+    return digits;
+}
+
+TEST(BtoaWideGroups, GroupsGiveTheirValuesAndRunWeights)
+{
+    const detail::WideKind kind = detail::BestWideKind();
+    if (kind == detail::WideKind::None)
+        GTEST_SKIP() << "the processor has no vector steps";
+    std::mt19937 random(85);
+    for (std::size_t groups = 0; groups <= 40; ++groups) {
+        auto chars = std::make_unique<unsigned char[]>(5 * groups);
+        const auto digits = RandomDigits(5 * groups, random);
+        std::copy(digits.begin(), digits.end(), chars.get());
+        // The highest values wrap modulo 2^32.
+        if (groups > 0)
+            std::fill_n(chars.get(), 5, 'u');
+        for (detail::RunWeights run : { detail::RunWeights::Characters, detail::RunWeights::Bytes }) {
+            auto bytes = std::make_unique<std::uint8_t[]>(4 * groups);
+            auto weights = std::make_unique<std::uint32_t[]>(groups);
+            const std::size_t done = detail::DecodeWideGroups(kind, run, chars.get(), groups, bytes.get(), weights.get());
+            ASSERT_EQ(done, groups < 6 ? 0 : groups);
+            for (std::size_t g = 0; g < done; ++g) {
+                std::uint32_t value = 0, char_weights = 0, byte_weights = 0;
+                for (int k = 0; k < 5; ++k) {
+                    value = value * 85 + static_cast<std::uint32_t>(chars[5 * g + k] - '!');
+                    char_weights = 2 * char_weights + chars[5 * g + k];
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const auto byte = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+                    ASSERT_EQ(bytes[4 * g + k], byte) << groups << " groups, group " << g << ", byte " << k;
+                    byte_weights = 2 * byte_weights + byte;
+                }
+                EXPECT_EQ(weights[g], run == detail::RunWeights::Characters ? char_weights : byte_weights) << groups << " groups, group " << g;
+            }
+        }
+    }
+}
+
+TEST(BtoaWideGroups, DigitTestAndFoldsMatchTheBytes)
+{
+    const detail::WideKind kind = detail::BestWideKind();
+    if (kind == detail::WideKind::None)
+        GTEST_SKIP() << "the processor has no vector steps";
+    std::mt19937 random(78);
+    for (std::size_t count = 32; count <= 140; ++count) {
+        auto chars = std::make_unique<unsigned char[]>(count);
+        const auto digits = RandomDigits(count, random);
+        std::copy(digits.begin(), digits.end(), chars.get());
+        EXPECT_TRUE(detail::AllDigitsWide(kind, chars.get(), count)) << count;
+        // One character outside the digits anywhere, just below or above them.
+        for (unsigned char other : { static_cast<unsigned char>(' '), static_cast<unsigned char>('v'), static_cast<unsigned char>('z'),
+                 static_cast<unsigned char>(0xA1) }) {
+            const std::size_t at = random() % count;
+            const unsigned char kept = chars[at];
+            chars[at] = other;
+            EXPECT_FALSE(detail::AllDigitsWide(kind, chars.get(), count)) << count << " at " << at;
+            chars[at] = kept;
+        }
+        auto bytes = std::make_unique<std::uint8_t[]>(count);
+        std::uint8_t eor = 0;
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(random());
+            eor ^= bytes[i];
+            sum += bytes[i];
+        }
+        const detail::OrAndSum folded = detail::FoldWide(kind, bytes.get(), count);
+        EXPECT_EQ(folded.eor, eor) << count;
+        EXPECT_EQ(folded.sum, sum) << count;
+    }
+}
+
+} // namespace
+} // namespace codecs::btoa
