@@ -1,8 +1,11 @@
 #include "codecs/boo.h"
 
+#include "../../uu/src/wide_groups.h"
+
 #include <text/ascii.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace codecs::boo {
@@ -10,6 +13,25 @@ namespace codecs::boo {
 namespace {
 
 char Digit(unsigned value) { return static_cast<char>('0' + value); }
+
+constexpr std::size_t kLineGroups = kLineLength / 4;
+
+// The 64 code characters, value 0 first, for the vector steps.
+constexpr auto kDigits = [] {
+    std::array<char, 64> digits {};
+    for (unsigned v = 0; v < 64; ++v)
+        digits[v] = static_cast<char>('0' + v);
+    return digits;
+}();
+
+// True when none of a line's groups from `in` on opens with a zero byte.
+bool NoGroupOpensWithZero(const std::uint8_t* in)
+{
+    bool none = true;
+    for (std::size_t g = 0; g < kLineGroups; ++g)
+        none &= in[3 * g] != 0;
+    return none;
+}
 
 void PutDigits(const std::uint8_t* group, char* to)
 {
@@ -69,13 +91,22 @@ char* Encoder::put_group(const std::uint8_t* group, char* to)
 // Returns the bytes taken.
 std::size_t Encoder::plain_groups(const std::uint8_t* in, std::size_t count, char*& to)
 {
+    static const uu::detail::WideKind wide = uu::detail::BestWideKind();
     std::size_t at = 0;
     char* out = to;
     while (at < count && in[at] != 0) {
+        if (m_line_fill == 0 && wide != uu::detail::WideKind::None && count - at >= 3 * kLineGroups
+            && NoGroupOpensWithZero(in + at)) {
+            // A whole line through the vector steps.
+            uu::detail::EncodeWideGroups(wide, in + at, 3 * kLineGroups, count - at, out, kDigits.data());
+            at += 3 * kLineGroups;
+            out = put_line_end(out + kLineLength);
+            continue;
+        }
         if (m_line_fill == 0) {
             // A line of 19 groups at once while they last.
             std::size_t g = 0;
-            for (; g < kLineLength / 4 && at + 3 * g < count && in[at + 3 * g] != 0; ++g)
+            for (; g < kLineGroups && at + 3 * g < count && in[at + 3 * g] != 0; ++g)
                 PutDigits(in + at + 3 * g, out + 4 * g);
             at += 3 * g;
             out += 4 * g;

@@ -157,20 +157,34 @@ std::uint8_t* DecodeGroups(const unsigned char* chars, std::size_t groups, std::
             const std::size_t done = detail::DecodeWideGroups(wide,
                 kFold == Fold::Characters ? detail::RunWeights::Characters : detail::RunWeights::Bytes, chars,
                 groups < kChunk ? groups : kChunk, to, weights);
-            std::uint32_t rot = rotating;
-            for (std::size_t g = 0; g < done; ++g) {
+            // One group's steps, as a run of its own.
+            auto group_run = [&](std::uint32_t rot, std::size_t g) {
                 if ((rot & kBits) == kBits) [[unlikely]] {
                     if constexpr (kFold == Fold::Characters) {
                         const unsigned char* c = chars + 5 * g;
-                        rot = RotateRun<5>(rot, { c[0], c[1], c[2], c[3], c[4] });
+                        return RotateRun<5>(rot, { c[0], c[1], c[2], c[3], c[4] });
                     } else {
                         const std::uint8_t* b = to + 4 * g;
-                        rot = RotateRun<4>(rot, { b[0], b[1], b[2], b[3] });
+                        return RotateRun<4>(rot, { b[0], b[1], b[2], b[3] });
                     }
-                } else {
-                    rot = ((rot << kSteps) | (rot >> (32 - kSteps))) + weights[g];
                 }
+                return ((rot << kSteps) | (rot >> (32 - kSteps))) + weights[g];
+            };
+            // Three groups as one run while the sum leaves room for it.
+            constexpr unsigned kTripleSteps = 3 * kSteps;
+            constexpr std::uint32_t kTripleBits = ((1u << (32 - kTripleSteps)) - 1) & ~0xFFu;
+            std::uint32_t rot = rotating;
+            std::size_t g = 0;
+            for (; g + 3 <= done; g += 3) {
+                if ((rot & kTripleBits) == kTripleBits) [[unlikely]] {
+                    rot = group_run(group_run(group_run(rot, g), g + 1), g + 2);
+                    continue;
+                }
+                const std::uint32_t weighted = (weights[g] << (2 * kSteps)) + (weights[g + 1] << kSteps) + weights[g + 2];
+                rot = ((rot << kTripleSteps) | (rot >> (32 - kTripleSteps))) + weighted;
             }
+            for (; g < done; ++g)
+                rot = group_run(rot, g);
             rotating = rot;
             chars += 5 * done;
             to += 4 * done;
