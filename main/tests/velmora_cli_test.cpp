@@ -138,10 +138,12 @@ TEST_F(VelmoraCommand, RelativeNamesMeanTheCallersDirectory)
 TEST_F(VelmoraCommand, SecondStartHandsItsFilesToTheRunningOne)
 {
     write_settings();
-    // A first batch long enough to be running when the second start comes.
+    // A first batch long enough to be running when the second start comes
+    // (files below the 16 MB an encoded file may have without swapping).
+    constexpr int kBig = 8;
     std::vector<std::string> first_args = { settings_word() };
     std::vector<std::string> big;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kBig; ++i) {
         big.push_back(random_bytes(4 * 1024 * 1024, 10 + i));
         const fs::path file = dir("in") / ("big" + std::to_string(i) + ".bin");
         write_file(file, big.back());
@@ -166,15 +168,15 @@ TEST_F(VelmoraCommand, SecondStartHandsItsFilesToTheRunningOne)
     ASSERT_EQ(first.wait(120000), 0);
     EXPECT_TRUE(handed_over) << "the first batch ended before the second start arrived";
     const auto encoded = files_in("encoded");
-    ASSERT_EQ(encoded.size(), 4u);
-    EXPECT_EQ(encoded[3].filename(), "small.uue");
+    ASSERT_EQ(encoded.size(), kBig + 1u);
+    EXPECT_EQ(encoded[kBig].filename(), "small.uue");
 
     // Every output is whole: each decodes to its original.
     std::vector<std::string> decode_args = { settings_word() };
     for (const auto& file : encoded)
         decode_args.push_back(file.string());
     ASSERT_EQ(velmora(decode_args, 120000), 0);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kBig; ++i)
         EXPECT_TRUE(read_file(dir("decoded") / ("big" + std::to_string(i) + ".bin")) == big[static_cast<std::size_t>(i)]) << "big" << i;
     EXPECT_TRUE(read_file(dir("decoded") / "small.bin") == small) << "small.bin differs";
 }
