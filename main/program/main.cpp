@@ -3,10 +3,7 @@
 #include "usage.h"
 #include "velmora_form.h"
 
-#include <apps/clipbrd.h>
-#include <apps/notepad.h>
-#include <apps/winfile.h>
-#include <apps/winhelp.h>
+#include <apps/stand_ins.h>
 #include <daemon/vmesock.h>
 #include <remove/uninstaller.h>
 #include <scanlink/scwlink.h>
@@ -29,9 +26,6 @@ int main(int argc, char** argv)
     sorter::register_tandrel_module();
     scanlink::register_scwlink_module();
     desktop::register_module("VMREMOVE", &vmremove::VmRemoveWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
-    apps::notepad::register_module();
-    apps::clipbrd::register_module();
-    apps::winfile::register_module();
-    apps::winhelp::register_module();
+    apps::register_stand_ins({ apps::StandIn::Notepad, apps::StandIn::Clipbrd, apps::StandIn::WinFile, apps::StandIn::WinHelp });
     return desktop::desktop_main(argc, argv, "VELMORA");
 }

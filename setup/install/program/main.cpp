@@ -3,8 +3,7 @@
 // the suite.
 #include <install/installer.h>
 
-#include <apps/notepad.h>
-#include <apps/progman.h>
+#include <apps/stand_ins.h>
 #include <desktop/host.h>
 
 #include <cstdio>
@@ -19,8 +18,7 @@ int main(int argc, char** argv)
         return 0;
     }
     desktop::register_module("INSTALL", &install::InstallWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
-    apps::notepad::register_module();
-    // Program Manager, the shell WIN.INI [windows] run= may start with the desktop.
-    apps::progman::register_module();
+    // Notepad, and Program Manager, the shell WIN.INI [windows] run= may start with the desktop.
+    apps::register_stand_ins({ apps::StandIn::Notepad, apps::StandIn::Progman });
     return desktop::desktop_main(argc, argv, "INSTALL");
 }

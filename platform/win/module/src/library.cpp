@@ -86,33 +86,19 @@ void* already_loaded(const std::string& module)
     return search.found.empty() ? nullptr : ::dlopen(search.found.c_str(), RTLD_NOW | RTLD_NOLOAD);
 }
 
-// A program run from the build tree finds the libraries built beside it,
-// each in the folder of its own target.
+// A program run from the build tree finds the libraries the build put in
+// its one library directory.
 std::optional<fs::path> find_in_build_tree(const std::string& module)
 {
-#ifdef VELMORA_BUILD_TREE
-    const fs::path tree = VELMORA_BUILD_TREE;
-    const auto exe = executable_directory();
-    const auto relative = exe.lexically_relative(tree);
-    if (exe.empty() || relative.empty() || *relative.begin() == "..")
+#if defined(VELMORA_BUILD_TREE) && defined(VELMORA_LIBRARY_DIR)
+    const auto relative = executable_directory().lexically_relative(VELMORA_BUILD_TREE);
+    if (relative.empty() || *relative.begin() == "..")
         return std::nullopt;
-    std::error_code error;
-    constexpr int kDepth = 5;
-    for (auto it = fs::recursive_directory_iterator(tree, fs::directory_options::skip_permission_denied, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const auto name = it->path().filename().string();
-        if (it->is_directory(error)) {
-            if (it.depth() >= kDepth || name == "CMakeFiles" || name == "Testing" || name.starts_with("."))
-                it.disable_recursion_pending();
-            continue;
-        }
-        if (is_library_file(name, module))
-            return it->path();
-    }
+    return find_library_file(VELMORA_LIBRARY_DIR, module);
 #else
     (void)module;
-#endif
     return std::nullopt;
+#endif
 }
 
 HINSTANCE record(void* dl, const std::string& module)
@@ -137,6 +123,20 @@ std::string library_module_name(const std::string& reference)
 }
 
 } // namespace
+
+std::vector<std::string> library_file_candidates(const std::string& built)
+{
+    std::vector<std::string> paths;
+    // A relative name would be looked up in whatever the current directory is.
+    if (fs::path(built).is_absolute())
+        paths.push_back(built);
+    const auto file = fs::path(built).filename();
+    if (const auto exe = executable_directory(); !exe.empty() && !file.empty()) {
+        paths.push_back((exe / file).string());
+        paths.push_back((exe / "lib" / file).string());
+    }
+    return paths;
+}
 
 void set_library_path(std::vector<std::string> directories)
 {

@@ -6,6 +6,8 @@
 
 #include <desktop/desktop.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 namespace win {
@@ -143,6 +145,11 @@ UINT start_module(const std::string& name, const std::string& command_tail, int 
     auto* desk = desktop::Desktop::current();
     if (!desk)
         return EXEC_OUT_OF_MEMORY;
+    const auto entry_point = detail::module_entry_point(module);
+    if (!entry_point.main) {
+        std::fprintf(stderr, "%s: cannot start %s: %s\n", program_invocation_short_name, module.c_str(), entry_point.why.c_str());
+        return entry_point.error;
+    }
     auto& table = desk->service<detail::InstanceTable>();
     if (table.module_handle(module) == 0)
         return EXEC_OUT_OF_MEMORY;
@@ -156,7 +163,7 @@ UINT start_module(const std::string& name, const std::string& command_tail, int 
     const HINSTANCE instance = table.add(std::move(record));
     if (instance == 0)
         return EXEC_OUT_OF_MEMORY;
-    const WINMAINPROC main = entry->entry;
+    const WINMAINPROC main = entry_point.main;
     const HTASK task = desk->start_task(module, split_command_line(command_tail),
         [main, instance, previous, command_tail, show, context](desktop::Task& self) {
             detail::apply_context(self, context);

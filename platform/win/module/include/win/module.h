@@ -94,6 +94,11 @@ void FreeLibrary(HINSTANCE hLibModule);
 //     };
 //
 // Each named function is itself exported with C linkage under that name.
+//
+// A library that holds a module's program (register_module_library) names
+// its WinMain once:
+//
+//     VELMORA_PROGRAM_ENTRY = &NotepadWinMain;
 struct VelmoraExport {
     WORD ordinal;
     const char* name;
@@ -102,6 +107,10 @@ struct VelmoraExport {
 #define VELMORA_EXPORT_TABLE_SYMBOL "velmora_exports"
 #define VELMORA_EXPORT_TABLE \
     extern "C" __attribute__((visibility("default"))) const VelmoraExport velmora_exports[]
+
+#define VELMORA_PROGRAM_ENTRY_SYMBOL "velmora_program_entry"
+#define VELMORA_PROGRAM_ENTRY \
+    extern "C" __attribute__((visibility("default"))) const WINMAINPROC velmora_program_entry
 
 // ---------------------------------------------------------------------------
 // The suite's side of it.
@@ -119,6 +128,16 @@ enum class ModuleHome {
 // desktop starts; names are kept in upper case. Registering a name again
 // replaces its entry.
 void register_module(const std::string& name, WINMAINPROC entry, ModuleHome home = ModuleHome::Suite);
+// Makes a module known whose WinMain lies in a shared library of its own,
+// loaded when the module's first task starts, so that a process that never
+// starts it never loads it. The library is the file `library` names (where
+// the build put it), else a file of its name beside the running executable
+// or in its lib folder; never one a directory in the environment names. It
+// stays loaded to the process's end and offers its WinMain as
+// VELMORA_PROGRAM_ENTRY. A start whose library cannot be loaded fails with
+// EXEC_FILE_NOT_FOUND (no file) or EXEC_BAD_FORMAT (no entry, or a file the
+// loader refuses), the reason on standard error.
+void register_module_library(const std::string& name, const std::string& library, ModuleHome home = ModuleHome::Suite);
 bool is_registered_module(const std::string& name);
 // Whether a DOS path names the executable of a registered module where it
 // lives ("C:\\VELMORA\\TANDREL.EXE", any case): such a program exists
@@ -196,9 +215,14 @@ UINT exec_error_from_errno(int error);
 // Directories searched for libraries, in order: those set here, else those
 // of the VELMORA_LIBDIR variable (separated by ':'), then the running
 // executable's lib folder and its own directory. A program that runs from
-// the build tree also finds the libraries built anywhere in that tree.
+// the build tree also finds the libraries in the build's library directory.
 // A library is "lib<name>.so" or "<name>.so", the name in any case.
 void set_library_path(std::vector<std::string> directories);
 std::vector<std::string> library_path();
+
+// The places a library the build put at `built` is looked for, in order:
+// that path (when absolute), then its file name beside the running
+// executable and in the executable's lib folder.
+std::vector<std::string> library_file_candidates(const std::string& built);
 
 } // namespace win

@@ -1,8 +1,8 @@
 // Loads the X11 driver's library on demand.
 #include <win/x11.h>
+#include <win/module.h>
 #include <win/x11_loader.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace x11 {
 
@@ -25,20 +24,13 @@ constexpr const char* kDriverFile = "libwin_x11.so";
 // The places the driver's library is looked for, in order: where the build
 // put it, then beside the program and in its lib/ folder. Never a name from
 // the environment: what a program loads is not the caller's to choose.
-std::vector<fs::path> driver_candidates()
+std::vector<std::string> driver_candidates()
 {
-    std::vector<fs::path> paths;
 #ifdef VELMORA_X11_DRIVER
-    paths.emplace_back(VELMORA_X11_DRIVER);
+    return win::library_file_candidates(VELMORA_X11_DRIVER);
+#else
+    return win::library_file_candidates(kDriverFile);
 #endif
-    char buffer[PATH_MAX];
-    const auto length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length > 0) {
-        const fs::path directory = fs::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path();
-        paths.push_back(directory / kDriverFile);
-        paths.push_back(directory / "lib" / kDriverFile);
-    }
-    return paths;
 }
 
 void tell(std::string* why, std::string text)
@@ -72,12 +64,12 @@ bool load_display_driver(std::string* why)
         void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!library) {
             const char* reason = ::dlerror();
-            tell(why, std::string("cannot load the display driver: ") + (reason ? reason : path.string()));
+            tell(why, std::string("cannot load the display driver: ") + (reason ? reason : path));
             return false;
         }
         const auto install = reinterpret_cast<InstallDriverEntry>(::dlsym(library, kInstallDriverEntry));
         if (!install) {
-            tell(why, "the display driver " + path.string() + " has no " + kInstallDriverEntry);
+            tell(why, "the display driver " + path + " has no " + kInstallDriverEntry);
             return false;
         }
         return install(why);

@@ -1,0 +1,5 @@
+// The entry a desktop finds when it loads this library to start CLIPBRD.
+#include <apps/clipbrd.h>
+#include <win/module.h>
+
+VELMORA_PROGRAM_ENTRY = &apps::clipbrd::ClipbrdWinMain;

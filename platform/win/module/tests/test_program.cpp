@@ -1,0 +1,17 @@
+// A library that holds a module's program: its WinMain writes "started" to
+// the file its command line names.
+#include <win/module.h>
+
+#include <fstream>
+
+namespace {
+
+int TestProgramWinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
+{
+    std::ofstream(command_line) << "started\n";
+    return 0;
+}
+
+} // namespace
+
+VELMORA_PROGRAM_ENTRY = &TestProgramWinMain;
