@@ -9,6 +9,11 @@ endif()
 # -O2 and above (a known false positive of its -Wrestrict).
 target_compile_options(velmora_warnings INTERFACE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
 
+# Inline functions bind inside the object that holds them: fewer exported
+# symbols and relocations for the dynamic loader at every start. Their
+# static variables stay one per process (the compiler keeps them unique).
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
+
 option(VELMORA_FUZZ "Build the libFuzzer targets (clang)" OFF)
 if(VELMORA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
