@@ -3,7 +3,7 @@
 #include "usage.h"
 #include "velmora_form.h"
 
-#include <apps/stand_ins.h>
+#include <apps/stand_in_modules.h>
 #include <daemon/vmesock.h>
 #include <remove/uninstaller.h>
 #include <scanlink/scwlink.h>
@@ -26,6 +26,6 @@ int main(int argc, char** argv)
     sorter::register_tandrel_module();
     scanlink::register_scwlink_module();
     desktop::register_module("VMREMOVE", &vmremove::VmRemoveWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
-    apps::register_stand_ins({ apps::StandIn::Notepad, apps::StandIn::Clipbrd, apps::StandIn::WinFile, apps::StandIn::WinHelp });
+    apps::register_stand_in_modules({ apps::StandIn::Notepad, apps::StandIn::Clipbrd, apps::StandIn::WinFile, apps::StandIn::WinHelp });
     return desktop::desktop_main(argc, argv, "VELMORA");
 }

@@ -3,7 +3,7 @@
 // the suite.
 #include <install/installer.h>
 
-#include <apps/stand_ins.h>
+#include <apps/stand_in_modules.h>
 #include <desktop/host.h>
 
 #include <cstdio>
@@ -19,6 +19,6 @@ int main(int argc, char** argv)
     }
     desktop::register_module("INSTALL", &install::InstallWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
     // Notepad, and Program Manager, the shell WIN.INI [windows] run= may start with the desktop.
-    apps::register_stand_ins({ apps::StandIn::Notepad, apps::StandIn::Progman });
+    apps::register_stand_in_modules({ apps::StandIn::Notepad, apps::StandIn::Progman });
     return desktop::desktop_main(argc, argv, "INSTALL");
 }

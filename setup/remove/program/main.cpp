@@ -2,7 +2,7 @@
 // of the suite.
 #include <remove/uninstaller.h>
 
-#include <apps/stand_ins.h>
+#include <apps/stand_in_modules.h>
 #include <desktop/host.h>
 
 #include <cstdio>
@@ -20,6 +20,6 @@ int main(int argc, char** argv)
         return 0;
     }
     desktop::register_module("VMREMOVE", &vmremove::VmRemoveWinMain, win::ModuleHome::Suite, desktop::StartReply::WhenEnded);
-    apps::register_stand_ins({ apps::StandIn::Notepad });
+    apps::register_stand_in_modules({ apps::StandIn::Notepad });
     return desktop::desktop_main(argc, argv, "VMREMOVE");
 }

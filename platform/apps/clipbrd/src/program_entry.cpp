@@ -2,4 +2,4 @@
 #include <apps/clipbrd.h>
 #include <win/module.h>
 
-VELMORA_PROGRAM_ENTRY = &apps::clipbrd::ClipbrdWinMain;
+VELMORA_PROGRAM_ENTRY(CLIPBRD) = &apps::clipbrd::ClipbrdWinMain;

@@ -2,4 +2,4 @@
 #include <apps/notepad.h>
 #include <win/module.h>
 
-VELMORA_PROGRAM_ENTRY = &apps::notepad::NotepadWinMain;
+VELMORA_PROGRAM_ENTRY(NOTEPAD) = &apps::notepad::NotepadWinMain;

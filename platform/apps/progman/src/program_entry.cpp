@@ -2,4 +2,4 @@
 #include <apps/progman.h>
 #include <win/module.h>
 
-VELMORA_PROGRAM_ENTRY = &apps::progman::ProgmanWinMain;
+VELMORA_PROGRAM_ENTRY(PROGMAN) = &apps::progman::ProgmanWinMain;

@@ -2,4 +2,4 @@
 #include <apps/winfile.h>
 #include <win/module.h>
 
-VELMORA_PROGRAM_ENTRY = &apps::winfile::WinFileWinMain;
+VELMORA_PROGRAM_ENTRY(WINFILE) = &apps::winfile::WinFileWinMain;

@@ -2,4 +2,4 @@
 #include <apps/winhelp.h>
 #include <win/module.h>
 
-VELMORA_PROGRAM_ENTRY = &apps::winhelp::WinHelpWinMain;
+VELMORA_PROGRAM_ENTRY(WINHELP) = &apps::winhelp::WinHelpWinMain;

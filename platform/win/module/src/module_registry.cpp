@@ -62,7 +62,7 @@ EntryPoint module_entry_point(const std::string& name)
     if (entry->entry)
         return { entry->entry, 0, {} };
     // Loaded without the lock: the library's initialisers may register modules.
-    auto loaded = load_program_entry(entry->library);
+    auto loaded = load_program_entry(entry->library, text::to_upper(name));
     if (!loaded.main)
         return loaded;
     auto& r = registry();

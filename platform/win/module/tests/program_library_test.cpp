@@ -32,7 +32,7 @@ TEST_F(ProgramLibraries, TheLibraryIsLoadedWhenTheModuleFirstStarts)
     }
 }
 
-enum class Library { Missing, OnlyWhereTheEnvironmentPoints, NotALibrary, WithoutProgramEntry };
+enum class Library { Missing, OnlyWhereTheEnvironmentPoints, NotALibrary, OfAnotherProgram };
 
 struct FailedStart {
     const char* name;
@@ -55,8 +55,8 @@ protected:
         case Library::NotALibrary:
             std::ofstream(m_dir.path() / "libbroken.so") << "not a library";
             return (m_dir.path() / "libbroken.so").string();
-        case Library::WithoutProgramEntry:
-            return TEST_LIBRARY_DIR "/libVMTESTLB.so";
+        case Library::OfAnotherProgram:
+            return TEST_PROGRAM_LIBRARY;
         }
         return {};
     }
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, ProgramLibraryFailures,
         FailedStart { "NeverFromTheEnvironment", Library::OnlyWhereTheEnvironmentPoints, EXEC_FILE_NOT_FOUND,
             "libelsewhere.so was not found" },
         FailedStart { "NotALibrary", Library::NotALibrary, EXEC_BAD_FORMAT, "cannot load " },
-        FailedStart { "NoProgramEntry", Library::WithoutProgramEntry, EXEC_BAD_FORMAT, "holds no velmora_program_entry" }),
+        FailedStart { "OfAnotherProgram", Library::OfAnotherProgram, EXEC_BAD_FORMAT, "holds no velmora_program_entry_BADPROG" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

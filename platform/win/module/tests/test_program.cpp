@@ -1,5 +1,5 @@
-// A library that holds a module's program: its WinMain writes "started" to
-// the file its command line names.
+// A library that holds the program of the module LATEPROG: its WinMain
+// writes "started" to the file its command line names.
 #include <win/module.h>
 
 #include <fstream>
@@ -14,4 +14,4 @@ int TestProgramWinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
 
 } // namespace
 
-VELMORA_PROGRAM_ENTRY = &TestProgramWinMain;
+VELMORA_PROGRAM_ENTRY(LATEPROG) = &TestProgramWinMain;

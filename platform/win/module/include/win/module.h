@@ -96,9 +96,9 @@ void FreeLibrary(HINSTANCE hLibModule);
 // Each named function is itself exported with C linkage under that name.
 //
 // A library that holds a module's program (register_module_library) names
-// its WinMain once:
+// its WinMain under the module's name:
 //
-//     VELMORA_PROGRAM_ENTRY = &NotepadWinMain;
+//     VELMORA_PROGRAM_ENTRY(NOTEPAD) = &NotepadWinMain;
 struct VelmoraExport {
     WORD ordinal;
     const char* name;
@@ -108,9 +108,9 @@ struct VelmoraExport {
 #define VELMORA_EXPORT_TABLE \
     extern "C" __attribute__((visibility("default"))) const VelmoraExport velmora_exports[]
 
-#define VELMORA_PROGRAM_ENTRY_SYMBOL "velmora_program_entry"
-#define VELMORA_PROGRAM_ENTRY \
-    extern "C" __attribute__((visibility("default"))) const WINMAINPROC velmora_program_entry
+#define VELMORA_PROGRAM_ENTRY_PREFIX "velmora_program_entry_"
+#define VELMORA_PROGRAM_ENTRY(module) \
+    extern "C" __attribute__((visibility("default"))) const WINMAINPROC velmora_program_entry_##module
 
 // ---------------------------------------------------------------------------
 // The suite's side of it.
@@ -133,8 +133,8 @@ void register_module(const std::string& name, WINMAINPROC entry, ModuleHome home
 // starts it never loads it. The library is the file `library` names (where
 // the build put it), else a file of its name beside the running executable
 // or in its lib folder; never one a directory in the environment names. It
-// stays loaded to the process's end and offers its WinMain as
-// VELMORA_PROGRAM_ENTRY. A start whose library cannot be loaded fails with
+// stays loaded to the process's end and offers the module's WinMain as
+// VELMORA_PROGRAM_ENTRY(NAME). A start whose library cannot be loaded fails with
 // EXEC_FILE_NOT_FOUND (no file) or EXEC_BAD_FORMAT (no entry, or a file the
 // loader refuses), the reason on standard error.
 void register_module_library(const std::string& name, const std::string& library, ModuleHome home = ModuleHome::Suite);

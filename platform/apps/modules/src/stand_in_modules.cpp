@@ -1,5 +1,5 @@
 // Each stand-in program's module name and the library the build made for it.
-#include <apps/stand_ins.h>
+#include <apps/stand_in_modules.h>
 
 #include <apps/clipbrd.h>
 #include <apps/notepad.h>
@@ -36,7 +36,7 @@ StandInLibrary library_of(StandIn program)
 
 } // namespace
 
-void register_stand_ins(std::initializer_list<StandIn> programs)
+void register_stand_in_modules(std::initializer_list<StandIn> programs)
 {
     for (const StandIn program : programs)
         if (const auto found = library_of(program); found.module)

@@ -18,6 +18,6 @@ enum class StandIn {
 // Makes each program named a module of this process (its executable in
 // the Windows directory), its library the one the build made. Call from
 // main() before the desktop starts.
-void register_stand_ins(std::initializer_list<StandIn> programs);
+void register_stand_in_modules(std::initializer_list<StandIn> programs);
 
 } // namespace apps
