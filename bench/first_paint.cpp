@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
         return 1;
-    Child xvfb({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, environment_with({}), pipe_fds[1]);
+    Child xvfb({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" }, environment_with({}), pipe_fds[1]);
     ::close(pipe_fds[1]);
     std::string number;
     char c;

@@ -32,8 +32,9 @@ for png in "$work"/*.png; do
   esac
 done
 
-# The main window on a display of its own: Xvfb takes a number nobody uses.
-Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# The main window on a display of its own: Xvfb takes a number nobody uses,
+# and never resets (a reset closes a connection that arrives meanwhile).
+Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=:$(head -1 "$work/display")

@@ -47,6 +47,13 @@ protected:
         return test_support::read_file(m_dir.path() / "out.txt");
     }
 
+    // The display's clipboard comes to give the text to xclip with these
+    // arguments: the desktop claims it on its next turn with the display.
+    bool pasted(const std::vector<std::string>& argv, const std::string& text)
+    {
+        return wait_for([&] { return run_pumping(argv) == std::optional<std::string>(text); }, 10s);
+    }
+
     static std::optional<std::string> read_cf_text()
     {
         if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(0))
@@ -112,8 +119,8 @@ TEST_F(DisplayClipboard, TextCopiedByAnotherProgramIsTheClipboardsText)
 TEST_F(DisplayClipboard, TextTheSuiteCopiesIsPastedByAnotherProgram)
 {
     ASSERT_TRUE(copy(m_window, "begin 644 out.bin\ncaf\xE9\nend\n"));
-    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), std::optional<std::string>("begin 644 out.bin\ncaf\xC3\xA9\nend\n"));
-    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard", "-t", "STRING" }), std::optional<std::string>("begin 644 out.bin\ncaf\xE9\nend\n"));
+    EXPECT_TRUE(pasted({ "xclip", "-o", "-selection", "clipboard" }, "begin 644 out.bin\ncaf\xC3\xA9\nend\n"));
+    EXPECT_TRUE(pasted({ "xclip", "-o", "-selection", "clipboard", "-t", "STRING" }, "begin 644 out.bin\ncaf\xE9\nend\n"));
     // Once another program copies, reading takes its text; the suite copying again takes the clipboard back.
     m_xclip = std::make_unique<test_support::Process>(std::vector<std::string> { "xclip", "-quiet", "-selection", "clipboard", "-i" },
         [&] {
@@ -126,7 +133,7 @@ TEST_F(DisplayClipboard, TextTheSuiteCopiesIsPastedByAnotherProgram)
     EXPECT_TRUE(wait_for([&] { return read_cf_text() == std::optional<std::string>("other"); }, 10s));
     m_xclip.reset();
     ASSERT_TRUE(copy(m_window, "again"));
-    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), std::optional<std::string>("again"));
+    EXPECT_TRUE(pasted({ "xclip", "-o", "-selection", "clipboard" }, "again"));
 }
 
 } // namespace

@@ -17,23 +17,14 @@ class DisplayDesktopFixture : public XvfbFixture {
 protected:
     void open_desktop(const std::vector<std::string>& tools, const char* window_class, WNDPROC proc)
     {
+        start_display(tools);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ::setenv("DISPLAY", m_display.c_str(), 1);
+        m_desk = std::make_unique<desktop::Desktop>();
+        m_host = std::make_unique<desktop::AdoptedTask>(*m_desk, "DISPLAYTEST");
         std::string why;
-        // A server that answered its first query but cannot be opened a
-        // moment later (seen on a crowded machine) is started again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            start_display(tools);
-            if (IsSkipped() || HasFatalFailure())
-                return;
-            ::setenv("DISPLAY", m_display.c_str(), 1);
-            m_desk = std::make_unique<desktop::Desktop>();
-            m_host = std::make_unique<desktop::AdoptedTask>(*m_desk, "DISPLAYTEST");
-            if (x11::install_display_driver(&why))
-                break;
-            m_host.reset();
-            m_desk.reset();
-            stop_display();
-        }
-        ASSERT_TRUE(m_desk) << why;
+        ASSERT_TRUE(x11::install_display_driver(&why)) << why;
         WNDCLASS wc;
         wc.lpfnWndProc = proc;
         wc.lpszClassName = window_class;

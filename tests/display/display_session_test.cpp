@@ -56,6 +56,10 @@ protected:
     {
         m_velmora.reset();
         stop_display();
+        // What velmora and the server said, to tell why a test failed.
+        if (HasFailure())
+            for (const char* name : { "velmora.out", "velmora.err", "xvfb.log" })
+                std::printf("---- %s:\n%s\n", name, test_support::read_file(m_dir.path() / name).c_str());
     }
 
     void start_velmora(const std::string& ini = "[Velmora]\n")

@@ -3,9 +3,9 @@
 // ending as WM_DROPFILES with the files' DOS names on a window that accepts
 // files, and refused by one that does not.
 #include "display_desktop.h"
+#include "x_windows.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <atomic>
 #include <thread>
@@ -52,25 +52,14 @@ DragResult drag_files(const std::string& display_name, const std::string& title,
                drop = atom("XdndDrop"), finished = atom("XdndFinished"), selection = atom("XdndSelection"), uri = atom("text/uri-list"),
                copy = atom("XdndActionCopy");
     // The target: the top-level window with the title, and where it is.
-    Window target = 0;
+    const Window target = top_level_named(d, title);
     int tx = 0, ty = 0;
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && !target; ++i) {
-        char* name = nullptr;
-        if (XFetchName(d, children[i], &name) && name && title == name) {
-            target = children[i];
-            XWindowAttributes a;
-            XGetWindowAttributes(d, target, &a);
-            tx = a.x;
-            ty = a.y;
-        }
-        if (name)
-            XFree(name);
+    if (target) {
+        XWindowAttributes a;
+        XGetWindowAttributes(d, target, &a);
+        tx = a.x;
+        ty = a.y;
     }
-    if (children)
-        XFree(children);
     Atom type;
     int format;
     unsigned long n = 0, after = 0;
@@ -171,7 +160,8 @@ protected:
         m_window = CreateWindow("DropTestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, 0, 0, 0, nullptr);
         DragAcceptFiles(m_window, accept ? TRUE_ : FALSE_);
         // Its X window is made when the desktop next waits.
-        pump_until(m_window, [&] { return x_tool({ "xwininfo", "-name", title }).out.find("IsViewable") != std::string::npos; }, 10s);
+        ASSERT_TRUE(pump_until(m_window, [&] { return x_tool({ "xwininfo", "-name", title }).out.find("IsViewable") != std::string::npos; }, 10s))
+            << "no X window \"" << title << "\"";
     }
 
     HWND m_window { 0 };

@@ -6,6 +6,7 @@
 // window moved by its caption, maximised, minimised to an icon and restored,
 // moved and sized with the keys.
 #include "display_desktop.h"
+#include "x_windows.h"
 
 #include <win/gdi.h>
 
@@ -17,11 +18,18 @@ namespace {
 using namespace display_test;
 
 std::vector<WPARAM> g_commands;
+// The test's note through the display came back: a close request, which the
+// frame takes for the note and does not close on.
+bool g_note_back = false;
 
 LRESULT frame_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND)
         g_commands.push_back(wParam);
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+        g_note_back = true;
+        return 0;
+    }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -54,9 +62,27 @@ protected:
         SetActiveWindow(m_frame);
         SetFocus(m_edit);
         ASSERT_TRUE(pump_until(m_frame, [&] { return window_id() != 0; }, 20s)) << "no X window for the frame";
+        m_x = XOpenDisplay(m_display.c_str());
+        ASSERT_TRUE(m_x) << "cannot open " << m_display;
     }
 
-    void TearDown() override { close_desktop(); }
+    void TearDown() override
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+        close_desktop();
+    }
+
+    // Waits until the desktop has handled every event the display sent it
+    // so far: a close request sent to the frame now reaches it after them.
+    void settle()
+    {
+        const Window frame = top_level_named(m_x, "Input Test");
+        ASSERT_NE(frame, 0u) << "no X window for the frame";
+        g_note_back = false;
+        send_close_request(m_x, frame);
+        ASSERT_TRUE(pump_until(m_frame, [] { return g_note_back; }, 20s)) << "the desktop did not handle the display's events";
+    }
 
     unsigned long window_id() const
     {
@@ -77,8 +103,9 @@ protected:
         test_support::Process process(args, options);
         ASSERT_TRUE(pump_until(m_frame, [&] { return !process.running(); }, 30s));
         EXPECT_EQ(process.wait(5s), std::optional<int>(0));
-        // What it sent is handled before the test looks.
-        pump_until(m_frame, [] { return false; }, 300ms);
+        // What it sent is handled before the test looks: xdotool has ended,
+        // so the display has made every event of its input.
+        settle();
     }
 
     // Where an X window of that name is on the screen while it is shown.
@@ -95,18 +122,27 @@ protected:
         return RECT { x, y, x + field("Width:"), y + field("Height:") };
     }
 
-    // Runs a program while the desktop serves the display; its standard output.
-    std::string run_pumping(const std::vector<std::string>& argv)
+    // What another program pastes from the display's clipboard now, while
+    // the desktop serves the display; nullopt when it pastes nothing.
+    std::optional<std::string> paste()
     {
         test_support::RunOptions options;
         options.environment = environment();
         options.stdout_file = m_dir.path() / "out.txt";
         options.time_limit = 20s;
-        test_support::Process process(argv, options);
-        EXPECT_TRUE(pump_until(m_frame, [&] { return !process.running(); }, 20s));
-        EXPECT_EQ(process.wait(5s), std::optional<int>(0));
+        test_support::Process process({ "xclip", "-o", "-selection", "clipboard" }, options);
+        const bool ended = pump_until(m_frame, [&] { return !process.running(); }, 20s);
+        if (!ended || process.wait(5s) != std::optional<int>(0))
+            return std::nullopt;
         std::ifstream in(m_dir.path() / "out.txt");
         return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    // The display's clipboard comes to hold the text: whoever copied it
+    // claims the clipboard on its next turn with the display.
+    bool clipboard_holds(const std::string& text)
+    {
+        return wait_for([&] { return paste() == text; }, 10s);
     }
 
     // Another program holds the display's clipboard with this text.
@@ -118,7 +154,7 @@ protected:
         options.stdin_file = m_dir.path() / "offer.txt";
         options.time_limit = 60s;
         auto xclip = std::make_unique<test_support::Process>(std::vector<std::string> { "xclip", "-quiet", "-selection", "clipboard", "-i" }, options);
-        EXPECT_TRUE(wait_for([&] { return run_pumping({ "xclip", "-o", "-selection", "clipboard" }) == text; }, 10s));
+        EXPECT_TRUE(clipboard_holds(text));
         return xclip;
     }
 
@@ -135,6 +171,7 @@ protected:
         return text;
     }
 
+    Display* m_x { nullptr }; // the test's own connection to the display
     HWND m_frame { 0 };
     HWND m_edit { 0 };
     HWND m_second { 0 };
@@ -215,7 +252,7 @@ TEST_F(DisplayInput, EditsSelectByKeysAndMouseAndCopyAndPasteThroughTheDisplaysC
     xdotool({ "key", "shift+Home" });
     EXPECT_EQ(SendMessage(m_edit, EM_GETSEL, 0, 0), all);
     xdotool({ "key", "ctrl+c" });
-    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), "begin 644 a.bin");
+    EXPECT_TRUE(clipboard_holds("begin 644 a.bin")) << paste().value_or("(nothing)");
 
     // Text another program copied: Ctrl+V and Shift+Insert paste it.
     auto xclip = offer_clipboard("Z:\\IN\\PART1.UUE");
@@ -249,7 +286,7 @@ TEST_F(DisplayInput, EditsSelectByKeysAndMouseAndCopyAndPasteThroughTheDisplaysC
     }
     xdotool({ "key", "ctrl+x" });
     EXPECT_EQ(text_of(m_edit), " 644 a.bin");
-    EXPECT_EQ(run_pumping({ "xclip", "-o", "-selection", "clipboard" }), "begin");
+    EXPECT_TRUE(clipboard_holds("begin")) << paste().value_or("(nothing)");
 }
 
 TEST_F(DisplayInput, AComboBoxsListDropsDownBelowItAndAChoiceClosesIt)

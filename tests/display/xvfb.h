@@ -41,7 +41,10 @@ protected:
         for (const auto& tool : tools)
             if (!test_support::find_program(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it); the display tests are skipped";
-        // Xvfb takes a display number nobody uses and writes it out.
+        // Xvfb takes a display number nobody uses and writes it out. It never
+        // resets: a server that resets when its last client leaves closes a
+        // connection that arrives meanwhile, and each query of the test's
+        // X tools is such a last client.
         std::filesystem::remove(m_dir.path() / "display.txt");
         m_display.clear();
         test_support::RunOptions options;
@@ -49,7 +52,7 @@ protected:
         options.stderr_file = m_dir.path() / "xvfb.log";
         options.time_limit = 600s;
         m_xvfb = std::make_unique<test_support::Process>(
-            std::vector<std::string> { "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" }, options);
+            std::vector<std::string> { "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" }, options);
         std::string number;
         wait_for([&] {
             std::ifstream in(m_dir.path() / "display.txt");
