@@ -27,19 +27,14 @@ namespace {
 
 } // namespace
 
-// A window's bytes held apart from the current window.
-struct InputBlockStore::HeldWindow {
+// The next window, read by the helper thread; while `pending` the helper
+// owns the source and the memory.
+struct InputBlockStore::ReadAhead {
     std::unique_ptr<unsigned char[]> memory;
     std::size_t capacity { 0 };
     std::uint64_t window { 0 };
     std::size_t bytes { 0 };
     bool holds { false }; // memory holds `window` as read
-};
-
-// While `pending`, the helper owns the source and next.memory.
-struct InputBlockStore::ReadAhead {
-    HeldWindow previous;
-    HeldWindow next;
     bool pending { false };
     HandOff reader; // last, so that a read still going ends before the memory goes
 };
@@ -98,7 +93,6 @@ void InputBlockStore::clear()
 {
     finish_read_ahead();
     m_ahead.reset();
-    m_window_held = false;
     m_blocks.clear();
     m_memory.clear();
     m_window_memory.reset();
@@ -120,27 +114,24 @@ void InputBlockStore::clear()
 bool InputBlockStore::load_window(std::uint64_t window)
 {
     std::uint64_t start = window * m_window_bytes;
-    finish_read_ahead();
-    HeldWindow* kept = held_window(window);
-    if (!kept && !m_source->seek(start)) {
+    const bool read_ahead = take_read_ahead(window);
+    if (!read_ahead && !m_source->seek(start)) {
         m_error = InputError::SeekFailed;
         return false;
     }
-    const bool current_held = m_window_held && !m_blocks.empty();
-    const std::uint64_t current = m_current_window;
-    const std::size_t current_bytes = static_cast<std::size_t>(m_held);
-    m_window_held = false;
     m_blocks.clear();
     m_held = 0;
     m_window_start = start;
     m_block = 0;
     m_offset = 0;
-    if (kept) {
-        take_held_window(*kept, current_held, current, current_bytes);
+    if (read_ahead) {
+        // The window's memory goes back to the helper for the next one.
+        std::swap(m_window_memory, m_ahead->memory);
+        std::swap(m_window_capacity, m_ahead->capacity);
+        set_window_blocks(m_ahead->bytes);
     } else if (m_source->reads_stretches()) {
         if (!read_window_stretch(start))
             return false;
-        m_window_held = true;
     } else if (!read_window_blocks()) {
         return false;
     }
@@ -217,59 +208,38 @@ void InputBlockStore::set_window_blocks(std::size_t got)
     m_held = got;
 }
 
-// The read-ahead or the window last left, when it holds `window`.
-InputBlockStore::HeldWindow* InputBlockStore::held_window(std::uint64_t window)
+// Waits for the read ahead, if any; true when it read `window`. A read
+// of another window is dropped, and a read that failed is left to the
+// load of its window, which reads it again and reports what it finds.
+bool InputBlockStore::take_read_ahead(std::uint64_t window)
 {
-    if (!m_ahead)
-        return nullptr;
-    for (HeldWindow* held : { &m_ahead->next, &m_ahead->previous })
-        if (held->holds && held->window == window)
-            return held;
-    return nullptr;
-}
-
-// `kept` becomes the current window; the window left is kept as the
-// previous one, and the memory free of both takes the next read ahead.
-void InputBlockStore::take_held_window(HeldWindow& kept, bool current_held, std::uint64_t current, std::size_t current_bytes)
-{
-    HeldWindow& previous = m_ahead->previous;
-    HeldWindow left { std::move(m_window_memory), m_window_capacity, current, current_bytes, current_held };
-    m_window_memory = std::move(kept.memory);
-    m_window_capacity = kept.capacity;
-    const std::size_t bytes = kept.bytes;
-    if (&kept != &previous)
-        kept = std::move(previous);
-    kept.holds = false;
-    previous = std::move(left);
-    set_window_blocks(bytes);
-    m_window_held = true;
+    finish_read_ahead();
+    return m_ahead && m_ahead->holds && m_ahead->window == window;
 }
 
 // The window after the one just loaded, read by the helper when the input
-// goes on past it and the source may be read there.
+// goes on past it and the source may be read there. A line looked at in a
+// window is kept (LineCursor::keep) before the cursor may leave it, so the
+// memory of the window left may take the next one.
 void InputBlockStore::start_read_ahead(std::uint64_t window)
 {
     if (window >= m_window_count || !m_source->reads_stretches() || !m_source->reads_in_background())
         return;
     if (!m_ahead)
         m_ahead = std::make_unique<ReadAhead>();
-    if (held_window(window))
-        return;
-    HeldWindow& next = m_ahead->next;
+    ReadAhead& ahead = *m_ahead;
     const std::uint64_t start = window * m_window_bytes;
     const std::size_t capacity = window_capacity(start);
-    if (capacity > next.capacity) {
-        next.memory.reset();
-        next.memory = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-        next.capacity = capacity;
+    if (capacity > ahead.capacity) {
+        ahead.memory.reset();
+        ahead.memory = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+        ahead.capacity = capacity;
     }
-    next.window = window;
-    next.holds = false;
-    m_ahead->pending = true;
-    // A read that fails here is left to the load of that window, which
-    // reads it again and reports what it finds.
-    m_ahead->reader.post([&next, &source = *m_source, start, capacity] {
-        next.holds = source.seek(start) && read_stretches(source, next.memory.get(), capacity, next.bytes);
+    ahead.window = window;
+    ahead.holds = false;
+    ahead.pending = true;
+    ahead.reader.post([&ahead, &source = *m_source, start, capacity] {
+        ahead.holds = source.seek(start) && read_stretches(source, ahead.memory.get(), capacity, ahead.bytes);
     });
 }
 
@@ -296,7 +266,6 @@ bool InputBlockStore::locate(std::uint64_t offset_in_window)
 
 void InputBlockStore::poke(unsigned char byte)
 {
-    m_window_held = false; // no longer the window as read
     if (!m_blocks.empty())
         m_blocks[m_block].data[m_offset] = byte;
 }

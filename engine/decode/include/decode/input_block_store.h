@@ -157,9 +157,7 @@ private:
     bool read_window_stretch(std::uint64_t start);
     std::size_t window_capacity(std::uint64_t start) const;
     void set_window_blocks(std::size_t got);
-    struct HeldWindow;
-    HeldWindow* held_window(std::uint64_t window);
-    void take_held_window(HeldWindow& kept, bool current_held, std::uint64_t current, std::size_t current_bytes);
+    bool take_read_ahead(std::uint64_t window);
     void start_read_ahead(std::uint64_t window);
     void finish_read_ahead();
     bool locate(std::uint64_t offset_in_window);
@@ -170,7 +168,6 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_memory; // one per block read singly
     std::unique_ptr<unsigned char[]> m_window_memory;       // a window read as one stretch
     std::size_t m_window_capacity { 0 };
-    bool m_window_held { false }; // m_window_memory holds the current window as read
     std::uint64_t m_held { 0 };
     std::uint64_t m_window_start { 0 };
     std::size_t m_block { 0 };
@@ -189,9 +186,8 @@ private:
     std::function<void(std::uint64_t)> m_window_loaded;
 
     // With a source read in the background: the next window, read ahead by
-    // a helper thread, and the window last left (a move back finds it as it
-    // was). Last, so that a read still going ends before the memory it
-    // fills goes.
+    // a helper thread. Last, so that a read still going ends before the
+    // memory it fills goes.
     struct ReadAhead;
     std::unique_ptr<ReadAhead> m_ahead;
 };
