@@ -24,9 +24,32 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmora_library(NAME [SHARED] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...])
+# velmora_library(NAME [SHARED | PLATFORM] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...])
+# PLATFORM: a layer of the platform. Its code goes into the one shared
+# platform library (velmora_platform_library below), and NAME stands for
+# that library with this layer's headers and dependencies. Layers are
+# declared after the layers they use.
 function(velmora_library name)
-  cmake_parse_arguments(ARG "SHARED" "PUBLIC_INCLUDE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;PLATFORM" "PUBLIC_INCLUDE" "SOURCES;LIBS" ${ARGN})
+  if(ARG_PLATFORM)
+    get_property(layers GLOBAL PROPERTY VELMORA_PLATFORM_LAYERS)
+    set(object_libs)
+    foreach(lib ${ARG_LIBS})
+      if(lib IN_LIST layers)
+        list(APPEND object_libs ${lib}_objects)
+      else()
+        list(APPEND object_libs ${lib})
+      endif()
+    endforeach()
+    add_library(${name}_objects OBJECT ${ARG_SOURCES})
+    target_include_directories(${name}_objects PUBLIC ${ARG_PUBLIC_INCLUDE})
+    target_link_libraries(${name}_objects PUBLIC ${object_libs} PRIVATE velmora_warnings)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ARG_PUBLIC_INCLUDE})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS} velmora_platform)
+    set_property(GLOBAL APPEND PROPERTY VELMORA_PLATFORM_LAYERS ${name})
+    return()
+  endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -36,6 +59,18 @@ function(velmora_library name)
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE velmora_warnings)
+endfunction()
+
+# The platform's layers in one shared library, libvelmora_platform.so:
+# every layer's state once in the process, and one library for the
+# dynamic loader to find, map and relocate at each start instead of one a
+# layer.
+function(velmora_platform_library)
+  get_property(layers GLOBAL PROPERTY VELMORA_PLATFORM_LAYERS)
+  add_library(velmora_platform SHARED)
+  foreach(layer ${layers})
+    target_link_libraries(velmora_platform PRIVATE ${layer}_objects)
+  endforeach()
 endfunction()
 
 # velmora_test(NAME SOURCES ... LIBS ...): one GoogleTest binary linking the shared test fixtures,

@@ -95,11 +95,11 @@ TEST_F(Libraries, FailuresAreBelow32)
 
 TEST_F(Libraries, ALibraryTheProgramLinksIsTheOneAlreadyLoaded)
 {
-    // This test program links the module layer itself.
+    // This test program links the platform library, the module layer in it.
     win::set_library_path({ "/nonexistent" });
-    const HMODULE linked = GetModuleHandle("WIN_MODULE.DLL");
+    const HMODULE linked = GetModuleHandle("VELMORA_PLATFORM.DLL");
     ASSERT_GE(linked, HINSTANCE_ERROR);
-    EXPECT_EQ(LoadLibrary("win_module"), linked);
+    EXPECT_EQ(LoadLibrary("velmora_platform"), linked);
     // Without an export table its symbols are found by their exact names,
     // and they are the very functions this program calls.
     const auto usage = reinterpret_cast<int (*)(HINSTANCE)>(GetProcAddress(linked, "_Z14GetModuleUsaget"));
