@@ -128,6 +128,7 @@ bool InputBlockStore::load_window(std::uint64_t window)
         // The window's memory goes back to the helper for the next one.
         std::swap(m_window_memory, m_ahead->memory);
         std::swap(m_window_capacity, m_ahead->capacity);
+        m_ahead->holds = false;
         set_window_blocks(m_ahead->bytes);
     } else if (m_source->reads_stretches()) {
         if (!read_window_stretch(start))
