@@ -17,6 +17,7 @@
 #include <text/ascii.h>
 #include <win/kernel.h>
 #include <win/module.h>
+#include <win/profile.h>
 
 #include <vmefmext.h>
 #include <vmehook.h>
@@ -24,6 +25,7 @@
 #include <vmhlpkey.h>
 
 #include <cstring>
+#include <optional>
 
 namespace velmora {
 
@@ -301,6 +303,12 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         core.process_command_text(location.command_text);
     core.close_if_nobody_can_use();
 
+    // A run that ends with the batch of its command line is one job: a
+    // settings key written and erased again within it (the report's name)
+    // leaves the file as it found it, without a second synchronised rewrite.
+    std::optional<kernel::SettingsJobScope> job;
+    if (!location.command_text.empty() && core.mirrors().close_when_done)
+        job.emplace();
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);

@@ -1,11 +1,11 @@
 #include "dos_path.h"
 
 #include "ansi_case.h"
+#include "directory_names.h"
 #include "kernel_state.h"
 
 #include <text/ascii.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,22 +65,6 @@ bool entry_exists(const fs::path& dir, const std::string& name)
     return ::lstat((dir / name).c_str(), &st) == 0;
 }
 
-// The entries of `dir` that differ from `name` only in case (or are it).
-std::vector<std::string> case_variants(const fs::path& dir, const std::string& name)
-{
-    std::vector<std::string> found;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return found;
-    while (const dirent* entry = ::readdir(d)) {
-        const std::string_view candidate(entry->d_name);
-        if (candidate != "." && candidate != ".." && detail::ansi_equal(candidate, name))
-            found.emplace_back(candidate);
-    }
-    ::closedir(d);
-    return found;
-}
-
 // The entry of `dir` (`above` in DOS form) that `name` names: the exact
 // spelling when it exists and the user named no other spelling of it; the
 // spelling the user named; else the one entry that differs only in case.
@@ -108,7 +92,7 @@ Result<std::string> on_disk_name(const fs::path& dir, const std::string& above, 
         return DosError::AmbiguousName;
     // No spelling the user named is on disk as such (or none was named):
     // the one entry of that name in any case, if there is only one.
-    const std::vector<std::string> found = case_variants(dir, name);
+    const std::vector<std::string> found = detail::case_variants(dir, name);
     if (found.size() > 1)
         return DosError::AmbiguousName;
     if (found.empty()) {
@@ -116,6 +100,24 @@ Result<std::string> on_disk_name(const fs::path& dir, const std::string& above, 
         return name;
     }
     return found.front();
+}
+
+// No spelling the user named competes with `components` as they are
+// spelled: each name was named in no spelling, or only in this one. Then a
+// path that exists as spelled resolves to itself.
+bool spelling_stands(int drive, const std::vector<std::string>& components, bool by_names)
+{
+    const auto& spellings = named_paths().spellings;
+    if (!by_names || spellings.empty())
+        return true;
+    std::vector<std::string> above;
+    for (const auto& name : components) {
+        if (auto it = spellings.find(named_key(detail::dos_text(drive, above), name)); it != spellings.end())
+            if (it->second.size() != 1 || *it->second.begin() != name)
+                return false;
+        above.push_back(name);
+    }
+    return true;
 }
 
 } // namespace
@@ -207,6 +209,32 @@ Result<ResolvedPath> resolve_dos_path(std::string_view path, bool by_names)
     ResolvedPath resolved;
     resolved.drive = parsed->drive;
     resolved.linux = *drives().root(static_cast<char>('A' + parsed->drive));
+    // Most paths are named as they are on disk: one look at the whole path
+    // (or, for a name not there yet, at the directory above it) stands for
+    // the look at each of its names.
+    if (!parsed->components.empty() && spelling_stands(parsed->drive, parsed->components, by_names)) {
+        fs::path spelled = resolved.linux;
+        for (const auto& name : parsed->components)
+            spelled /= name;
+        struct stat st {};
+        if (::lstat(spelled.c_str(), &st) == 0) {
+            resolved.components = std::move(parsed->components);
+            resolved.linux = std::move(spelled);
+            return resolved;
+        }
+        if (parsed->components.size() == 1 || ::lstat(spelled.parent_path().c_str(), &st) == 0) {
+            std::string last = std::move(parsed->components.back());
+            parsed->components.pop_back();
+            bool last_exists = true;
+            auto found = on_disk_name(spelled.parent_path(), dos_text(resolved.drive, parsed->components), last, last_exists, by_names);
+            if (!found)
+                return found.error();
+            resolved.linux = spelled.parent_path() / *found;
+            resolved.components = std::move(parsed->components);
+            resolved.components.push_back(std::move(*found));
+            return resolved;
+        }
+    }
     bool exists = true;
     for (const auto& name : parsed->components) {
         std::string spelled = name;

@@ -3,6 +3,7 @@
 #include <win/profile.h>
 
 #include "kernel_state.h"
+#include "replaced_versions.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,31 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A descriptor closed on scope exit.
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd { -1 };
-};
+using detail::Fd;
 
 bool read_all(int fd, std::string& out)
 {
@@ -107,23 +84,8 @@ private:
 
 void copy_user_xattrs(int from, int to)
 {
-    const ssize_t size = ::flistxattr(from, nullptr, 0);
-    if (size <= 0)
-        return;
-    std::vector<char> names(static_cast<std::size_t>(size));
-    const ssize_t got = ::flistxattr(from, names.data(), names.size());
-    if (got <= 0)
-        return;
-    for (std::size_t pos = 0; pos < static_cast<std::size_t>(got);) {
-        const std::string name(names.data() + pos);
-        pos += name.size() + 1;
-        if (name.rfind("user.", 0) != 0)
-            continue;
-        char value[256];
-        const ssize_t len = ::fgetxattr(from, name.c_str(), value, sizeof value);
-        if (len >= 0)
-            ::fsetxattr(to, name.c_str(), value, static_cast<std::size_t>(len), 0);
-    }
+    for (const auto& [name, value] : detail::user_attributes(from))
+        ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
 }
 
 bool has_directory_part(std::string_view file) { return file.find_first_of("\\/:") != std::string_view::npos; }
@@ -267,6 +229,12 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
     // empty file where there was none.
     if (updated == text)
         return true;
+    // The text the file had before our last rewrite of it: that version
+    // goes back in place.
+    auto& versions = detail::replaced_versions();
+    if (old.get() >= 0 && versions.restore(file, old.get(), st, updated))
+        return true;
+    detail::remove_stale_versions(file);
 
     std::string temp_name = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     std::vector<char> temp(temp_name.begin(), temp_name.end());
@@ -288,8 +256,11 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
     }
     ok = ok && ::fsync(out.get()) == 0;
     ok = (::close(out.release()) == 0) && ok;
+    if (ok && old.get() >= 0)
+        versions.keep(file, old.get(), text);
     ok = ok && ::rename(temp_path.c_str(), file.c_str()) == 0;
     if (!ok) {
+        versions.drop(file);
         ::unlink(temp_path.c_str());
         return false;
     }

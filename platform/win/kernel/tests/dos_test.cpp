@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -742,3 +746,81 @@ TEST_F(DosLayer, FilesAreKnownByTheirIdentity)
     EXPECT_FALSE(kernel::names_file("C:\\missing.uue", *id));
 }
 
+
+// What was found on disk is looked for again: a change made between two
+// lookups, by this process or by another, is seen by the second, also
+// where the names of a directory that had not changed for a while were
+// kept from the first.
+TEST_F(DosLayer, EveryLookupSeesTheDiskAsItIsNow)
+{
+    const auto in_child = [](const std::function<void()>& act) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            act();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    };
+    // Each case on a drive of its own; `dos` and the DOS paths of `change`
+    // lack the drive letter, the Linux paths are under the drive's root.
+    struct Case {
+        const char* name;
+        std::vector<const char*> files; // on disk before the first lookup
+        const char* dos;
+        const char* before;
+        std::function<void(const fs::path& root, const std::string& drive)> change;
+        const char* after;
+    };
+    const std::vector<Case> cases {
+        { "a file created after its name was looked up", { "out/keep.txt" }, "\\out\\NEW.TXT", "out/NEW.TXT",
+            [](const fs::path& root, const std::string&) { write_file(root / "out/new.txt", "x"); }, "out/new.txt" },
+        { "a file another process created", { "out/keep.txt" }, "\\OUT\\MADE.TXT", "out/MADE.TXT",
+            [&](const fs::path& root, const std::string&) { in_child([&] { write_file(root / "out/Made.txt", "x"); }); },
+            "out/Made.txt" },
+        { "a file the suite created in a new directory", { "keep.txt" }, "\\NEWDIR\\F.TXT", "NEWDIR/F.TXT",
+            [](const fs::path&, const std::string& drive) {
+                ASSERT_EQ(MkDir(drive + "\\newdir"), 0);
+                _lclose(_lcreat((drive + "\\newdir\\f.txt").c_str(), 0));
+            },
+            "newdir/f.txt" },
+        { "a renamed directory", { "Dir/file.txt" }, "\\DIR\\FILE.TXT", "Dir/file.txt",
+            [](const fs::path& root, const std::string&) { fs::rename(root / "Dir", root / "moved"); }, "DIR/FILE.TXT" },
+        { "a directory the suite renamed to another case", { "Low/f.txt" }, "\\low\\F.TXT", "Low/f.txt",
+            [](const fs::path&, const std::string& drive) { ASSERT_TRUE(RenameFile((drive + "\\Low").c_str(), (drive + "\\LOW").c_str())); },
+            "LOW/f.txt" },
+        { "the exact spelling created beside a case variant", { "File.txt" }, "\\file.txt", "File.txt",
+            [](const fs::path& root, const std::string&) { write_file(root / "file.txt", "x"); }, "file.txt" },
+        { "a second spelling makes the name ambiguous", { "a.txt" }, "\\A.TXT", "a.txt",
+            [](const fs::path& root, const std::string&) { write_file(root / "A.txt", "x"); }, "error 32767" },
+        { "a removed file", { "sub/Gone.txt" }, "\\SUB\\GONE.TXT", "sub/Gone.txt",
+            [](const fs::path& root, const std::string&) { fs::remove(root / "sub" / "Gone.txt"); }, "sub/GONE.TXT" },
+        { "a directory a file took the place of", { "was/x.txt" }, "\\WAS\\X.TXT", "was/x.txt",
+            [](const fs::path& root, const std::string&) {
+                fs::remove_all(root / "was");
+                write_file(root / "was", "x");
+            },
+            "was/X.TXT" },
+    };
+    const auto root_of = [&](std::size_t i) { return root() / std::to_string(i); };
+    const auto drive_of = [](std::size_t i) { return std::string(1, static_cast<char>('D' + i)) + ":"; };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        fs::create_directories(root_of(i));
+        for (const char* name : cases[i].files)
+            write_file(root_of(i) / name, "x");
+        kernel::drives().set_drive(static_cast<char>('D' + i), root_of(i));
+    }
+    // Old enough for their names to be kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto relative = [&] {
+            auto path = kernel::dos_to_linux(drive_of(i) + c.dos);
+            return path ? path->lexically_relative(root_of(i)).generic_string() : "error " + std::to_string(static_cast<int>(path.error()));
+        };
+        EXPECT_EQ(relative(), c.before);
+        c.change(root_of(i), drive_of(i));
+        EXPECT_EQ(relative(), c.after);
+    }
+}

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -247,6 +248,27 @@ TEST_F(ProfileFiles, EveryChangeOfAFileIsSeenByTheNextRead)
             },
             "3" },
         { "through the writer", [&] { WritePrivateProfileString("A", "K", "4", "C:\\SEEN.INI"); }, "4" },
+        // Written in place with its modification time put back as it was.
+        { "in place, times put back",
+            [&] {
+                struct stat st {};
+                ::stat(file.c_str(), &st);
+                write_file(file, "[A]\nK=5\n");
+                const timespec times[2] = { st.st_atim, st.st_mtim };
+                ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+            },
+            "5" },
+        { "by another process",
+            [&] {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    kernel::update_profile(file, [](kernel::ProfileText& text) { return text.set("A", "K", "6"); });
+                    ::_exit(0);
+                }
+                int status = 0;
+                ::waitpid(child, &status, 0);
+            },
+            "6" },
         { "removed", [&] { fs::remove(file); }, "gone" },
     };
     write_file(file, "[A]\nK=1\n");
@@ -258,6 +280,109 @@ TEST_F(ProfileFiles, EveryChangeOfAFileIsSeenByTheNextRead)
         change.make();
         EXPECT_EQ(read("A", "K", "gone", "C:\\SEEN.INI"), change.value) << "before: " << before;
     }
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Within a job, a key written and erased again leaves the file as it was:
+// the replaced file itself goes back into place when nothing else changed
+// it; any other change between the two writes gets a new file as always.
+// Nothing is left beside the file once the job ends.
+TEST_F(ProfileFiles, AKeyWrittenAndErasedWithinAJobLeavesTheFileAsItWas)
+{
+    fs::create_directories(root());
+    const fs::path file = root() / "job.ini";
+    const std::string original = "[Velmora]\r\nA=1\r\n";
+    struct Case {
+        const char* name;
+        std::function<void()> between; // after the key is written
+        std::string text;              // after the erase
+        bool same_file;                // the original file back in place
+    };
+    const std::vector<Case> cases {
+        { "nothing else", [] {}, original, true },
+        { "another key written", [] { WritePrivateProfileString("Velmora", "B", "2", "C:\\JOB.INI"); },
+            "[Velmora]\r\nA=1\r\nB=2\r\n", false },
+        { "another process's key",
+            [&] {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    kernel::update_profile(file, [](kernel::ProfileText& text) { return text.set("Other", "C", "3"); });
+                    ::_exit(0);
+                }
+                int status = 0;
+                ::waitpid(child, &status, 0);
+            },
+            "[Velmora]\r\nA=1\r\n\r\n[Other]\r\nC=3\r\n", false },
+        { "permissions changed", [&] { ::chmod(file.c_str(), 0600); }, original, false },
+        { "the replaced file written to in place",
+            [&] {
+                // A writer that had the old file open before the rewrite.
+                for (const auto& name : names_in(root()))
+                    if (name != "job.ini")
+                        write_file(root() / name, "[Velmora]\r\nA=9\r\n");
+            },
+            original, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(file, original);
+        ::chmod(file.c_str(), 0640);
+        // Held open, the original keeps its inode number to itself.
+        const int original_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(original_fd, 0);
+        struct stat before {};
+        ASSERT_EQ(::fstat(original_fd, &before), 0);
+        {
+            kernel::SettingsJobScope job;
+            ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "c:\\out\\vm_e_001.rpt", "C:\\JOB.INI"));
+            EXPECT_EQ(read("Velmora", "EncodeReport", "", "C:\\JOB.INI"), "c:\\out\\vm_e_001.rpt");
+            c.between();
+            ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", nullptr, "C:\\JOB.INI"));
+            EXPECT_EQ(read("Velmora", "EncodeReport", "none", "C:\\JOB.INI"), "none");
+        }
+        EXPECT_EQ(read_file(file), c.text);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
+        ::close(original_fd);
+        EXPECT_GE(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the times of a write now";
+        EXPECT_EQ(names_in(root()), std::vector<std::string> { "job.ini" });
+        fs::remove(file);
+    }
+}
+
+// A kept version whose desktop ended without its clean-up goes with the
+// next rewrite of that file; files of other forms stay.
+TEST_F(ProfileFiles, AKeptVersionNobodyHoldsGoesWithTheNextRewrite)
+{
+    fs::create_directories(root());
+    write_file(root() / "left.ini", "[A]\nx=1\n");
+    write_file(root() / ".left.ini.kept.Ab12Cd", "[A]\n");
+    write_file(root() / ".left.ini.backup", "mine");
+    write_file(root() / ".other.ini.kept.Ab12Cd", "[A]\n");
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", "C:\\LEFT.INI"));
+    EXPECT_EQ(names_in(root()), (std::vector<std::string> { ".left.ini.backup", ".other.ini.kept.Ab12Cd", "left.ini" }));
+}
+
+// An abrupt end takes the kept versions with it.
+TEST_F(ProfileFiles, AnAbruptEndLeavesNoKeptVersion)
+{
+    fs::create_directories(root());
+    write_file(root() / "cut.ini", "[A]\nx=1\n");
+    kernel::SettingsJobScope job;
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", "C:\\CUT.INI"));
+    m_desk.run_abrupt_end_listeners();
+    EXPECT_EQ(names_in(root()), std::vector<std::string> { "cut.ini" });
+    EXPECT_EQ(read_file(root() / "cut.ini"), "[A]\nx=2\n");
 }
 
 } // namespace

@@ -3,12 +3,6 @@
 
 namespace win::detail {
 
-FarPointerTable::FarPointerTable()
-    : m_pointers(kSlots, nullptr)
-    , m_generations(kSlots, 0)
-{
-}
-
 LPARAM FarPointerTable::token_for(const void* pointer)
 {
     if (!pointer)
@@ -17,6 +11,11 @@ LPARAM FarPointerTable::token_for(const void* pointer)
         return it->second;
     const std::size_t slot = m_next;
     m_next = (m_next + 1) % kSlots;
+    // The ring grows as it is first used, and is reused once it is full.
+    if (slot == m_pointers.size()) {
+        m_pointers.push_back(nullptr);
+        m_generations.push_back(0);
+    }
     if (m_pointers[slot])
         m_tokens.erase(m_pointers[slot]);
     // Generations 1..0x7FFF keep tokens positive and never 0.
@@ -35,7 +34,7 @@ void* FarPointerTable::pointer_for(LPARAM token) const
     const auto value = static_cast<std::uint32_t>(token);
     const std::size_t slot = value & 0xFFFF;
     const auto gen = static_cast<std::uint16_t>(value >> 16);
-    if (m_generations[slot] != gen)
+    if (slot >= m_generations.size() || m_generations[slot] != gen)
         return nullptr;
     return const_cast<void*>(m_pointers[slot]);
 }

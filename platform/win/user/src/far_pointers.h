@@ -13,8 +13,6 @@ namespace win::detail {
 
 class FarPointerTable {
 public:
-    FarPointerTable();
-
     LPARAM token_for(const void* pointer);
     void* pointer_for(LPARAM token) const;
 

@@ -7,7 +7,8 @@
 // gives the default. Values are at most 255 characters and always
 // NUL-terminated within the caller's buffer.
 //
-// Nothing is cached: every read reads the file, every write rewrites it at
+// A read takes the text last read of the file while the file is that same
+// version (device, inode, size and times); every write rewrites it at
 // once. A write locks the file's directory, reads the current text, edits
 // it and renames a complete new file into place, so that readers never see
 // half a file and writers in other tasks or processes lose no update.
@@ -60,6 +61,19 @@ ProfileText read_profile(const std::filesystem::path& file);
 // permissions and DOS attributes). False when the file or directory cannot
 // be written or `edit` refused.
 bool update_profile(const std::filesystem::path& file, const std::function<bool(ProfileText&)>& edit);
+
+// While one exists, a rewrite keeps the version of the file it replaced,
+// hidden beside it, until the scope ends: a later rewrite that brings
+// exactly that text back (a key written and erased again within one job)
+// renames it into place, its data on disk already, instead of writing and
+// synchronising a new file. For a run that ends with its job.
+class SettingsJobScope {
+public:
+    SettingsJobScope();
+    ~SettingsJobScope();
+    SettingsJobScope(const SettingsJobScope&) = delete;
+    SettingsJobScope& operator=(const SettingsJobScope&) = delete;
+};
 
 // Leading decimal number of a profile value ("12abc" gives 12, " -5" gives
 // -5); nullopt when the text does not start with one.
