@@ -2,6 +2,7 @@
 #include <text/ascii.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace desktop {
@@ -10,7 +11,10 @@ void set_current_task(Task* task);
 
 namespace {
 Desktop* g_desktop = nullptr; // the one desktop of the process
+std::atomic<std::uint64_t> g_store_serial { 0 };
 }
+
+std::uint64_t next_store_serial() { return ++g_store_serial; }
 
 Desktop::Desktop()
 {
