@@ -1,6 +1,8 @@
 // The private-profile and WIN.INI functions.
 #include <win/profile.h>
 
+#include "shared_profile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -63,7 +65,8 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     const auto path = file ? kernel::profile_file_path(file) : std::nullopt;
     if (!path)
         return section && key ? copy_value(fallback, buffer, size) : copy_list({}, buffer, size);
-    const kernel::ProfileText text = kernel::read_profile(*path);
+    const auto shared = kernel::detail::shared_profile(*path);
+    const kernel::ProfileText& text = *shared;
     if (!section)
         return copy_list(text.sections(), buffer, size);
     if (!key) {
@@ -82,7 +85,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
     const auto path = kernel::profile_file_path(file);
     if (!path)
         return static_cast<UINT>(defaultValue);
-    const auto value = kernel::read_profile(*path).value(section, key);
+    const auto value = kernel::detail::shared_profile(*path)->value(section, key);
     if (!value)
         return static_cast<UINT>(defaultValue);
     const auto number = kernel::profile_number(*value);

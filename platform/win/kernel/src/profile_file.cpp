@@ -4,6 +4,7 @@
 
 #include "kernel_state.h"
 #include "replaced_versions.h"
+#include "shared_profile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <cstdint>
@@ -122,16 +124,16 @@ namespace {
 // change within the same clock tick would leave its times as they were.
 class ProfileCache {
 public:
-    std::optional<ProfileText> find(const fs::path& file, const struct stat& st)
+    std::shared_ptr<const ProfileText> find(const fs::path& file, const struct stat& st)
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_entries.find(file.string());
         if (found == m_entries.end() || !same_version(found->second.st, st))
-            return std::nullopt;
+            return nullptr;
         return found->second.text;
     }
 
-    void keep(const fs::path& file, const struct stat& st, const ProfileText& text)
+    void keep(const fs::path& file, const struct stat& st, std::shared_ptr<const ProfileText> text)
     {
         timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -142,7 +144,7 @@ public:
         }
         if (m_entries.size() >= kMaxEntries)
             m_entries.clear();
-        m_entries[file.string()] = { st, text };
+        m_entries[file.string()] = { st, std::move(text) };
     }
 
 private:
@@ -151,7 +153,7 @@ private:
 
     struct Entry {
         struct stat st;
-        ProfileText text;
+        std::shared_ptr<const ProfileText> text;
     };
 
     static std::int64_t ns(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
@@ -169,24 +171,31 @@ ProfileCache& profile_cache() { return detail::desktop_state<ProfileCache>(); }
 
 } // namespace
 
-ProfileText read_profile(const fs::path& file)
+namespace detail {
+
+std::shared_ptr<const ProfileText> shared_profile(const fs::path& file)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         if (auto kept = profile_cache().find(file, st))
-            return *kept;
+            return kept;
+    static const auto empty = std::make_shared<const ProfileText>();
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return {};
+        return empty;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
+        return empty;
     std::string text;
     if (!read_all(fd.get(), text))
-        return {};
-    ProfileText profile(text);
+        return empty;
+    auto profile = std::make_shared<const ProfileText>(text);
     profile_cache().keep(file, st, profile);
     return profile;
 }
+
+} // namespace detail
+
+ProfileText read_profile(const fs::path& file) { return *detail::shared_profile(file); }
 
 bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)>& edit)
 {
