@@ -753,15 +753,6 @@ TEST_F(DosLayer, FilesAreKnownByTheirIdentity)
 // kept from the first.
 TEST_F(DosLayer, EveryLookupSeesTheDiskAsItIsNow)
 {
-    const auto in_child = [](const std::function<void()>& act) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            act();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-    };
     // Each case on a drive of its own; `dos` and the DOS paths of `change`
     // lack the drive letter, the Linux paths are under the drive's root.
     struct Case {
@@ -776,7 +767,7 @@ TEST_F(DosLayer, EveryLookupSeesTheDiskAsItIsNow)
         { "a file created after its name was looked up", { "out/keep.txt" }, "\\out\\NEW.TXT", "out/NEW.TXT",
             [](const fs::path& root, const std::string&) { write_file(root / "out/new.txt", "x"); }, "out/new.txt" },
         { "a file another process created", { "out/keep.txt" }, "\\OUT\\MADE.TXT", "out/MADE.TXT",
-            [&](const fs::path& root, const std::string&) { in_child([&] { write_file(root / "out/Made.txt", "x"); }); },
+            [&](const fs::path& root, const std::string&) { in_child_process([&] { write_file(root / "out/Made.txt", "x"); }); },
             "out/Made.txt" },
         { "a file the suite created in a new directory", { "keep.txt" }, "\\NEWDIR\\F.TXT", "NEWDIR/F.TXT",
             [](const fs::path&, const std::string& drive) {

@@ -260,13 +260,9 @@ TEST_F(ProfileFiles, EveryChangeOfAFileIsSeenByTheNextRead)
             "5" },
         { "by another process",
             [&] {
-                const pid_t child = ::fork();
-                if (child == 0) {
+                in_child_process([&] {
                     kernel::update_profile(file, [](kernel::ProfileText& text) { return text.set("A", "K", "6"); });
-                    ::_exit(0);
-                }
-                int status = 0;
-                ::waitpid(child, &status, 0);
+                });
             },
             "6" },
         { "removed", [&] { fs::remove(file); }, "gone" },
@@ -313,13 +309,9 @@ TEST_F(ProfileFiles, AKeyWrittenAndErasedWithinAJobLeavesTheFileAsItWas)
             "[Velmora]\r\nA=1\r\nB=2\r\n", false },
         { "another process's key",
             [&] {
-                const pid_t child = ::fork();
-                if (child == 0) {
+                in_child_process([&] {
                     kernel::update_profile(file, [](kernel::ProfileText& text) { return text.set("Other", "C", "3"); });
-                    ::_exit(0);
-                }
-                int status = 0;
-                ::waitpid(child, &status, 0);
+                });
             },
             "[Velmora]\r\nA=1\r\n\r\n[Other]\r\nC=3\r\n", false },
         { "permissions changed", [&] { ::chmod(file.c_str(), 0600); }, original, false },

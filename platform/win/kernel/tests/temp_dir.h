@@ -4,6 +4,11 @@
 #include <test_support/files.h>
 #include <test_support/temp_dir.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace kernel_test {
 
 class TempDir : public test_support::TempDir {
@@ -16,5 +21,18 @@ public:
 
 using test_support::read_file;
 using test_support::write_file;
+
+// Runs `act` in a child process and waits for its end: a change made by
+// another process.
+inline void in_child_process(const std::function<void()>& act)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        act();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
 
 } // namespace kernel_test
