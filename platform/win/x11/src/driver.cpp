@@ -409,6 +409,8 @@ void X11Driver::handle(XEvent& event)
         if (event.xexpose.count == 0) {
             if (const HWND hwnd = hwnd_of(event.xexpose.window))
                 m_windows[hwnd].dirty = true;
+            if (m_drop.xwin && event.xexpose.window == m_drop.xwin)
+                m_drop.exposed = true;
             for (auto& level : m_menu.levels)
                 if (level.xwin == event.xexpose.window)
                     paint_level(level);

@@ -77,6 +77,11 @@ struct DropList {
     gdi::DropListLayout layout;
     int top { 0 };  // the first item shown
     int current { -1 };
+    // What the window shows, and whether the server lost it: a pass puts
+    // the list only when either says so, since every put brings the server's
+    // events, and with them another pass.
+    std::vector<unsigned char> shown;
+    bool exposed { true };
 };
 
 // A menu the task asked for, opened by the next pump.

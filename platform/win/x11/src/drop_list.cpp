@@ -9,6 +9,7 @@
 #include <text/ascii.h>
 
 #include <X11/keysym.h>
+#include <cairo.h>
 
 #include <algorithm>
 
@@ -70,8 +71,17 @@ void X11Driver::sync_drop_list()
     }
     m_drop.origin = origin;
     m_drop.layout = layout;
-    // Drawn on every pass while open: passes come only with events and changes.
-    show_image(m_drop.xwin, gdi::render_drop_list(focus, m_drop.top));
+    // Drawn on every pass while open, and put on the screen when the drawing
+    // changed or the server lost the window's contents.
+    const gdi::Image image = gdi::render_drop_list(focus, m_drop.top);
+    cairo_surface_flush(image.surface());
+    const auto* data = cairo_image_surface_get_data(image.surface());
+    const std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface())) * static_cast<std::size_t>(image.height());
+    if (m_drop.exposed || m_drop.shown.size() != size || !std::equal(data, data + size, m_drop.shown.begin())) {
+        show_image(m_drop.xwin, image);
+        m_drop.shown.assign(data, data + size);
+        m_drop.exposed = false;
+    }
 }
 
 void X11Driver::close_drop_list()
