@@ -1,7 +1,10 @@
 // Throughput of the BOO codec: encoding in 16 KB blocks, decoding line by
-// line as the engine's pass hands lines to it; random bytes (0) and text (1).
+// line as the engine's pass decodes them (a full line of groups through
+// decode_plain_line, any other through decode_line); random bytes (0) and
+// text (1).
 #include "codecs/boo.h"
 
+#include <engine_test/stream_encoding.h>
 #include <engine_test/text_bytes.h>
 #include <engine_test/xorshift.h>
 
@@ -27,13 +30,7 @@ void Encode(benchmark::State& state)
     std::string out;
     for (auto _ : state) {
         Encoder encoder("\n");
-        for (std::size_t at = 0; at < bytes.size(); at += 16384) {
-            out.clear();
-            encoder.encode(std::span(bytes).subspan(at, std::min<std::size_t>(16384, bytes.size() - at)), out);
-            benchmark::DoNotOptimize(out.data());
-        }
-        out.clear();
-        encoder.finish(out);
+        engine_test::encode_in_blocks(encoder, bytes, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
@@ -52,8 +49,11 @@ void Decode(benchmark::State& state)
             const std::size_t end = text.find('\n', at);
             const std::string_view line(text.data() + at, end - at);
             at = end + 1;
-            const auto decoded = decoder.decode_line(line, { out.data() + size, out.size() - size });
-            size += decoded.bytes;
+            // The usual line first, as the pass takes it; any other line whole.
+            if (const auto plain = decoder.decode_plain_line(line, out.data() + size))
+                size += *plain;
+            else
+                size += decoder.decode_line(line, { out.data() + size, out.size() - size }).bytes;
         }
         benchmark::DoNotOptimize(size);
     }

@@ -2,6 +2,7 @@
 // line as the engine's pass hands lines to it; random bytes (0) and text (1).
 #include "codecs/btoa.h"
 
+#include <engine_test/stream_encoding.h>
 #include <engine_test/text_bytes.h>
 #include <engine_test/xorshift.h>
 
@@ -29,13 +30,7 @@ void Encode(benchmark::State& state)
     std::string out;
     for (auto _ : state) {
         Encoder encoder(VersionOf(state.range(0)), "\n");
-        for (std::size_t at = 0; at < bytes.size(); at += 16384) {
-            out.clear();
-            encoder.encode(std::span(bytes).subspan(at, std::min<std::size_t>(16384, bytes.size() - at)), out);
-            benchmark::DoNotOptimize(out.data());
-        }
-        out.clear();
-        encoder.finish(out);
+        engine_test::encode_in_blocks(encoder, bytes, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));

@@ -26,6 +26,20 @@ void encode_in_blocks(Encoder& encoder, std::span<const std::uint8_t> bytes, std
     }
 }
 
+// The same for an encoder that appends its text to a string (encode(bytes,
+// text), finish(text)): `out` is emptied before each block and holds the
+// finish's text at the end.
+template <class Encoder>
+void encode_in_blocks(Encoder& encoder, std::span<const std::uint8_t> bytes, std::string& out, std::size_t block = 16384)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += block) {
+        out.clear();
+        encoder.encode(bytes.subspan(at, std::min(block, bytes.size() - at)), out);
+    }
+    out.clear();
+    encoder.finish(out);
+}
+
 // The whole text of `bytes` fed in random chunks of 1 to `max_chunk`
 // bytes, each encode call given room for 1 to `max_lines` full lines and a
 // random part of one more, and the finish.
