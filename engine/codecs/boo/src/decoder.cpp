@@ -1,26 +1,23 @@
 #include "codecs/boo.h"
+#include "groups.h"
 
 #include <text/ascii.h>
 
 #include <algorithm>
-#include <array>
 
 namespace codecs::boo {
 
 namespace {
 
-constexpr std::uint8_t kOther = 255;
+using detail::kOther;
+using detail::kValues;
 
-constexpr std::array<std::uint8_t, 256> MakeValues()
+// The processor's best way to decode groups, asked once.
+detail::GroupsKind BestKind()
 {
-    std::array<std::uint8_t, 256> values {};
-    values.fill(kOther);
-    for (unsigned v = 0; v < 64; ++v)
-        values['0' + v] = static_cast<std::uint8_t>(v);
-    return values;
+    static const detail::GroupsKind kind = detail::BestGroupsKind();
+    return kind;
 }
-
-constexpr auto kValues = MakeValues();
 
 bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
 
@@ -95,22 +92,13 @@ Decoder::Decoded Decoder::decode_line(std::string_view line, std::span<std::uint
 
 std::optional<std::size_t> Decoder::decode_plain_line(std::string_view line, std::uint8_t* to)
 {
-    const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
-    if (line.empty() || line.size() % 4 != 0)
-        return std::nullopt;
-    unsigned outside = 0;
-    for (std::size_t i = 0; i < line.size(); i += 4, to += 3) {
-        const unsigned a = kValues[chars[i]], b = kValues[chars[i + 1]], c = kValues[chars[i + 2]],
-                       d = kValues[chars[i + 3]];
-        outside |= a | b | c | d;
-        to[0] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
-        to[1] = static_cast<std::uint8_t>((b << 4) | (c >> 2));
-        to[2] = static_cast<std::uint8_t>((c << 6) | d);
+    const std::size_t groups = line.size() / 4;
+    if (groups != 0 && line.size() % 4 == 0
+        && detail::DecodeGroups(BestKind(), reinterpret_cast<const unsigned char*>(line.data()), groups, to)) [[likely]] {
+        ++m_line_number;
+        return std::optional<std::size_t> { std::in_place, groups * 3 };
     }
-    if (outside >= 64)
-        return std::nullopt;
-    ++m_line_number;
-    return line.size() / 4 * 3;
+    return std::nullopt;
 }
 
 LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)
