@@ -8,8 +8,7 @@ HandOff::~HandOff()
 {
     finish();
     if (m_thread.joinable()) {
-        m_state.store(Quit, std::memory_order_release);
-        m_state.notify_all();
+        set_state(Quit);
         m_thread.join();
     }
 }
@@ -17,7 +16,6 @@ HandOff::~HandOff()
 void HandOff::post(std::function<void()> work)
 {
     m_work = std::move(work);
-    m_state.store(Posted, std::memory_order_release);
     if (!m_thread.joinable() && !m_no_thread) {
         try {
             m_thread = std::thread([this] { run(); });
@@ -25,7 +23,7 @@ void HandOff::post(std::function<void()> work)
             m_no_thread = true; // finish() does the work
         }
     }
-    m_state.notify_all();
+    set_state(Posted);
 }
 
 void HandOff::finish()
@@ -33,13 +31,12 @@ void HandOff::finish()
     int state = Posted;
     if (m_state.compare_exchange_strong(state, Taken, std::memory_order_acq_rel)) {
         do_posted();
-        m_state.store(Idle, std::memory_order_release);
-        m_state.notify_all();
+        set_state(Idle);
         return;
     }
     // The helper has begun: it is nearer the end than a fresh start would be.
-    while ((state = m_state.load(std::memory_order_acquire)) == Running)
-        m_state.wait(Running, std::memory_order_acquire);
+    if (state == Running)
+        wait_while(Running);
 }
 
 void HandOff::run()
@@ -51,13 +48,33 @@ void HandOff::run()
         if (state == Posted) {
             if (m_state.compare_exchange_strong(state, Running, std::memory_order_acq_rel)) {
                 do_posted();
-                m_state.store(Idle, std::memory_order_release);
-                m_state.notify_all();
+                set_state(Idle);
             }
             continue;
         }
-        m_state.wait(state, std::memory_order_acquire);
+        wait_while(state);
     }
+}
+
+// A waiter checks the state under the mutex and sleeps releasing it, so a
+// change made before the mutex is taken here is never missed.
+void HandOff::set_state(State state)
+{
+    m_state.store(state, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+    }
+    m_changed.notify_all();
+}
+
+int HandOff::wait_while(int from)
+{
+    int state = m_state.load(std::memory_order_acquire);
+    if (state != from)
+        return state;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return (state = m_state.load(std::memory_order_acquire)) != from; });
+    return state;
 }
 
 void HandOff::do_posted()

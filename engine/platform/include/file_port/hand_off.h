@@ -2,10 +2,15 @@
 // goes on. Whichever comes first does the work: when the caller needs it
 // done and the helper has not begun, the caller does it itself, so a helper
 // that a busy system does not get round to running costs no waiting.
+// Waiting threads sleep at once: a wait that spun through sched_yield would
+// hand its core to other programs on a busy system and get it back only
+// after their time slices.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace vme {
@@ -26,9 +31,14 @@ private:
     enum State : int { Idle, Posted, Running, Taken, Quit };
     void run();
     void do_posted();
+    void set_state(State state);
+    // Returns the state once it is no longer `from`.
+    int wait_while(int from);
 
     std::function<void()> m_work;
     std::atomic<int> m_state { Idle };
+    std::mutex m_mutex; // held only around sleeping on, and waking, m_changed
+    std::condition_variable m_changed;
     std::thread m_thread;
     bool m_no_thread { false };
 };
