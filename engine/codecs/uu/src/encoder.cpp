@@ -66,6 +66,8 @@ Encoder::Encoder(const EncodeOptions& options)
     m_line_end_size = end.size();
     std::memcpy(m_line_end.data(), end.data(), end.size());
     m_wide = detail::BestWideKind();
+    m_wide_lines = m_wide != detail::WideKind::None && m_options.checksum == LineChecksum::Off
+        && m_options.embl == EmblLetters::Off && detail::FitsWideLine(m_bytes_per_line, m_line_end_size);
     m_full_line_size = 1 + m_options.chars_per_line + (m_options.checksum == LineChecksum::On ? 1 : 0)
         + (m_options.embl == EmblLetters::On ? 1 : 0) + LineEndText(m_options.line_end).size();
 }
@@ -160,7 +162,16 @@ EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<ch
         ++progress.lines;
         m_pending_size = 0;
     }
-    // Whole lines straight from the input while more than a line remains.
+    // Whole lines straight from the input while more than a line remains:
+    // a vector step a line where one holds it, else group by group.
+    if (m_wide_lines && left() > line) {
+        const std::size_t lines = std::min((left() - 1) / line, room() / m_full_line_size);
+        progress.written += detail::EncodeWideLines(m_wide, input.data() + progress.consumed, line, lines, left(),
+            output.data() + progress.written, m_written_chars.data(), m_written_chars[line],
+            std::string_view(m_line_end.data(), m_line_end_size));
+        progress.consumed += lines * line;
+        progress.lines += lines;
+    }
     while (left() > line && room() >= m_full_line_size) {
         progress.written += write_line(input.data() + progress.consumed, line, left(), output.data() + progress.written);
         progress.consumed += line;

@@ -62,7 +62,59 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Permute64Groups(
     }
 }
 
+// Output character i of a line step is character i - 1 of the groups: the
+// first character goes before them.
+constexpr std::array<std::uint8_t, 64> kOneOn = [] {
+    std::array<std::uint8_t, 64> places {};
+    for (unsigned i = 1; i < 64; ++i)
+        places[i] = static_cast<std::uint8_t>(i - 1);
+    return places;
+}();
+
+// A line a step, with the constants of Permute64Groups: its groups' characters
+// moved on by one, and the first character and the line end put in from a
+// frame under a mask; the line is stored under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t Permute64Lines(const std::uint8_t* bytes,
+    std::size_t count, std::size_t lines, std::size_t readable, char* out, const char* table, char first,
+    std::string_view line_end)
+{
+    const __m512i characters = _mm512_loadu_si512(table);
+    const __m512i order = _mm512_loadu_si512(kLanePlaces.data());
+    const __m512i fields = _mm512_set1_epi64(0x3036242A1016040Aull);
+    const __m512i one_on = _mm512_loadu_si512(kOneOn.data());
+    const std::size_t chars = count / 3 * 4;
+    const std::size_t line_size = 1 + chars + line_end.size();
+    std::array<char, 64> frame_chars {};
+    frame_chars[0] = first;
+    for (std::size_t i = 0; i < line_end.size(); ++i)
+        frame_chars[1 + chars + i] = line_end[i];
+    const __m512i frame = _mm512_loadu_si512(frame_chars.data());
+    auto first_n = [](std::size_t n) -> __mmask64 { return n == 0 ? 0 : ~0ull >> (64 - n); };
+    const __mmask64 framed = first_n(1) | (first_n(line_size) & ~first_n(1 + chars));
+    const __mmask64 line_mask = first_n(line_size);
+    const __mmask64 in_mask = first_n(count);
+    const __mmask64 all = ~0ull;
+    for (std::size_t line = 0; line < lines; ++line) {
+        const __m512i in = readable >= 64 ? _mm512_loadu_si512(bytes) : _mm512_maskz_loadu_epi8(in_mask, bytes);
+        const __m512i values = _mm512_maskz_multishift_epi64_epi8(all, fields, _mm512_maskz_permutexvar_epi8(all, order, in));
+        const __m512i text = _mm512_maskz_permutexvar_epi8(all, one_on, _mm512_maskz_permutexvar_epi8(all, values, characters));
+        _mm512_mask_storeu_epi8(out, line_mask, _mm512_mask_blend_epi8(framed, text, frame));
+        bytes += count;
+        readable -= count;
+        out += line_size;
+    }
+    return lines * line_size;
+}
+
 }   // namespace
+
+std::size_t EncodeWideLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
+    std::size_t readable, char* out, const char* table, char first, std::string_view line_end)
+{
+    if (kind == WideKind::Permute64)
+        return Permute64Lines(bytes, count, lines, readable, out, table, first, line_end);
+    return 0;
+}
 
 void EncodeWideGroups(
     WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, const char* table)
@@ -76,6 +128,12 @@ void EncodeWideGroups(
 WideKind BestWideKind() { return WideKind::None; }
 
 void EncodeWideGroups(WideKind, const std::uint8_t*, std::size_t, std::size_t, char*, const char*) {}
+
+std::size_t EncodeWideLines(
+    WideKind, const std::uint8_t*, std::size_t, std::size_t, std::size_t, char*, const char*, char, std::string_view)
+{
+    return 0;
+}
 
 #endif
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace codecs::uu::detail {
 
@@ -20,5 +21,21 @@ WideKind BestWideKind();
 // characters. kind is BestWideKind() and not None.
 void EncodeWideGroups(
     WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out, const char* table);
+
+// Whether a whole line fits one step of EncodeWideLines: count bytes (a
+// multiple of 3) as a first character, their characters and a line end of
+// line_end_size characters, 64 at most.
+constexpr bool FitsWideLine(std::size_t count, std::size_t line_end_size)
+{
+    return count % 3 == 0 && 1 + count / 3 * 4 + line_end_size <= 64;
+}
+
+// `lines` lines of count bytes each (FitsWideLine) one after the other at
+// out, each the character first, count / 3 * 4 characters of table and the
+// line end; returns the characters written. Reads nothing beyond the
+// readable bytes from `bytes` on (at least lines * count) and writes
+// nothing outside the lines. kind is BestWideKind() and not None.
+std::size_t EncodeWideLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
+    std::size_t readable, char* out, const char* table, char first, std::string_view line_end);
 
 }   // namespace codecs::uu::detail

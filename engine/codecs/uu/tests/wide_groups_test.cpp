@@ -50,5 +50,34 @@ TEST(WideGroups, WritesWhatTheTableSays)
     }
 }
 
+// Whole lines, each a first character, its groups and a line end, for every
+// line length a step holds, with the input ending right after the last line
+// and the output exactly as long as the lines.
+TEST(WideGroups, WritesWholeLines)
+{
+    if (detail::BestWideKind() == detail::WideKind::None)
+        GTEST_SKIP() << "the processor has no vector steps";
+    const detail::WideKind kind = detail::BestWideKind();
+    const std::string table = "`" + std::string(CodeTable::Uu().characters().substr(1));
+    for (std::string_view line_end : { std::string_view("\r\n"), std::string_view("\n") })
+        for (std::size_t count = 3; detail::FitsWideLine(count, line_end.size()); count += 3)
+            for (std::size_t lines : { 1u, 2u, 5u }) {
+                const std::size_t size = lines * count;
+                const auto sample = testing::SampleBytes(size, static_cast<std::uint32_t>(size));
+                for (std::size_t readable : { size, size + 64 }) {
+                    auto bytes = std::make_unique<std::uint8_t[]>(readable);
+                    std::copy(sample.begin(), sample.end(), bytes.get());
+                    std::string expected;
+                    for (std::size_t l = 0; l < lines; ++l)
+                        expected += table[count] + GroupAtATime(bytes.get() + l * count, count, table) + std::string(line_end);
+                    auto text = std::make_unique<char[]>(expected.size());
+                    const std::size_t written = detail::EncodeWideLines(
+                        kind, bytes.get(), count, lines, readable, text.get(), table.data(), table[count], line_end);
+                    ASSERT_EQ(std::string(text.get(), written), expected)
+                        << lines << " lines of " << count << " bytes, " << readable << " readable";
+                }
+            }
+}
+
 }   // namespace
 }   // namespace codecs::uu

@@ -190,6 +190,7 @@ private:
     std::array<char, 64> m_written_chars {};           // value (or a line's byte count) -> code character as written
     std::array<char, 64> m_checksum_chars {};          // sum mod 64 -> checksum character as written
     detail::WideKind m_wide {};                        // the vector steps whole groups take
+    bool m_wide_lines { false };                       // whole lines take one vector step each
     std::array<char, 2> m_line_end {};
     std::size_t m_line_end_size { 1 };
     std::array<std::uint8_t, 63> m_pending {};
