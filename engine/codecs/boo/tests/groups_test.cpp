@@ -5,6 +5,8 @@
 #include "codecs/boo.h"
 #include "groups.h"
 
+#include <engine_test/random_characters.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,12 +37,10 @@ Groups DecodeAt(GroupsKind kind, const std::vector<unsigned char>& chars, std::s
     return { decoded, std::vector<std::uint8_t>(out.get(), out.get() + 3 * groups) };
 }
 
+// count code characters, "0" to "o".
 std::vector<unsigned char> RandomCode(std::size_t count, std::mt19937& random)
 {
-    std::vector<unsigned char> chars(count);
-    for (auto& c : chars)
-        c = static_cast<unsigned char>('0' + random() % 64);
-    return chars;
+    return engine_test::random_characters(count, '0', 64, random);
 }
 
 TEST(BooGroups, EveryWayDecodesAsThePlainLoop)

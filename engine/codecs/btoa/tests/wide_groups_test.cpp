@@ -4,6 +4,8 @@
 // them shows under the address sanitizer.
 #include "wide_groups.h"
 
+#include <engine_test/random_characters.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,12 +15,10 @@
 namespace codecs::btoa {
 namespace {
 
+// count btoa digits, "!" to "u".
 std::vector<unsigned char> RandomDigits(std::size_t count, std::mt19937& random)
 {
-    std::vector<unsigned char> digits(count);
-    for (auto& c : digits)
-        c = static_cast<unsigned char>('!' + random() % 85);
-    return digits;
+    return engine_test::random_characters(count, '!', 85, random);
 }
 
 TEST(BtoaWideGroups, GroupsGiveTheirValuesAndRunWeights)
