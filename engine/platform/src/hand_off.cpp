@@ -2,7 +2,25 @@
 
 #include <system_error>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace vme {
+
+namespace {
+
+// About 10 microseconds of spinning on current processors.
+constexpr int kSpins = 256;
+
+inline void pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+} // namespace
 
 HandOff::~HandOff()
 {
@@ -70,6 +88,12 @@ void HandOff::set_state(State state)
 int HandOff::wait_while(int from)
 {
     int state = m_state.load(std::memory_order_acquire);
+    // A short spin first, which keeps the core: work near its end is done
+    // within it, saving a sleep and a wake-up.
+    for (int spin = 0; spin < kSpins && state == from; ++spin) {
+        pause();
+        state = m_state.load(std::memory_order_acquire);
+    }
     if (state != from)
         return state;
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -2,9 +2,9 @@
 // goes on. Whichever comes first does the work: when the caller needs it
 // done and the helper has not begun, the caller does it itself, so a helper
 // that a busy system does not get round to running costs no waiting.
-// Waiting threads sleep at once: a wait that spun through sched_yield would
-// hand its core to other programs on a busy system and get it back only
-// after their time slices.
+// A waiting thread spins briefly on the state, keeping its core, then
+// sleeps: a wait that yielded its core (sched_yield) would on a busy system
+// get it back only after other programs' time slices.
 #pragma once
 
 #include <atomic>
