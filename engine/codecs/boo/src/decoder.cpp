@@ -90,15 +90,14 @@ Decoder::Decoded Decoder::decode_line(std::string_view line, std::span<std::uint
     }
 }
 
-std::optional<std::size_t> Decoder::decode_plain_line(std::string_view line, std::uint8_t* to)
+std::size_t Decoder::decode_plain_line(std::string_view line, std::uint8_t* to)
 {
     const std::size_t groups = line.size() / 4;
-    if (groups != 0 && line.size() % 4 == 0
-        && detail::DecodeGroups(BestKind(), reinterpret_cast<const unsigned char*>(line.data()), groups, to)) [[likely]] {
-        ++m_line_number;
-        return std::optional<std::size_t> { std::in_place, groups * 3 };
-    }
-    return std::nullopt;
+    if (groups == 0 || line.size() % 4 != 0
+        || !detail::DecodeGroups(BestKind(), reinterpret_cast<const unsigned char*>(line.data()), groups, to))
+        return 0;
+    ++m_line_number;
+    return groups * 3;
 }
 
 LineStatus Decoder::decode_line(std::string_view line, std::vector<std::uint8_t>& out)

@@ -50,8 +50,8 @@ void Decode(benchmark::State& state)
             const std::string_view line(text.data() + at, end - at);
             at = end + 1;
             // The usual line first, as the pass takes it; any other line whole.
-            if (const auto plain = decoder.decode_plain_line(line, out.data() + size))
-                size += *plain;
+            if (const std::size_t plain = decoder.decode_plain_line(line, out.data() + size))
+                size += plain;
             else
                 size += decoder.decode_line(line, { out.data() + size, out.size() - size }).bytes;
         }

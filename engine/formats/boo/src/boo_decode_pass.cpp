@@ -117,10 +117,10 @@ bool BooPass::take_plain_line(Line& line)
     if (rest.size() <= length || !is_line_break(rest[length]) || length / 4 * 3 > room.size())
         return false;
     const std::string_view text(reinterpret_cast<const char*>(rest.data()), length);
-    const std::optional<std::size_t> bytes = m_decoder.decode_plain_line(text, room.data());
-    if (!bytes)
+    const std::size_t bytes = m_decoder.decode_plain_line(text, room.data());
+    if (bytes == 0)
         return false;
-    m_s.commit_output(*bytes);
+    m_s.commit_output(bytes);
     m_s.set_complete();
     line = Line { text, length, true, true, m_in.position() };
     return true;

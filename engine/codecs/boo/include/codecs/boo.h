@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,9 +68,10 @@ public:
     // The same with the bytes appended to out (never NoRoom).
     LineStatus decode_line(std::string_view line, std::vector<std::uint8_t>& out);
     // The usual data line, whole groups of code characters only, as
-    // decode_line decodes it into `to` (room for 3 bytes a group); any other
-    // line is left alone (nullopt), though `to` may have been written.
-    std::optional<std::size_t> decode_plain_line(std::string_view line, std::uint8_t* to);
+    // decode_line decodes it into `to` (room for 3 bytes a group): the
+    // bytes written. Any other line is left alone (0), though `to` may have
+    // been written.
+    std::size_t decode_plain_line(std::string_view line, std::uint8_t* to);
     std::uint32_t line_number() const { return m_line_number; }
 
 private:
