@@ -24,13 +24,20 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmora_library(NAME [SHARED | PLATFORM] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...])
+# velmora_library(NAME [SHARED [INTERPOSABLE] | PLATFORM] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...])
+# SHARED: a shared library that calls its own functions directly, not
+# through the dynamic loader's symbol lookup (-Bsymbolic-functions): fewer
+# relocations to resolve at each start, and calls the compiler may inline.
+# Sound because each of the suite's functions is defined in one object of
+# a process only (code linked into several objects is pure, and the common
+# units are a library of their own). INTERPOSABLE keeps the lookup, for a
+# library whose functions a program or another library is meant to replace.
 # PLATFORM: a layer of the platform. Its code goes into the one shared
 # platform library (velmora_platform_library below), and NAME stands for
 # that library with this layer's headers and dependencies. Layers are
 # declared after the layers they use.
 function(velmora_library name)
-  cmake_parse_arguments(ARG "SHARED;PLATFORM" "PUBLIC_INCLUDE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;INTERPOSABLE;PLATFORM" "PUBLIC_INCLUDE" "SOURCES;LIBS" ${ARGN})
   if(ARG_PLATFORM)
     get_property(layers GLOBAL PROPERTY VELMORA_PLATFORM_LAYERS)
     set(object_libs)
@@ -52,6 +59,9 @@ function(velmora_library name)
   endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
+    if(NOT ARG_INTERPOSABLE)
+      target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
+    endif()
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
