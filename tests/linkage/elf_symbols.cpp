@@ -65,7 +65,7 @@ std::optional<Binding> binding_of(const Elf64_Sym& symbol)
 
 } // namespace
 
-std::optional<ElfDynamic> read_elf_dynamic(const std::filesystem::path& path)
+std::optional<ElfLinkage> read_elf_linkage(const std::filesystem::path& path)
 {
     ElfFile file(path);
     const auto header = file.table<Elf64_Ehdr>(0, 1);
@@ -78,9 +78,11 @@ std::optional<ElfDynamic> read_elf_dynamic(const std::filesystem::path& path)
     if (!sections)
         return std::nullopt;
 
-    ElfDynamic result;
+    ElfLinkage result;
+    std::vector<Symbol> full_table;
+    std::vector<Symbol> dynamic_table;
     for (const Elf64_Shdr& section : *sections) {
-        if (section.sh_type != SHT_DYNAMIC && section.sh_type != SHT_DYNSYM)
+        if (section.sh_type != SHT_DYNAMIC && section.sh_type != SHT_DYNSYM && section.sh_type != SHT_SYMTAB)
             continue;
         if (section.sh_link >= sections->size())
             return std::nullopt;
@@ -107,6 +109,7 @@ std::optional<ElfDynamic> read_elf_dynamic(const std::filesystem::path& path)
         const auto symbols = file.table<Elf64_Sym>(section.sh_offset, section.sh_size / sizeof(Elf64_Sym));
         if (!symbols)
             return std::nullopt;
+        auto& defined = section.sh_type == SHT_SYMTAB ? full_table : dynamic_table;
         for (const Elf64_Sym& symbol : *symbols) {
             const int type = ELF64_ST_TYPE(symbol.st_info);
             const auto binding = binding_of(symbol);
@@ -115,9 +118,10 @@ std::optional<ElfDynamic> read_elf_dynamic(const std::filesystem::path& path)
             auto name = string_at(*strings, symbol.st_name);
             if (!name)
                 return std::nullopt;
-            result.defined.push_back({ std::move(*name), type == STT_FUNC, *binding });
+            defined.push_back({ std::move(*name), type == STT_FUNC, *binding });
         }
     }
+    result.defined = std::move(full_table.empty() ? dynamic_table : full_table);
     return result;
 }
 

@@ -1,5 +1,5 @@
-// The dynamic section and symbols of an ELF file: the libraries it needs
-// and the symbols it defines for the dynamic loader.
+// What an ELF file needs and defines: the libraries named in its dynamic
+// section and the functions and data objects of its symbol table.
 #pragma once
 
 #include <filesystem>
@@ -15,18 +15,21 @@ enum class Binding {
     Unique, // one object a process, whichever objects define it
 };
 
-struct DynamicSymbol {
+struct Symbol {
     std::string name;
     bool function { false };
     Binding binding { Binding::Global };
 };
 
-struct ElfDynamic {
-    std::vector<std::string> needed;    // DT_NEEDED, in order
-    std::vector<DynamicSymbol> defined; // functions and data objects it defines
+struct ElfLinkage {
+    std::vector<std::string> needed; // DT_NEEDED, in order
+    // The functions and data objects it defines: from the full symbol table
+    // when the file keeps one (so a copy that is not exported shows too),
+    // else from the dynamic one.
+    std::vector<Symbol> defined;
 };
 
 // Nothing when the file is no 64-bit ELF file or its tables do not fit in it.
-std::optional<ElfDynamic> read_elf_dynamic(const std::filesystem::path& file);
+std::optional<ElfLinkage> read_elf_linkage(const std::filesystem::path& file);
 
 } // namespace linkage

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <deque>
 #include <map>
 #include <set>
@@ -49,7 +48,7 @@ Objects objects_of(const fs::path& program)
         pending.pop_front();
         if (!seen.insert(file.filename().string()).second)
             continue;
-        const auto elf = linkage::read_elf_dynamic(file);
+        const auto elf = linkage::read_elf_linkage(file);
         EXPECT_TRUE(elf) << file << " is no readable ELF file";
         if (!elf)
             continue;
@@ -88,9 +87,9 @@ TEST(ProgramObjects, TheCommonUnitsAreDefinedOnceAmongTheObjectsAProgramMaps)
     }
 }
 
-TEST(ProgramObjects, ReadsTheDynamicTablesOfAnElfFileAndRefusesOtherFiles)
+TEST(ProgramObjects, ReadsWhatAnElfFileNeedsAndDefinesAndRefusesOtherFiles)
 {
-    const auto library = linkage::read_elf_dynamic(fs::path(LIBRARY_DIR) / "libvelmora_common.so");
+    const auto library = linkage::read_elf_linkage(fs::path(LIBRARY_DIR) / "libvelmora_common.so");
     ASSERT_TRUE(library);
     bool context_found = false;
     for (const auto& symbol : library->defined)
@@ -102,9 +101,9 @@ TEST(ProgramObjects, ReadsTheDynamicTablesOfAnElfFileAndRefusesOtherFiles)
     // Its tables lie behind the start: a cut copy has none that fit.
     const test_support::TempDir dir;
     const std::string whole = test_support::read_file(fs::path(LIBRARY_DIR) / "libvelmora_common.so");
-    EXPECT_FALSE(linkage::read_elf_dynamic(dir.write("cut.so", std::string_view(whole).substr(0, 4096))));
-    EXPECT_FALSE(linkage::read_elf_dynamic(__FILE__)) << "a source file";
-    EXPECT_FALSE(linkage::read_elf_dynamic(dir.path() / "no-such-library.so"));
+    EXPECT_FALSE(linkage::read_elf_linkage(dir.write("cut.so", std::string_view(whole).substr(0, 4096))));
+    EXPECT_FALSE(linkage::read_elf_linkage(__FILE__)) << "a source file";
+    EXPECT_FALSE(linkage::read_elf_linkage(dir.path() / "no-such-library.so"));
 }
 
 } // namespace
