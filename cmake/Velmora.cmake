@@ -28,10 +28,12 @@ endif()
 # SHARED: a shared library that calls its own functions directly, not
 # through the dynamic loader's symbol lookup (-Bsymbolic-functions): fewer
 # relocations to resolve at each start, and calls the compiler may inline.
-# Sound because each of the suite's functions is defined in one object of
-# a process only (code linked into several objects is pure, and the common
-# units are a library of their own). INTERPOSABLE keeps the lookup, for a
-# library whose functions a program or another library is meant to replace.
+# Sound because no function or data object of the suite is defined in two
+# of the objects a program maps (tests/linkage checks it; the common units
+# are a library of their own); a test that links a unit directly and
+# through a library gets a second copy of pure code only. INTERPOSABLE
+# keeps the lookup, for a library whose functions a program or another
+# library is meant to replace.
 # PLATFORM: a layer of the platform. Its code goes into the one shared
 # platform library (velmora_platform_library below), and NAME stands for
 # that library with this layer's headers and dependencies. Layers are

@@ -1,8 +1,8 @@
 // Each of the suite's programs with the libraries it needs from the build:
-// every function and object of the common units is defined in one of them
-// only, the common library, so a value the program sets there is the one
-// the engine and the integration libraries see, however each binds its
-// own calls.
+// every function and object of the common units is defined in the common
+// library only, so a value the program sets there is the one the engine
+// and the integration libraries see, however each binds its own calls;
+// and nothing else is defined in two of these objects either.
 #include "elf_symbols.h"
 
 #include <test_support/files.h>
@@ -34,7 +34,7 @@ bool in_common(std::string_view symbol)
 
 struct Objects {
     std::vector<std::string> names; // the program, then what it needs from the build
-    std::map<std::string, std::set<std::string>> common_definitions; // symbol -> objects with a global definition
+    std::map<std::string, std::set<std::string>> definitions; // symbol -> objects with a global definition
 };
 
 // The program and, transitively, the libraries it needs that the build made.
@@ -56,8 +56,8 @@ Objects objects_of(const fs::path& program)
         // A weak or unique definition in several objects is one at run
         // time (the loader picks one); a global one in two is two copies.
         for (const auto& symbol : elf->defined)
-            if (symbol.binding == linkage::Binding::Global && in_common(symbol.name))
-                found.common_definitions[symbol.name].insert(file.filename().string());
+            if (symbol.binding == linkage::Binding::Global)
+                found.definitions[symbol.name].insert(file.filename().string());
         for (const auto& needed : elf->needed)
             if (fs::exists(fs::path(LIBRARY_DIR) / needed))
                 pending.push_back(fs::path(LIBRARY_DIR) / needed);
@@ -65,24 +65,46 @@ Objects objects_of(const fs::path& program)
     return found;
 }
 
-TEST(ProgramObjects, TheCommonUnitsAreDefinedOnceAmongTheObjectsAProgramMaps)
+const char* const kPrograms[] = { VELMORA_EXE, VMESOCK_EXE, TANDREL_EXE, SCWLINK_EXE, INSTALL_EXE };
+
+std::string listed(const std::set<std::string>& objects)
 {
-    for (const char* program : { VELMORA_EXE, VMESOCK_EXE, TANDREL_EXE, SCWLINK_EXE, INSTALL_EXE }) {
+    std::string list;
+    for (const auto& o : objects)
+        list += " " + o;
+    return list;
+}
+
+TEST(ProgramObjects, TheCommonUnitsAreDefinedInTheCommonLibraryOnly)
+{
+    const std::set<std::string> library { "libvelmora_common.so" };
+    for (const char* program : kPrograms) {
         SCOPED_TRACE(program);
         const Objects objects = objects_of(program);
         ASSERT_FALSE(objects.names.empty());
-        // The program context is the common units' state: found, and in
-        // their library, so the check below looks at real definitions.
-        const auto context = objects.common_definitions.find("_ZN6common15program_contextEv");
-        ASSERT_NE(context, objects.common_definitions.end());
-        EXPECT_EQ(context->second, std::set<std::string> { "libvelmora_common.so" });
-        for (const auto& [symbol, definers] : objects.common_definitions) {
-            if (definers.size() == 1)
+        // The program context is the common units' state: found, so the
+        // check below looks at real definitions.
+        ASSERT_TRUE(objects.definitions.contains("_ZN6common15program_contextEv"));
+        for (const auto& [symbol, definers] : objects.definitions) {
+            if (!in_common(symbol))
                 continue;
-            std::string list;
-            for (const auto& d : definers)
-                list += " " + d;
-            ADD_FAILURE() << symbol << " is defined in" << list;
+            EXPECT_EQ(definers, library) << symbol << " is defined in" << listed(definers);
+        }
+    }
+}
+
+// A shared library of the suite binds calls of its own functions to its
+// own definitions: sound while none of them has a second one elsewhere.
+TEST(ProgramObjects, NoFunctionOrObjectIsDefinedInTwoObjectsAProgramMaps)
+{
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        for (const auto& [symbol, definers] : objects_of(program).definitions) {
+            // Each library's export table (and the sanitizer's marker of
+            // it), found by name in that library alone.
+            if (symbol.ends_with("velmora_exports"))
+                continue;
+            EXPECT_EQ(definers.size(), 1u) << symbol << " is defined in" << listed(definers);
         }
     }
 }
