@@ -21,6 +21,7 @@ public:
     bool commit() override;
     bool is_open() const override { return m_file.is_open(); }
     std::optional<FileIdentity> identity() const override;
+    bool reserve(std::uint64_t bytes) override { return m_file.reserve(bytes); }
 
 private:
     kernel::DosFile m_file;

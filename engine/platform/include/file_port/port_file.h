@@ -42,6 +42,10 @@ public:
     virtual bool is_open() const = 0;
     // The file this is; nothing when it cannot be told.
     virtual std::optional<FileIdentity> identity() const = 0;
+    // Sets disk room aside for the file to grow to `bytes` bytes while its
+    // length stays as it is; room left unused goes back when it is closed.
+    // Only a way to write faster: false when it was not done.
+    virtual bool reserve(std::uint64_t) { return false; }
 };
 
 } // namespace vme

@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -54,12 +56,25 @@ private:
     std::map<int, std::string> m_paths;
 };
 
+// Gives back the room set aside past the end of a file that stayed shorter
+// than its reservation; its times stay as they were.
+void give_back_reserved(int fd, std::uint64_t reserved)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) >= reserved)
+        return;
+    const struct timespec times[2] = { st.st_atim, st.st_mtim };
+    if (::ftruncate(fd, st.st_size) == 0)
+        ::futimens(fd, times);
+}
+
 struct OpenFile {
     int fd { -1 };
     HTASK owner { 0 };
     UnfinishedFiles* unfinished { nullptr }; // set for a file this desktop created
     fs::path staged;                         // a staged file's temporary name, until it is committed
     fs::path final;                          // the name a staged file takes
+    std::uint64_t reserved { 0 };            // the length disk room was set aside for
     ~OpenFile()
     {
         if (fd < 0)
@@ -68,6 +83,8 @@ struct OpenFile {
             unfinished->finished(fd);
         if (!staged.empty())
             ::unlink(staged.c_str());
+        else if (reserved > 0)
+            give_back_reserved(fd, reserved);
         ::close(fd);
     }
 };
@@ -412,6 +429,23 @@ DosError DosFile::commit()
     if (m_handle == -1)
         return DosError::InvalidHandle;
     return commit_file(std::exchange(m_handle, -1));
+}
+
+bool DosFile::reserve(std::uint64_t bytes)
+{
+    const auto file = file_of(m_handle);
+    struct stat st {};
+    struct statvfs fs_st {};
+    if (!file || bytes == 0 || ::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fstatvfs(file->fd, &fs_st) != 0)
+        return false;
+    // Only room the drive can spare twice over, so that other files written
+    // meanwhile still find theirs.
+    const std::uint64_t free = static_cast<std::uint64_t>(fs_st.f_bavail) * fs_st.f_frsize;
+    if (bytes > free / 2 || bytes > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return false;
+    // Room set aside before a refusal is given back at the close too.
+    file->reserved = std::max(file->reserved, bytes);
+    return ::fallocate(file->fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0;
 }
 
 std::optional<FileIdentity> DosFile::identity() const

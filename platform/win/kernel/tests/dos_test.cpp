@@ -729,6 +729,42 @@ TEST_F(DosLayer, AStagedFileTakesItsNameOnlyWhenCommitted)
     EXPECT_FALSE(fs::exists(root() / "CUT.BIN"));
 }
 
+// Room set aside for a file that ends shorter goes back at its close,
+// whichever way the file is made; the file and its date are what was written.
+TEST_F(DosLayer, RoomSetAsideAndLeftUnusedIsGivenBack)
+{
+    struct Case {
+        const char* name;
+        bool staged;
+        std::size_t reserve;
+        std::size_t written;
+    };
+    const LONG age = static_cast<LONG>((DWORD(2001 - 1980) << 25) | (3u << 21) | (9u << 16) | (8u << 11) | (30u << 5));
+    for (const Case& c : { Case { "SHORT.BIN", true, 8 << 20, 100000 }, Case { "LONG.BIN", true, 65536, 300000 },
+             Case { "PLAIN.BIN", false, 4 << 20, 5000 }, Case { "EMPTY.BIN", true, 1 << 20, 0 } }) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("C:\\") + c.name;
+        auto out = c.staged ? kernel::DosFile::create_staged(path) : kernel::DosFile::create(path);
+        ASSERT_TRUE(out);
+        const bool reserved = out->reserve(c.reserve);
+        const std::string text(c.written, 'v');
+        if (!text.empty()) {
+            ASSERT_EQ(out->write(text.data(), text.size()), kernel::DosError::None);
+        }
+        ASSERT_EQ(FileSetDate(out->handle(), age), 0);
+        ASSERT_EQ(c.staged ? out->commit() : out->close(), kernel::DosError::None);
+
+        EXPECT_EQ(read_file(root() / c.name), text);
+        EXPECT_EQ(FileAge(path), age) << "giving the room back keeps the file's date";
+        struct stat st {};
+        ASSERT_EQ(::stat((root() / c.name).c_str(), &st), 0);
+        if (reserved) {
+            EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, c.written + 65536) << "no room kept past the end";
+        }
+    }
+    EXPECT_FALSE(kernel::DosFile::create("C:\\PLAIN.BIN")->reserve(std::uint64_t { 1 } << 62)) << "more than the drive has";
+}
+
 TEST_F(DosLayer, FilesAreKnownByTheirIdentity)
 {
     file("in.uue", "input");

@@ -201,6 +201,12 @@ public:
     // A staged file takes its name, replacing a file or link of that name,
     // and is closed; for another file the same as close().
     DosError commit();
+    // Sets disk room aside for the file to grow to `bytes` bytes, so that
+    // its writes need not find room block by block; its length stays as it
+    // is. Room a file leaves unused is given back when it is closed. False
+    // (nothing changed) when the file system cannot, for a file that is no
+    // regular file, or when the drive has less than twice that room free.
+    bool reserve(std::uint64_t bytes);
     // The file's device and inode.
     std::optional<FileIdentity> identity() const;
 
