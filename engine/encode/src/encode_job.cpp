@@ -96,6 +96,7 @@ bool EncodeJob::input_check(Family family, const Planner& planner, bool attribut
     m_host.write_report("Original File Size: " + std::to_string(m_input_size), true);
     const auto [plan, estimate] = planner(m_input_size);
     m_plan = plan;
+    m_estimate = estimate;
     m_host.write_report("Approximate Encoded File Size (total): " + std::to_string(estimate), true);
 
     if (m_settings.email_mode)

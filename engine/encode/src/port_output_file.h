@@ -32,6 +32,7 @@ public:
     bool truncate(std::uint64_t new_size) override;
     bool close() override;
     bool discard() override;
+    void reserve(std::uint64_t bytes) override { m_file->reserve(bytes); }
 
 private:
     std::unique_ptr<PortFile> m_file;

@@ -72,6 +72,9 @@ public:
     // a continued one keeps what it held. false for a file written in
     // place, whose writes the caller undoes.
     virtual bool discard() { return false; }
+    // Disk room for the file to grow to `bytes`, set aside before it is
+    // written, so that its writes go faster; the bytes written are the same.
+    virtual void reserve(std::uint64_t) {}
     std::size_t block_size() const override { return file_output_block_size; }
 };
 

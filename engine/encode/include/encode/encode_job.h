@@ -185,6 +185,7 @@ private:
     std::unique_ptr<OutputFile> m_output_file;
     std::unique_ptr<OutputSink> m_special_sink;
     std::uint64_t m_input_size { 0 };
+    std::uint64_t m_estimate { 0 }; // the encoded size of all parts, as planned
     PartPlan m_plan {};
     std::string m_attribute_tag;
     std::string m_input_dir;

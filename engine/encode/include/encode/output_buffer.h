@@ -21,7 +21,7 @@ namespace vme::encode {
 // The block the clipboard and the owner's data buffer are handed.
 inline constexpr std::size_t output_buffer_size = 16384;
 // The block an output file is written in: few large writes.
-inline constexpr std::size_t file_output_block_size = 262144;
+inline constexpr std::size_t file_output_block_size = 1048576;
 
 // Text file type: 0 MS-DOS CR LF, 1 MAC CR, 2 UNIX LF.
 enum class LineEnd : std::uint16_t { CrLf = 0, Cr = 1, Lf = 2 };
