@@ -205,12 +205,12 @@ bool EncodeJob::open_output_file(const std::string& path, bool continuing)
     }
     m_output_path = path;
     m_first_of_all_in_one = m_settings.all_in_one && !continuing;
-    // A new file gets the room of its share of the estimate, less a
-    // sixteenth, which the estimate allows for over the usual size.
-    if (!continuing) {
-        const std::uint64_t share = m_estimate / std::max<std::uint32_t>(m_plan.parts, 1);
+    // A new file of at least a block gets the room of its share of the
+    // estimate, less a sixteenth, which the estimate allows for over the
+    // usual size; for smaller files the call would cost more than it saves.
+    const std::uint64_t share = m_estimate / std::max<std::uint32_t>(m_plan.parts, 1);
+    if (!continuing && share >= file_output_block_size)
         file->reserve(share - share / 16);
-    }
     if (continuing) {
         m_continued_size = file->size();
         m_removed_tail.clear();
