@@ -2,6 +2,7 @@
 
 #include "ansi_case.h"
 #include "file_descriptor.h"
+#include "file_times.h"
 #include "kernel_state.h"
 
 #include <dirent.h>
@@ -20,8 +21,6 @@ namespace kernel::detail {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::int64_t ns(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
 bool same_version(const struct stat& a, const struct stat& b)
 {

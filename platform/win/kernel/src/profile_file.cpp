@@ -2,6 +2,7 @@
 #include <win/dos.h>
 #include <win/profile.h>
 
+#include "file_times.h"
 #include "kernel_state.h"
 #include "replaced_versions.h"
 #include "shared_profile.h"
@@ -120,45 +121,62 @@ namespace {
 // version of the file. A read takes it only when the file is the same one
 // (device, inode, size, modification and change times): a rewrite renames
 // a new file into place, and any other change moves the times on. A file
-// changed less than kSettleNs before it was read is not kept: another
-// change within the same clock tick would leave its times as they were.
+// changed just before it was read (not yet settled, file_times.h) may
+// change again within the same clock tick and keep its times: its text is
+// taken only when the file still holds the same bytes, which spares the
+// parse but not the read.
 class ProfileCache {
 public:
-    std::shared_ptr<const ProfileText> find(const fs::path& file, const struct stat& st)
+    struct Found {
+        std::shared_ptr<const ProfileText> text;
+        bool settled { false };
+    };
+
+    // The text kept of this version of `file`; settled when the file's
+    // times alone vouch for it.
+    Found find(const fs::path& file, const struct stat& st)
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_entries.find(file.string());
         if (found == m_entries.end() || !same_version(found->second.st, st))
+            return {};
+        return { found->second.text, found->second.settled };
+    }
+
+    // The text kept of `file` when it was read from exactly these bytes.
+    std::shared_ptr<const ProfileText> same_bytes(const fs::path& file, const struct stat& st, const std::string& bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_entries.find(file.string());
+        if (found == m_entries.end() || !same_version(found->second.st, st) || found->second.bytes != bytes)
             return nullptr;
         return found->second.text;
     }
 
-    void keep(const fs::path& file, const struct stat& st, std::shared_ptr<const ProfileText> text)
+    // Keeps the text read from `bytes` as the version `st` of `file`, whose
+    // status was taken at `read_at` or later.
+    void keep(const fs::path& file, const struct stat& st, const timespec& read_at, std::string bytes, std::shared_ptr<const ProfileText> text)
     {
-        timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
+        const bool settled = detail::settled(detail::last_change(st), read_at);
         std::lock_guard lock(m_mutex);
-        if (ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) < kSettleNs) {
-            m_entries.erase(file.string());
-            return;
-        }
-        if (m_entries.size() >= kMaxEntries)
+        if (m_entries.size() >= kMaxEntries && !m_entries.contains(file.string()))
             m_entries.clear();
-        m_entries[file.string()] = { st, std::move(text) };
+        m_entries[file.string()] = { st, std::move(bytes), std::move(text), settled };
     }
 
 private:
-    static constexpr std::int64_t kSettleNs = 100'000'000;
     static constexpr std::size_t kMaxEntries = 64;
 
     struct Entry {
         struct stat st;
+        std::string bytes;
         std::shared_ptr<const ProfileText> text;
+        bool settled;
     };
 
-    static std::int64_t ns(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
     static bool same_version(const struct stat& a, const struct stat& b)
     {
+        using detail::ns;
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && ns(a.st_mtim) == ns(b.st_mtim)
             && ns(a.st_ctim) == ns(b.st_ctim);
     }
@@ -175,21 +193,28 @@ namespace detail {
 
 std::shared_ptr<const ProfileText> shared_profile(const fs::path& file)
 {
+    auto& cache = profile_cache();
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        if (auto kept = profile_cache().find(file, st))
-            return kept;
+        if (auto kept = cache.find(file, st); kept.settled)
+            return kept.text;
     static const auto empty = std::make_shared<const ProfileText>();
+    // The clock before the file's status: a change after this read moves
+    // the times past it.
+    timespec read_at {};
+    ::clock_gettime(CLOCK_REALTIME, &read_at);
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return empty;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return empty;
-    std::string text;
-    if (!read_all(fd.get(), text))
+    std::string bytes;
+    if (!read_all(fd.get(), bytes))
         return empty;
-    auto profile = std::make_shared<const ProfileText>(text);
-    profile_cache().keep(file, st, profile);
+    auto profile = cache.same_bytes(file, st, bytes);
+    if (!profile)
+        profile = std::make_shared<const ProfileText>(bytes);
+    cache.keep(file, st, read_at, std::move(bytes), profile);
     return profile;
 }
 
@@ -240,8 +265,8 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
         return true;
     // The text the file had before our last rewrite of it: that version
     // goes back in place.
-    auto& versions = detail::replaced_versions();
-    if (old.get() >= 0 && versions.restore(file, old.get(), st, updated))
+    auto* versions = detail::job_versions();
+    if (versions && old.get() >= 0 && versions->restore(file, old.get(), st, updated))
         return true;
     detail::remove_stale_versions(file);
 
@@ -265,11 +290,12 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
     }
     ok = ok && ::fsync(out.get()) == 0;
     ok = (::close(out.release()) == 0) && ok;
-    if (ok && old.get() >= 0)
-        versions.keep(file, old.get(), text);
+    if (ok && old.get() >= 0 && versions)
+        versions->keep(file, old.get(), text);
     ok = ok && ::rename(temp_path.c_str(), file.c_str()) == 0;
     if (!ok) {
-        versions.drop(file);
+        if (versions)
+            versions->drop(file);
         ::unlink(temp_path.c_str());
         return false;
     }

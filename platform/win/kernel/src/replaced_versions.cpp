@@ -2,6 +2,7 @@
 
 #include <win/profile.h>
 
+#include "file_times.h"
 #include "kernel_state.h"
 
 #include <dirent.h>
@@ -12,9 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace kernel::detail {
 
@@ -98,6 +102,13 @@ bool same_text(int fd, const std::string& text)
     return done == text.size() && got.compare(0, done, text) == 0;
 }
 
+// Nothing was written to the file since its status `then` was taken (its
+// change time moves on with its links and name as well).
+bool unchanged_since(const struct stat* then, const struct stat& now)
+{
+    return then && then->st_ino == now.st_ino && then->st_size == now.st_size && ns(then->st_mtim) == ns(now.st_mtim);
+}
+
 } // namespace
 
 UserAttributes user_attributes(int fd)
@@ -124,13 +135,7 @@ UserAttributes user_attributes(int fd)
     return attributes;
 }
 
-ReplacedVersions::ReplacedVersions()
-{
-    // Only whole settings files stay behind an abrupt end: the kept
-    // versions go with it.
-    if (auto* desk = desktop::Desktop::current())
-        desk->on_abrupt_end([this] { drop_all(); });
-}
+ReplacedVersions::ReplacedVersions() = default;
 
 ReplacedVersions::~ReplacedVersions() { drop_all(); }
 
@@ -142,38 +147,30 @@ void ReplacedVersions::drop_all()
     m_kept.clear();
 }
 
-void ReplacedVersions::begin_job()
-{
-    std::lock_guard lock(m_mutex);
-    ++m_jobs;
-}
-
-void ReplacedVersions::end_job()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (--m_jobs > 0)
-            return;
-    }
-    drop_all();
-}
-
 void ReplacedVersions::keep(const fs::path& file, int current, const std::string& text)
 {
     drop(file);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_jobs == 0)
-            return;
-    }
     Fd held(::fcntl(current, F_DUPFD_CLOEXEC, 0));
     if (held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
         return;
     auto link = link_beside(file, held.get());
     if (!link)
         return;
+    // The thread holds a descriptor of its own, so that nothing waits for
+    // it: not the end of the job, nor a process forked meanwhile.
+    auto synchronised = std::make_shared<Synchronisation>();
+    if (Fd own(::fcntl(held.get(), F_DUPFD_CLOEXEC, 0)); own.get() >= 0) {
+        try {
+            std::thread([synchronised, own = std::move(own)] {
+                synchronised->status = synchronise(own.get());
+                synchronised->done.store(true, std::memory_order_release);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the restore synchronises it.
+        }
+    }
     std::lock_guard lock(m_mutex);
-    m_kept[file.string()] = Kept { std::move(*link), std::move(held), text };
+    m_kept[file.string()] = Kept { std::move(*link), std::move(held), text, std::move(synchronised) };
 }
 
 bool ReplacedVersions::restore(const fs::path& file, int current, const struct stat& st, const std::string& text)
@@ -185,14 +182,18 @@ bool ReplacedVersions::restore(const fs::path& file, int current, const struct s
     Kept kept = std::move(found->second);
     m_kept.erase(found);
     lock.unlock();
+    const Synchronisation& sync = *kept.synchronised;
+    const struct stat* synchronised = sync.done.load(std::memory_order_acquire) && sync.status ? &*sync.status : nullptr;
     struct stat kept_st {};
     const int fd = kept.fd.get();
     // The kept file must be what it was (nobody wrote to it since), carry
-    // what a rewrite would give the new file, and have its data on disk.
-    // The times are those of a write now.
+    // what a rewrite would give the new file, and have its data on disk:
+    // synchronised since it was kept and unchanged since, or now. The
+    // times are those of a write now.
     const bool restored = ::fstat(fd, &kept_st) == 0 && (kept_st.st_mode & 07777) == (st.st_mode & 07777)
         && kept_st.st_dev == st.st_dev && same_text(fd, text) && user_attributes(fd) == user_attributes(current)
-        && ::fdatasync(fd) == 0 && ::futimens(fd, nullptr) == 0 && ::rename(kept.link.c_str(), file.c_str()) == 0;
+        && (unchanged_since(synchronised, kept_st) || ::fdatasync(fd) == 0) && ::futimens(fd, nullptr) == 0
+        && ::rename(kept.link.c_str(), file.c_str()) == 0;
     if (!restored)
         ::unlink(kept.link.c_str());
     return restored;
@@ -207,7 +208,26 @@ void ReplacedVersions::drop(const fs::path& file)
     }
 }
 
-ReplacedVersions& replaced_versions() { return desktop_state<ReplacedVersions>(); }
+namespace {
+
+// The job of a task: its outermost SettingsJobScope's versions.
+struct TaskJob {
+    ReplacedVersions* versions { nullptr };
+    int depth { 0 };
+};
+
+} // namespace
+
+ReplacedVersions* job_versions() { return task_state<TaskJob>().versions; }
+
+std::optional<struct stat> synchronise(int fd)
+{
+    timespec now {};
+    struct stat st {};
+    if (::fdatasync(fd) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::fstat(fd, &st) != 0 || !settled(st.st_mtim, now))
+        return std::nullopt;
+    return st;
+}
 
 void remove_stale_versions(const fs::path& file)
 {
@@ -239,8 +259,27 @@ void remove_stale_versions(const fs::path& file)
 
 namespace kernel {
 
-SettingsJobScope::SettingsJobScope() { detail::replaced_versions().begin_job(); }
+SettingsJobScope::SettingsJobScope()
+{
+    auto& job = detail::task_state<detail::TaskJob>();
+    if (job.depth++ > 0)
+        return;
+    m_versions = std::make_shared<detail::ReplacedVersions>();
+    job.versions = m_versions.get();
+    // Only whole settings files stay behind an abrupt end: the kept
+    // versions go with it (none are left once the job has ended).
+    if (auto* desk = desktop::Desktop::current())
+        desk->on_abrupt_end([versions = m_versions] { versions->drop_all(); });
+}
 
-SettingsJobScope::~SettingsJobScope() { detail::replaced_versions().end_job(); }
+SettingsJobScope::~SettingsJobScope()
+{
+    auto& job = detail::task_state<detail::TaskJob>();
+    --job.depth;
+    if (!m_versions)
+        return;
+    job.versions = nullptr;
+    m_versions->drop_all();
+}
 
 } // namespace kernel

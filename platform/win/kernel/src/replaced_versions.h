@@ -1,5 +1,5 @@
 // The version of a settings file that its last rewrite replaced, kept
-// under a hidden name beside it while the desktop runs. A later rewrite
+// under a hidden name beside it while a job runs. A later rewrite
 // that brings back exactly that text (a key written and then erased again)
 // renames the kept file into place: its data is on disk already, where a
 // new file would have to be written and synchronised first.
@@ -9,9 +9,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +34,9 @@ public:
     ReplacedVersions& operator=(const ReplacedVersions&) = delete;
 
     // Keeps the file `current` (open, holding `text`) under a hidden name
-    // before a rewrite replaces it at `file`. Called under the directory's
+    // before a rewrite replaces it at `file`, and puts its data on disk
+    // on a thread of its own meanwhile: a restore then waits for no disk
+    // while nothing was written to it since. Called under the directory's
     // write lock.
     void keep(const std::filesystem::path& file, int current, const std::string& text);
     // Puts the kept version of `file` back in place of the file `current`
@@ -42,26 +47,35 @@ public:
     // Drops the kept version of `file`.
     void drop(const std::filesystem::path& file);
 
-    // Versions are kept only within a job (win/profile.h SettingsJobScope);
-    // the end of the last job drops them.
-    void begin_job();
-    void end_job();
+    // Drops every kept version.
+    void drop_all();
 
 private:
+    struct Synchronisation {
+        std::atomic<bool> done { false };
+        std::optional<struct stat> status;
+    };
     struct Kept {
         std::filesystem::path link;
         Fd fd; // holds an exclusive flock: a kept file nobody holds is stale
         std::string text;
+        // Its status once on disk (synchronise below), set by a thread of
+        // its own; a restore that finds it not yet done synchronises.
+        std::shared_ptr<Synchronisation> synchronised;
     };
 
-    void drop_all();
-
     std::mutex m_mutex;
-    int m_jobs { 0 };
     std::map<std::string, Kept> m_kept;
 };
 
-ReplacedVersions& replaced_versions();
+// The versions kept by the current task's job (win/profile.h
+// SettingsJobScope); nullptr outside one.
+ReplacedVersions* job_versions();
+
+// Puts the data of the open file `fd` on disk; its status then, unless it
+// could not, or its last write was so recent that a next one could leave
+// its modification time as it is (file_times.h settled).
+std::optional<struct stat> synchronise(int fd);
 
 // Removes the kept versions of `file` that no desktop holds any more (one
 // that ended without its clean-up).

@@ -278,6 +278,42 @@ TEST_F(ProfileFiles, EveryChangeOfAFileIsSeenByTheNextRead)
     }
 }
 
+// A file changed again right after a read (within the clock tick that
+// stamped the last change) may keep its times: what the read kept of it
+// stands only while the file holds the same bytes.
+TEST_F(ProfileFiles, ChangesRightAfterARecentChangeAreSeen)
+{
+    fs::create_directories(root());
+    const fs::path file = root() / "YOUNG.INI";
+    // Written in place, the same size, the modification time put back.
+    const auto rewrite_keeping_times = [&](const char* text) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        write_file(file, text);
+        const timespec times[2] = { st.st_atim, st.st_mtim };
+        ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        const char* value;
+    };
+    const Change changes[] = {
+        { "in place, times put back", [&] { rewrite_keeping_times("[A]\nK=2\n"); }, "2" },
+        { "in place again", [&] { rewrite_keeping_times("[A]\nK=3\n"); }, "3" },
+        { "through the writer", [&] { WritePrivateProfileString("A", "K", "4", "C:\\YOUNG.INI"); }, "4" },
+        { "back to the first bytes", [&] { rewrite_keeping_times("[A]\nK=1\n"); }, "1" },
+        { "unchanged", [] {}, "1" },
+    };
+    write_file(file, "[A]\nK=1\n");
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::string before = read("A", "K", "gone", "C:\\YOUNG.INI");
+        change.make();
+        EXPECT_EQ(read("A", "K", "gone", "C:\\YOUNG.INI"), change.value) << "before: " << before;
+    }
+}
+
 // The names in a directory, sorted.
 std::vector<std::string> names_in(const fs::path& dir)
 {
@@ -350,6 +386,35 @@ TEST_F(ProfileFiles, AKeyWrittenAndErasedWithinAJobLeavesTheFileAsItWas)
         EXPECT_EQ(names_in(root()), std::vector<std::string> { "job.ini" });
         fs::remove(file);
     }
+}
+
+// The kept versions are the job's: a scope within it leaves them, the end
+// of the job removes them, and a rewrite after the job keeps none.
+TEST_F(ProfileFiles, KeptVersionsLastAsLongAsTheOutermostJob)
+{
+    fs::create_directories(root());
+    const fs::path file = root() / "nest.ini";
+    const std::string original = "[Velmora]\r\nA=1\r\n";
+    write_file(file, original);
+    const int original_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(original_fd, 0);
+    struct stat before {};
+    ASSERT_EQ(::fstat(original_fd, &before), 0);
+    {
+        kernel::SettingsJobScope job;
+        ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "x.rpt", "C:\\NEST.INI"));
+        { kernel::SettingsJobScope inner; }
+        EXPECT_EQ(names_in(root()).size(), 2u) << "the kept version outlasts the inner scope";
+        ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", nullptr, "C:\\NEST.INI"));
+        struct stat restored {};
+        ASSERT_EQ(::stat(file.c_str(), &restored), 0);
+        EXPECT_EQ(restored.st_ino, before.st_ino);
+        ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "y.rpt", "C:\\NEST.INI"));
+    }
+    EXPECT_EQ(names_in(root()), std::vector<std::string> { "nest.ini" });
+    ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "z.rpt", "C:\\NEST.INI"));
+    EXPECT_EQ(names_in(root()), std::vector<std::string> { "nest.ini" }) << "no job, nothing kept";
+    ::close(original_fd);
 }
 
 // A kept version whose desktop ended without its clean-up goes with the

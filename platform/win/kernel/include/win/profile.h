@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,17 +63,26 @@ ProfileText read_profile(const std::filesystem::path& file);
 // be written or `edit` refused.
 bool update_profile(const std::filesystem::path& file, const std::function<bool(ProfileText&)>& edit);
 
-// While one exists, a rewrite keeps the version of the file it replaced,
-// hidden beside it, until the scope ends: a later rewrite that brings
-// exactly that text back (a key written and erased again within one job)
-// renames it into place, its data on disk already, instead of writing and
-// synchronising a new file. For a run that ends with its job.
+namespace detail {
+class ReplacedVersions;
+}
+
+// While one exists, a rewrite by the task that made it keeps the version
+// of the file it replaced, hidden beside it, until the scope ends: a later
+// rewrite by that task that brings exactly that text back (a key written
+// and erased again within one job) renames it into place, its data on disk
+// already, instead of writing and synchronising a new file. The kept
+// versions are the job's: the end of the task's outermost scope removes
+// them. For a run that ends with its job.
 class SettingsJobScope {
 public:
     SettingsJobScope();
     ~SettingsJobScope();
     SettingsJobScope(const SettingsJobScope&) = delete;
     SettingsJobScope& operator=(const SettingsJobScope&) = delete;
+
+private:
+    std::shared_ptr<detail::ReplacedVersions> m_versions; // set in the task's outermost scope
 };
 
 // Leading decimal number of a profile value ("12abc" gives 12, " -5" gives
