@@ -288,10 +288,13 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
             ok = ::fchmod(out.get(), 0666 & ~mask) == 0;
         }
     }
+    // The replaced file is kept for a restore, which needs its data on
+    // disk: written out first, it is there once the new file is.
+    const auto old_on_disk = ok && old.get() >= 0 && versions ? detail::write_out(old.get()) : std::nullopt;
     ok = ok && ::fsync(out.get()) == 0;
     ok = (::close(out.release()) == 0) && ok;
     if (ok && old.get() >= 0 && versions)
-        versions->keep(file, old.get(), text);
+        versions->keep(file, old.get(), text, old_on_disk);
     ok = ok && ::rename(temp_path.c_str(), file.c_str()) == 0;
     if (!ok) {
         if (versions)

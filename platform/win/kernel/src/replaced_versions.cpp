@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace kernel::detail {
 
@@ -104,7 +102,7 @@ bool same_text(int fd, const std::string& text)
 
 // Nothing was written to the file since its status `then` was taken (its
 // change time moves on with its links and name as well).
-bool unchanged_since(const struct stat* then, const struct stat& now)
+bool unchanged_since(const std::optional<struct stat>& then, const struct stat& now)
 {
     return then && then->st_ino == now.st_ino && then->st_size == now.st_size && ns(then->st_mtim) == ns(now.st_mtim);
 }
@@ -147,7 +145,7 @@ void ReplacedVersions::drop_all()
     m_kept.clear();
 }
 
-void ReplacedVersions::keep(const fs::path& file, int current, const std::string& text)
+void ReplacedVersions::keep(const fs::path& file, int current, const std::string& text, const std::optional<struct stat>& on_disk)
 {
     drop(file);
     Fd held(::fcntl(current, F_DUPFD_CLOEXEC, 0));
@@ -156,21 +154,8 @@ void ReplacedVersions::keep(const fs::path& file, int current, const std::string
     auto link = link_beside(file, held.get());
     if (!link)
         return;
-    // The thread holds a descriptor of its own, so that nothing waits for
-    // it: not the end of the job, nor a process forked meanwhile.
-    auto synchronised = std::make_shared<Synchronisation>();
-    if (Fd own(::fcntl(held.get(), F_DUPFD_CLOEXEC, 0)); own.get() >= 0) {
-        try {
-            std::thread([synchronised, own = std::move(own)] {
-                synchronised->status = synchronise(own.get());
-                synchronised->done.store(true, std::memory_order_release);
-            }).detach();
-        } catch (const std::system_error&) {
-            // No thread to spare: the restore synchronises it.
-        }
-    }
     std::lock_guard lock(m_mutex);
-    m_kept[file.string()] = Kept { std::move(*link), std::move(held), text, std::move(synchronised) };
+    m_kept[file.string()] = Kept { std::move(*link), std::move(held), text, on_disk };
 }
 
 bool ReplacedVersions::restore(const fs::path& file, int current, const struct stat& st, const std::string& text)
@@ -182,17 +167,15 @@ bool ReplacedVersions::restore(const fs::path& file, int current, const struct s
     Kept kept = std::move(found->second);
     m_kept.erase(found);
     lock.unlock();
-    const Synchronisation& sync = *kept.synchronised;
-    const struct stat* synchronised = sync.done.load(std::memory_order_acquire) && sync.status ? &*sync.status : nullptr;
     struct stat kept_st {};
     const int fd = kept.fd.get();
     // The kept file must be what it was (nobody wrote to it since), carry
     // what a rewrite would give the new file, and have its data on disk:
-    // synchronised since it was kept and unchanged since, or now. The
-    // times are those of a write now.
+    // written out with the rewrite and unchanged since, or synchronised
+    // now. The times are those of a write now.
     const bool restored = ::fstat(fd, &kept_st) == 0 && (kept_st.st_mode & 07777) == (st.st_mode & 07777)
         && kept_st.st_dev == st.st_dev && same_text(fd, text) && user_attributes(fd) == user_attributes(current)
-        && (unchanged_since(synchronised, kept_st) || ::fdatasync(fd) == 0) && ::futimens(fd, nullptr) == 0
+        && (unchanged_since(kept.on_disk, kept_st) || ::fdatasync(fd) == 0) && ::futimens(fd, nullptr) == 0
         && ::rename(kept.link.c_str(), file.c_str()) == 0;
     if (!restored)
         ::unlink(kept.link.c_str());
@@ -220,11 +203,12 @@ struct TaskJob {
 
 ReplacedVersions* job_versions() { return task_state<TaskJob>().versions; }
 
-std::optional<struct stat> synchronise(int fd)
+std::optional<struct stat> write_out(int fd)
 {
     timespec now {};
     struct stat st {};
-    if (::fdatasync(fd) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::fstat(fd, &st) != 0 || !settled(st.st_mtim, now))
+    if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0
+        || ::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::fstat(fd, &st) != 0 || !settled(st.st_mtim, now))
         return std::nullopt;
     return st;
 }

@@ -9,9 +9,7 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <filesystem>
-#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,11 +32,11 @@ public:
     ReplacedVersions& operator=(const ReplacedVersions&) = delete;
 
     // Keeps the file `current` (open, holding `text`) under a hidden name
-    // before a rewrite replaces it at `file`, and puts its data on disk
-    // on a thread of its own meanwhile: a restore then waits for no disk
-    // while nothing was written to it since. Called under the directory's
-    // write lock.
-    void keep(const std::filesystem::path& file, int current, const std::string& text);
+    // before a rewrite replaces it at `file`. `on_disk`: its status when
+    // its data went to disk with the rewrite (write_out below); a restore
+    // then waits for no disk while nothing was written to it since.
+    // Called under the directory's write lock.
+    void keep(const std::filesystem::path& file, int current, const std::string& text, const std::optional<struct stat>& on_disk);
     // Puts the kept version of `file` back in place of the file `current`
     // (with its status `st`) when it holds `text` and has the current
     // file's mode and attributes; true when it did. Called under the
@@ -51,17 +49,11 @@ public:
     void drop_all();
 
 private:
-    struct Synchronisation {
-        std::atomic<bool> done { false };
-        std::optional<struct stat> status;
-    };
     struct Kept {
         std::filesystem::path link;
         Fd fd; // holds an exclusive flock: a kept file nobody holds is stale
         std::string text;
-        // Its status once on disk (synchronise below), set by a thread of
-        // its own; a restore that finds it not yet done synchronises.
-        std::shared_ptr<Synchronisation> synchronised;
+        std::optional<struct stat> on_disk;
     };
 
     std::mutex m_mutex;
@@ -72,10 +64,13 @@ private:
 // SettingsJobScope); nullptr outside one.
 ReplacedVersions* job_versions();
 
-// Puts the data of the open file `fd` on disk; its status then, unless it
-// could not, or its last write was so recent that a next one could leave
-// its modification time as it is (file_times.h settled).
-std::optional<struct stat> synchronise(int fd);
+// Writes the data of the open file `fd` to its device and waits for it:
+// it is on disk once a file synchronised after this on the same file
+// system is (the device's cache is flushed then, and the journal commit
+// takes what writing it allocated). Its status then; nullopt when it could
+// not, or its last write was so recent that a next one could leave its
+// modification time as it is (file_times.h settled).
+std::optional<struct stat> write_out(int fd);
 
 // Removes the kept versions of `file` that no desktop holds any more (one
 // that ended without its clean-up).
