@@ -38,11 +38,12 @@ public:
         return found->second.names;
     }
 
-    // `listed_at`: the time the listing began.
-    void keep(const fs::path& dir, const struct stat& st, const std::vector<std::string>& names, std::int64_t listed_at)
+    // `listed_at`: the time the listing began. A directory changed just
+    // before may change again under the same times, so it is not kept.
+    void keep(const fs::path& dir, const struct stat& st, const std::vector<std::string>& names, const timespec& listed_at)
     {
         std::lock_guard lock(m_mutex);
-        if (listed_at - std::max(ns(st.st_mtim), ns(st.st_ctim)) < kSettleNs) {
+        if (!settled(last_change(st), listed_at)) {
             m_entries.erase(dir.string());
             return;
         }
@@ -52,8 +53,6 @@ public:
     }
 
 private:
-    // Longer than the coarsest time stamps of the file systems in use.
-    static constexpr std::int64_t kSettleNs = 1'000'000'000;
     static constexpr std::size_t kMaxEntries = 64;
 
     struct Entry {
@@ -90,7 +89,7 @@ std::optional<std::vector<std::string>> list(const fs::path& dir)
             names.emplace_back(name);
     }
     ::closedir(d);
-    directory_names().keep(dir, st, names, ns(now));
+    directory_names().keep(dir, st, names, now);
     return names;
 }
 

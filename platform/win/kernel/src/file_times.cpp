@@ -6,12 +6,15 @@ namespace kernel::detail {
 
 bool settled(const timespec& stamp, const timespec& now)
 {
-    // A few ticks of the coarse clock, and never less than 10 ms.
-    static const std::int64_t settle = [] {
-        timespec tick {};
-        const std::int64_t coarse = ::clock_getres(CLOCK_REALTIME_COARSE, &tick) == 0 ? ns(tick) : 0;
-        return std::max<std::int64_t>(3 * coarse, 10'000'000);
+    static const std::int64_t tick = [] {
+        timespec res {};
+        return ::clock_getres(CLOCK_REALTIME_COARSE, &res) == 0 ? ns(res) : 0;
     }();
+    // A stamp of whole seconds comes from a file system that keeps no
+    // finer times (FAT keeps even seconds): two changes within 2 s may
+    // carry the same times there. Elsewhere a few ticks of the coarse
+    // clock, and never less than 10 ms.
+    const std::int64_t settle = stamp.tv_nsec == 0 ? 2'000'000'000 + tick : std::max<std::int64_t>(3 * tick, 10'000'000);
     return ns(now) - ns(stamp) >= settle;
 }
 

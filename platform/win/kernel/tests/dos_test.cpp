@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 #include "dos_path.h"
+#include "file_times.h"
 
 #include <gtest/gtest.h>
 
@@ -782,6 +783,33 @@ TEST_F(DosLayer, FilesAreKnownByTheirIdentity)
     EXPECT_FALSE(kernel::names_file("C:\\missing.uue", *id));
 }
 
+
+// A cached listing or settings text is trusted only when any later change
+// must move the file's times on; file systems that stamp whole seconds (or
+// FAT's even seconds) need longer than those stamping the coarse clock.
+TEST(FileTimes, AStampIsSettledOnceALaterChangeMustMoveIt)
+{
+    struct Case {
+        const char* name;
+        timespec stamp;
+        std::int64_t later_ns;
+        bool settled;
+    };
+    const std::vector<Case> cases {
+        { "a fine stamp just now", { 1000, 123'456'789 }, 1'000'000, false },
+        { "a fine stamp 50 ms ago", { 1000, 123'456'789 }, 50'000'000, true },
+        { "a whole-second stamp 50 ms ago", { 1000, 0 }, 50'000'000, false },
+        { "a whole-second stamp 1.5 s ago", { 1000, 0 }, 1'500'000'000, false },
+        { "a whole-second stamp 2.1 s ago", { 1000, 0 }, 2'100'000'000, true },
+        { "a stamp in the future", { 1000, 500 }, -5'000'000, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t now = kernel::detail::ns(c.stamp) + c.later_ns;
+        const timespec at { static_cast<time_t>(now / 1'000'000'000), static_cast<long>(now % 1'000'000'000) };
+        EXPECT_EQ(kernel::detail::settled(c.stamp, at), c.settled);
+    }
+}
 
 // What was found on disk is looked for again: a change made between two
 // lookups, by this process or by another, is seen by the second, also
