@@ -1,5 +1,6 @@
 #include "codecs/btoa.h"
 #include "digits.h"
+#include "rotating_sum.h"
 #include "wide_groups.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ using detail::kClasses;
 using detail::kDigits;
 using detail::kNoDigit;
 using detail::kZeros;
+using detail::Rotate;
+using detail::RotateRun;
 
 Decoder::Decoder(Version version, int line_length)
     : m_version(version)
@@ -34,31 +37,6 @@ void PutWord(std::uint32_t word, std::uint8_t* to)
     to[1] = static_cast<std::uint8_t>(word >> 16);
     to[2] = static_cast<std::uint8_t>(word >> 8);
     to[3] = static_cast<std::uint8_t>(word);
-}
-
-std::uint32_t Rotate(std::uint32_t rot, std::uint32_t c) { return ((rot << 1) | (rot >> 31)) + c; }
-
-// N steps of the rotating sum at once. Step k adds its value, below 2^8,
-// to a sum whose part from earlier steps of the run is below 2^(k+8);
-// rotating that sum equals rotating its two parts apart while the addition
-// carries nothing into bit 31, and then the rotation leaves nothing to
-// wrap. Both hold when bits 8 to 31-N of the sum before the run are not all
-// ones (the later steps look at fewer of those bits), so the run comes to
-// rotl(rot, N) plus each value weighted by 2^(steps after it). Otherwise
-// (about one run in 2^19) the steps go one by one.
-template <unsigned kSteps>
-std::uint32_t RotateRun(std::uint32_t rot, const std::uint32_t (&values)[kSteps])
-{
-    constexpr std::uint32_t kBits = ((1u << (32 - kSteps)) - 1) & ~0xFFu;
-    if ((rot & kBits) == kBits) [[unlikely]] {
-        for (std::uint32_t value : values)
-            rot = Rotate(rot, value);
-        return rot;
-    }
-    std::uint32_t weighted = 0;
-    for (std::uint32_t value : values)
-        weighted = 2 * weighted + value;
-    return ((rot << kSteps) | (rot >> (32 - kSteps))) + weighted;
 }
 
 // True when every character is a digit: no shorthand, nothing else. Eight

@@ -1,5 +1,7 @@
 #include "codecs/btoa.h"
 #include "digits.h"
+#include "rotating_sum.h"
+#include "wide_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -13,27 +15,122 @@ constexpr std::size_t kGroupsPerBatch = 1024;
 constexpr std::uint32_t kPairBase = 85 * 85;
 
 // Values below 85 * 85 to their two digits, so a group takes two divisions
-// and two look-ups instead of four divisions.
+// and two look-ups instead of four divisions. Each entry holds the two
+// characters (first in the low byte), their weighted sum 2 * first + second
+// in bits 16 to 24 and, as characters are below 128, their exclusive or in
+// bits 25 to 31.
 struct DigitPairs {
-    std::array<std::array<char, 2>, kPairBase> pairs {};
+    std::array<std::uint32_t, kPairBase> pairs {};
     constexpr DigitPairs()
     {
-        for (std::uint32_t v = 0; v < kPairBase; ++v)
-            pairs[v] = { static_cast<char>(detail::kFirstDigit + v / 85), static_cast<char>(detail::kFirstDigit + v % 85) };
+        for (std::uint32_t v = 0; v < kPairBase; ++v) {
+            const std::uint32_t first = detail::kFirstDigit + v / 85, second = detail::kFirstDigit + v % 85;
+            pairs[v] = first | second << 8 | (2 * first + second) << 16 | (first ^ second) << 25;
+        }
     }
 };
 
 constexpr DigitPairs kDigitPairs;
 
-// The five digits of a word, most significant first.
-void PutDigits(std::uint32_t word, char* to)
+void PutPair(std::uint32_t pair, char* to)
+{
+    to[0] = static_cast<char>(pair & 0xFF);
+    to[1] = static_cast<char>((pair >> 8) & 0xFF);
+}
+
+std::uint32_t PairWeights(std::uint32_t pair) { return (pair >> 16) & 0x1FF; }
+
+// The five digits of a word, most significant first, at to; returns the
+// characters weighted 2^4..2^0 for the rotating sum and adds their exclusive
+// or to eor.
+std::uint32_t PutDigits(std::uint32_t word, char* to, std::uint32_t& eor)
 {
     const std::uint32_t high = word / kPairBase;
     const std::uint32_t low = word - high * kPairBase;
     const std::uint32_t first = high / kPairBase;
-    to[0] = static_cast<char>(detail::kFirstDigit + first);
-    std::memcpy(to + 1, kDigitPairs.pairs[high - first * kPairBase].data(), 2);
-    std::memcpy(to + 3, kDigitPairs.pairs[low].data(), 2);
+    const std::uint32_t c0 = detail::kFirstDigit + first;
+    const std::uint32_t high_pair = kDigitPairs.pairs[high - first * kPairBase];
+    const std::uint32_t low_pair = kDigitPairs.pairs[low];
+    to[0] = static_cast<char>(c0);
+    PutPair(high_pair, to + 1);
+    PutPair(low_pair, to + 3);
+    eor ^= c0 ^ (high_pair >> 25) ^ (low_pair >> 25);
+    return 16 * c0 + 4 * PairWeights(high_pair) + PairWeights(low_pair);
+}
+
+
+
+// The sums a run of groups adds to; the exclusive or is kept over whole
+// words and folded into its byte at the end.
+struct RunningSums {
+    std::uint32_t rot;
+    std::uint32_t sum;
+    std::uint32_t eor_words { 0 };
+    std::uint32_t eor_digits { 0 };
+};
+
+// Groups one by one.
+template <Version kVersion>
+char* CodePlainGroups(const std::uint8_t* in, std::size_t groups, char* to, RunningSums& sums)
+{
+    for (std::size_t g = 0; g < groups; ++g, in += 4) {
+        const std::uint32_t b0 = in[0], b1 = in[1], b2 = in[2], b3 = in[3];
+        const std::uint32_t word = (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
+        if constexpr (kVersion == Version::V40) {
+            sums.eor_words ^= word;
+            sums.sum += b0 + b1 + b2 + b3 + 4;
+            sums.rot = detail::RotateWeightedRun<4>(sums.rot, 8 * b0 + 4 * b1 + 2 * b2 + b3, in);
+        }
+        if (word == 0 || (word == 0x20202020 && kVersion == Version::V52)) {
+            const char shorthand = word == 0 ? 'z' : 'y';
+            *to++ = shorthand;
+            if constexpr (kVersion == Version::V52) {
+                sums.eor_words ^= static_cast<unsigned char>(shorthand);
+                sums.rot = detail::Rotate(sums.rot, static_cast<unsigned char>(shorthand));
+            }
+            continue;
+        }
+        const std::uint32_t weighted = PutDigits(word, to, sums.eor_digits);
+        if constexpr (kVersion == Version::V52) {
+            sums.rot = detail::RotateWeightedRun<5>(sums.rot, weighted, reinterpret_cast<const std::uint8_t*>(to));
+        }
+        to += 5;
+    }
+    return to;
+}
+
+// Groups with the vector steps where they serve and one by one around the
+// shorthands; the rotating sum takes each vector group's weighted sum.
+template <Version kVersion>
+char* CodeGroups(const std::uint8_t* in, std::size_t groups, char* to, RunningSums& sums)
+{
+    static const detail::WideKind wide = detail::BestWideKind();
+    constexpr unsigned kSteps = kVersion == Version::V52 ? 5 : 4;
+    constexpr auto kRun = kVersion == Version::V52 ? detail::RunWeights::Characters : detail::RunWeights::Bytes;
+    constexpr std::size_t kStep = 8;
+    std::uint32_t weights[kGroupsPerBatch];
+    while (groups > 0) {
+        detail::WideSums wide_sums;
+        const std::size_t done =
+            wide == detail::WideKind::None ? 0 : detail::EncodeWideGroups(wide, kRun, in, std::min(groups, kGroupsPerBatch), to, weights, wide_sums);
+        std::uint32_t rot = sums.rot;
+        for (std::size_t g = 0; g < done; ++g) {
+            const auto* values = kVersion == Version::V52 ? reinterpret_cast<const std::uint8_t*>(to + 5 * g) : in + 4 * g;
+            rot = detail::RotateWeightedRun<kSteps>(rot, weights[g], values);
+        }
+        sums.rot = rot;
+        sums.eor_words ^= wide_sums.eor_words;
+        if constexpr (kVersion == Version::V40)
+            sums.sum += wide_sums.byte_sum + 4 * static_cast<std::uint32_t>(done);
+        in += 4 * done;
+        to += 5 * done;
+        groups -= done;
+        const std::size_t plain = std::min(groups, kStep);
+        to = CodePlainGroups<kVersion>(in, plain, to, sums);
+        in += 4 * plain;
+        groups -= plain;
+    }
+    return to;
 }
 
 } // namespace
@@ -45,47 +142,22 @@ Encoder::Encoder(Version version, std::string_view line_end)
 }
 
 // 4.0 takes its sums over the bytes here; 5.2 its exclusive or and rotation
-// over the characters, in the same loop, and its sum (which the check
-// characters need line by line) in put_chars.
+// over the characters, and its sum (which the check characters need line by
+// line) in put_chars. The rotation takes a group's steps at once, so that
+// each group adds two operations to the chain of sums instead of two a
+// character.
 std::size_t Encoder::code_groups(const std::uint8_t* in, std::size_t groups, char* to)
 {
-    char* const start = to;
-    const bool v52 = m_version == Version::V52;
-    std::uint32_t eor = m_sums.eor, rot = m_sums.rot;
-    std::uint32_t sum = m_sums.sum;
-    auto fold = [&eor, &rot](std::uint8_t c) {
-        eor ^= c;
-        rot = ((rot << 1) | (rot >> 31)) + c;
-    };
-    for (std::size_t g = 0; g < groups; ++g, in += 4) {
-        const std::uint32_t word = (std::uint32_t { in[0] } << 24) | (std::uint32_t { in[1] } << 16) |
-                                   (std::uint32_t { in[2] } << 8) | in[3];
-        if (!v52) {
-            for (int i = 0; i < 4; ++i) {
-                fold(in[i]);
-                sum += in[i] + 1u;
-            }
-        }
-        if (word == 0) {
-            *to++ = 'z';
-        } else if (word == 0x20202020 && v52) {
-            *to++ = 'y';
-        } else {
-            PutDigits(word, to);
-            to += 5;
-            if (v52) {
-                for (int i = 0; i < 5; ++i)
-                    fold(static_cast<std::uint8_t>(to[i - 5]));
-            }
-            continue;
-        }
-        if (v52)
-            fold(static_cast<std::uint8_t>(to[-1]));
-    }
-    m_sums.eor = eor;
-    m_sums.rot = rot;
-    m_sums.sum = sum;
-    return static_cast<std::size_t>(to - start);
+    RunningSums sums { m_sums.rot, m_sums.sum };
+    char* const end = m_version == Version::V52 ? CodeGroups<Version::V52>(in, groups, to, sums)
+                                                : CodeGroups<Version::V40>(in, groups, to, sums);
+    std::uint32_t eor = sums.eor_words ^ (m_version == Version::V52 ? sums.eor_digits : 0);
+    eor ^= eor >> 16;
+    eor ^= eor >> 8;
+    m_sums.eor ^= eor & 0xFF;
+    m_sums.rot = sums.rot;
+    m_sums.sum = sums.sum;
+    return static_cast<std::size_t>(end - to);
 }
 
 void Encoder::end_line(std::string& out)

@@ -1,6 +1,7 @@
 #include "wide_groups.h"
 
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -126,7 +127,97 @@ __attribute__((target("avx2"))) OrAndSum Shuffle32Fold(const std::uint8_t* bytes
     return { static_cast<std::uint8_t>(eor64), static_cast<std::uint32_t>(total) };
 }
 
+// Each lane divided by 85: the quotient is (x * 0xC0C0C0C1) >> 38 for every
+// 32-bit x.
+__attribute__((target("avx2"))) inline __m256i DivideBy85(__m256i x)
+{
+    const __m256i magic = _mm256_set1_epi32(static_cast<int>(0xC0C0C0C1u));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 38);
+    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), 38);
+    return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+// Eight groups a step: the digits of each 32-bit lane by four divisions,
+// the first four characters of a group packed in its lane and the fifth in
+// a lane of another vector; a shuffle in each 128-bit half lays out its four
+// groups' 20 characters as 16 and 4.
+__attribute__((target("avx2"))) std::size_t Shuffle32Encode(
+    RunWeights run, const std::uint8_t* in, std::size_t groups, char* to, std::uint32_t* weights, WideSums& sums)
+{
+    const __m256i high_first = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, //
+        3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    const __m256i four_head = _mm256_setr_epi8(0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12, //
+        0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12);
+    const __m256i fifth_head = _mm256_setr_epi8(-1, -1, -1, -1, 0, -1, -1, -1, -1, 4, -1, -1, -1, -1, 8, -1, //
+        -1, -1, -1, -1, 0, -1, -1, -1, -1, 4, -1, -1, -1, -1, 8, -1);
+    const __m256i four_tail = _mm256_setr_epi8(13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, //
+        13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i fifth_tail = _mm256_setr_epi8(-1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, //
+        -1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i eighty_five = _mm256_set1_epi32(85);
+    const __m256i offsets = _mm256_set1_epi32(0x21212121);
+    const __m256i blanks = _mm256_set1_epi32(0x20202020);
+    const __m256i char_weights = _mm256_set1_epi32(0x02040810); // 16, 8, 4, 2
+    const __m256i byte_weights = _mm256_set1_epi32(0x01020408); // 8, 4, 2, 1 (the first byte is the high one)
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256i eor = _mm256_setzero_si256();
+    __m256i byte_sum = _mm256_setzero_si256();
+    std::size_t done = 0;
+    for (; groups - done >= 8; done += 8) {
+        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * done));
+        const __m256i word = _mm256_shuffle_epi8(data, high_first);
+        __m256i shorthand = _mm256_cmpeq_epi32(word, _mm256_setzero_si256());
+        if (run == RunWeights::Characters)
+            shorthand = _mm256_or_si256(shorthand, _mm256_cmpeq_epi32(word, blanks));
+        if (!_mm256_testz_si256(shorthand, shorthand))
+            break;
+        const __m256i q1 = DivideBy85(word);
+        const __m256i q2 = DivideBy85(q1);
+        const __m256i q3 = DivideBy85(q2);
+        const __m256i q4 = DivideBy85(q3);
+        const __m256i d4 = _mm256_sub_epi32(word, _mm256_mullo_epi32(q1, eighty_five));
+        const __m256i d3 = _mm256_sub_epi32(q1, _mm256_mullo_epi32(q2, eighty_five));
+        const __m256i d2 = _mm256_sub_epi32(q2, _mm256_mullo_epi32(q3, eighty_five));
+        const __m256i d1 = _mm256_sub_epi32(q3, _mm256_mullo_epi32(q4, eighty_five));
+        const __m256i four = _mm256_add_epi8(
+            _mm256_or_si256(_mm256_or_si256(q4, _mm256_slli_epi32(d1, 8)), _mm256_or_si256(_mm256_slli_epi32(d2, 16), _mm256_slli_epi32(d3, 24))),
+            offsets);
+        const __m256i fifth = _mm256_add_epi32(d4, _mm256_set1_epi32(33));
+        const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(four, four_head), _mm256_shuffle_epi8(fifth, fifth_head));
+        const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(four, four_tail), _mm256_shuffle_epi8(fifth, fifth_tail));
+        char* const out = to + 5 * done;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(head));
+        const int low_tail = _mm_cvtsi128_si32(_mm256_castsi256_si128(tail));
+        std::memcpy(out + 16, &low_tail, 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 20), _mm256_extracti128_si256(head, 1));
+        const int high_tail = _mm_cvtsi128_si32(_mm256_extracti128_si256(tail, 1));
+        std::memcpy(out + 36, &high_tail, 4);
+        __m256i weighted;
+        if (run == RunWeights::Characters) {
+            eor = _mm256_xor_si256(eor, _mm256_xor_si256(four, fifth));
+            weighted = _mm256_add_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(four, char_weights), ones), fifth);
+        } else {
+            eor = _mm256_xor_si256(eor, word);
+            byte_sum = _mm256_add_epi64(byte_sum, _mm256_sad_epu8(data, _mm256_setzero_si256()));
+            weighted = _mm256_madd_epi16(_mm256_maddubs_epi16(data, byte_weights), ones);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + done), weighted);
+    }
+    const __m128i eor16 = _mm_xor_si128(_mm256_castsi256_si128(eor), _mm256_extracti128_si256(eor, 1));
+    const __m128i eor8 = _mm_xor_si128(eor16, _mm_srli_si128(eor16, 8));
+    sums.eor_words ^= static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(eor8, _mm_srli_si128(eor8, 4))));
+    const __m128i sum16 = _mm_add_epi64(_mm256_castsi256_si128(byte_sum), _mm256_extracti128_si256(byte_sum, 1));
+    sums.byte_sum += static_cast<std::uint32_t>(_mm_cvtsi128_si64(sum16) + _mm_extract_epi64(sum16, 1));
+    return done;
+}
+
 } // namespace
+
+std::size_t EncodeWideGroups(
+    WideKind kind, RunWeights run, const std::uint8_t* in, std::size_t groups, char* to, std::uint32_t* weights, WideSums& sums)
+{
+    return kind == WideKind::Shuffle32 ? Shuffle32Encode(run, in, groups, to, weights, sums) : 0;
+}
 
 bool AllDigitsWide(WideKind, const unsigned char* chars, std::size_t count)
 {
@@ -151,6 +242,7 @@ WideKind BestWideKind() { return WideKind::None; }
 std::size_t DecodeWideGroups(WideKind, RunWeights, const unsigned char*, std::size_t, std::uint8_t*, std::uint32_t*) { return 0; }
 bool AllDigitsWide(WideKind, const unsigned char*, std::size_t) { return false; }
 OrAndSum FoldWide(WideKind, const std::uint8_t*, std::size_t) { return {}; }
+std::size_t EncodeWideGroups(WideKind, RunWeights, const std::uint8_t*, std::size_t, char*, std::uint32_t*, WideSums&) { return 0; }
 
 #endif
 

@@ -37,4 +37,21 @@ struct OrAndSum {
 };
 OrAndSum FoldWide(WideKind kind, const std::uint8_t* bytes, std::size_t count);
 
+// What encoding a run of groups adds to the encoder's sums: the exclusive
+// or of its 32-bit words (4.0: the data, 5.2: the characters, four to a word
+// and the fifth apart), whose four bytes fold into the byte's, and the sum
+// of the data bytes.
+struct WideSums {
+    std::uint32_t eor_words { 0 };
+    std::uint32_t byte_sum { 0 };
+};
+
+// The groups of 4 bytes from `in`, eight a step, to five digits each at
+// `to`, their weighted sums (as for DecodeWideGroups) at weights, and their
+// share of the sums added to sums. Stops before the first step holding a
+// group that codes as a shorthand ("z", in 5.2 also "y") and before the last
+// groups short of a step; returns the number of groups done.
+std::size_t EncodeWideGroups(
+    WideKind kind, RunWeights run, const std::uint8_t* in, std::size_t groups, char* to, std::uint32_t* weights, WideSums& sums);
+
 } // namespace codecs::btoa::detail

@@ -1,9 +1,12 @@
 #include "codecs/btoa.h"
+#include "rotating_sum.h"
 #include "support.h"
 
 #include <test_support/text_lines.h>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -103,6 +106,101 @@ TEST(BtoaEncoder, ChunkedInputGivesTheSameText)
                 encoder.encode(std::span(data).subspan(i, std::min(chunk, data.size() - i)), out);
             encoder.finish(out);
             EXPECT_EQ(out, whole) << "chunk " << chunk;
+        }
+    }
+}
+
+// The text as the format defines it, a group and a character at a time.
+std::string PlainEncoding(Version version, std::span<const std::uint8_t> data)
+{
+    const bool v52 = version == Version::V52;
+    std::string text = BeginLine(version, "p") + "\n";
+    Checksums sums;
+    std::string line;
+    auto put = [&](char c) {
+        if (v52)
+            sums.update(std::span(reinterpret_cast<const std::uint8_t*>(&c), 1));
+        line += c;
+        if (line.size() == (v52 ? 77u : 78u)) {
+            text += line + (v52 ? std::string(1, static_cast<char>(sums.sum % 85 + 33)) : "") + "\n";
+            line.clear();
+        }
+    };
+    for (std::size_t at = 0; at < data.size(); at += 4) {
+        std::uint8_t group[4] = {};
+        for (std::size_t i = 0; i < 4 && at + i < data.size(); ++i)
+            group[i] = data[at + i];
+        if (!v52)
+            sums.update(group);
+        std::uint32_t word = 0;
+        for (std::uint8_t b : group)
+            word = word << 8 | b;
+        if (word == 0) {
+            put('z');
+        } else if (word == 0x20202020 && v52) {
+            put('y');
+        } else {
+            char digits[5];
+            for (int i = 4; i >= 0; --i, word /= 85)
+                digits[i] = static_cast<char>('!' + word % 85);
+            for (char c : digits)
+                put(c);
+        }
+    }
+    if (!line.empty())
+        text += line + (v52 ? std::string(1, static_cast<char>(sums.sum % 85 + 33)) : "") + "\n";
+    return text + EndLine(data.size(), sums) + "\n";
+}
+
+// Every length around the encoder's steps, at every offset from an aligned
+// start, over data with runs of zero and blank groups between others.
+TEST(BtoaEncoder, MatchesThePlainEncoding)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 80; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : { 4093u, 4096u, 4099u, 20011u, 70000u })
+        lengths.push_back(n);
+    unsigned seed = 1;
+    for (Version version : { Version::V40, Version::V52 }) {
+        for (std::size_t length : lengths) {
+            for (std::size_t offset = 0; offset < 4; ++offset) {
+                const auto buffer = btoa_test::RandomData(length + offset, seed++);
+                const auto data = std::span(buffer).subspan(offset);
+                ASSERT_EQ(EncodeFile(version, data, "p", "\n"), PlainEncoding(version, data))
+                    << "length " << length << " offset " << offset << (version == Version::V52 ? " 5.2" : " 4.0");
+            }
+        }
+    }
+}
+
+// A run of steps of the rotating sum at once against the steps one by one,
+// from sums whose bits carry through the run and wrap around.
+TEST(BtoaEncoder, RotationRunsMatchSingleSteps)
+{
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> starts = { 0, 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0x0FFFFF00, 0x07FFFF00, 0x0FFFFFFF,
+        0x07FFFFFF, 0xF7FFFFFF, 0xFFFFFF00, 0x0FFFFEFF, 0x07FFFEFF };
+    for (int i = 0; i < 2000; ++i) {
+        // Random sums with bits 8 to 27 mostly set, where carries reach furthest.
+        starts.push_back(static_cast<std::uint32_t>(random()) | (i % 2 ? 0x0FFFFF00u : 0x07FFFF00u));
+        starts.push_back(static_cast<std::uint32_t>(random()));
+    }
+    for (std::uint32_t start : starts) {
+        for (std::uint32_t fill : { 0u, 1u, 0x20u, 0x75u, 0xFFu, 256u }) {
+            std::uint32_t values[5];
+            std::uint8_t bytes[5];
+            for (int i = 0; i < 5; ++i)
+                bytes[i] = static_cast<std::uint8_t>(values[i] = fill == 256 ? random() & 0xFF : fill);
+            const std::uint32_t weighted4 = 8 * values[0] + 4 * values[1] + 2 * values[2] + values[3];
+            std::uint32_t stepped = start;
+            for (int i = 0; i < 4; ++i)
+                stepped = detail::Rotate(stepped, values[i]);
+            EXPECT_EQ(detail::RotateRun<4>(start, { values[0], values[1], values[2], values[3] }), stepped) << start;
+            EXPECT_EQ(detail::RotateWeightedRun<4>(start, weighted4, bytes), stepped) << start;
+            stepped = detail::Rotate(stepped, values[4]);
+            EXPECT_EQ(detail::RotateRun<5>(start, { values[0], values[1], values[2], values[3], values[4] }), stepped) << start;
+            EXPECT_EQ(detail::RotateWeightedRun<5>(start, 2 * weighted4 + values[4], bytes), stepped) << start;
         }
     }
 }
