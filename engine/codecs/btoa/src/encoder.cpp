@@ -169,24 +169,41 @@ void Encoder::end_line(std::string& out)
 }
 
 // 4.0 lines hold 78 characters; 5.2 lines 77 and the check character of the
-// sums so far, which are taken over the coded characters only.
+// sums so far, which are taken over the coded characters only. The text
+// goes into out in one piece, its line ends counted beforehand.
 void Encoder::put_chars(const char* chars, std::size_t count, std::string& out)
 {
-    const int per_line = m_version == Version::V52 ? kLineLength - 1 : kLineLength;
+    static const detail::WideKind wide = detail::BestWideKind();
+    const bool v52 = m_version == Version::V52;
+    const std::size_t per_line = v52 ? kLineLength - 1 : kLineLength;
+    const std::size_t ends = (static_cast<std::size_t>(m_line_fill) + count) / per_line;
+    const std::size_t at = out.size();
+    out.resize(at + count + ends * ((v52 ? 1 : 0) + m_line_end.size()));
+    char* to = out.data() + at;
     while (count > 0) {
-        std::size_t take = std::min(count, static_cast<std::size_t>(per_line - m_line_fill));
-        if (m_version == Version::V52) {
+        const std::size_t take = std::min(count, per_line - static_cast<std::size_t>(m_line_fill));
+        if (v52) {
             std::uint32_t sum = m_sums.sum + static_cast<std::uint32_t>(take);
-            for (std::size_t i = 0; i < take; ++i)
-                sum += static_cast<unsigned char>(chars[i]);
+            if (take >= 32 && wide != detail::WideKind::None) {
+                sum += detail::FoldWide(wide, reinterpret_cast<const std::uint8_t*>(chars), take).sum;
+            } else {
+                for (std::size_t i = 0; i < take; ++i)
+                    sum += static_cast<unsigned char>(chars[i]);
+            }
             m_sums.sum = sum;
         }
-        out.append(chars, take);
+        std::memcpy(to, chars, take);
+        to += take;
         chars += take;
         count -= take;
         m_line_fill += static_cast<int>(take);
-        if (m_line_fill == per_line)
-            end_line(out);
+        if (static_cast<std::size_t>(m_line_fill) == per_line) {
+            if (v52)
+                *to++ = detail::CheckCharacter(m_sums.sum);
+            std::memcpy(to, m_line_end.data(), m_line_end.size());
+            to += m_line_end.size();
+            m_line_fill = 0;
+        }
     }
 }
 
