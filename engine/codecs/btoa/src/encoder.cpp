@@ -58,8 +58,6 @@ std::uint32_t PutDigits(std::uint32_t word, char* to, std::uint32_t& eor)
     return 16 * c0 + 4 * PairWeights(high_pair) + PairWeights(low_pair);
 }
 
-
-
 // The sums a run of groups adds to; the exclusive or is kept over whole
 // words and folded into its byte at the end.
 struct RunningSums {
