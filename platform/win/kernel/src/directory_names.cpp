@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool same_version(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && ns(a.st_mtim) == ns(b.st_mtim) && ns(a.st_ctim) == ns(b.st_ctim);
-}
-
 class DirectoryNames {
 public:
     std::optional<std::vector<std::string>> find(const fs::path& dir, const struct stat& st)

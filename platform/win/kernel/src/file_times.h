@@ -19,4 +19,12 @@ bool settled(const timespec& stamp, const timespec& now);
 // moves with renames, links, modes and times set).
 inline const timespec& last_change(const struct stat& st) { return ns(st.st_mtim) > ns(st.st_ctim) ? st.st_mtim : st.st_ctim; }
 
+// The same file or directory in the same version: a rewrite renames a new
+// one into place, and any other change moves the times on.
+inline bool same_version(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && ns(a.st_mtim) == ns(b.st_mtim)
+        && ns(a.st_ctim) == ns(b.st_ctim);
+}
+
 } // namespace kernel::detail

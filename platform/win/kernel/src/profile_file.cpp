@@ -127,20 +127,15 @@ namespace {
 // parse but not the read.
 class ProfileCache {
 public:
-    struct Found {
-        std::shared_ptr<const ProfileText> text;
-        bool settled { false };
-    };
-
-    // The text kept of this version of `file`; settled when the file's
-    // times alone vouch for it.
-    Found find(const fs::path& file, const struct stat& st)
+    // The text kept of this version of `file` where the file's times alone
+    // vouch for it (settled), else nothing.
+    std::shared_ptr<const ProfileText> find(const fs::path& file, const struct stat& st)
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_entries.find(file.string());
-        if (found == m_entries.end() || !same_version(found->second.st, st))
-            return {};
-        return { found->second.text, found->second.settled };
+        if (found == m_entries.end() || !found->second.settled || !detail::same_version(found->second.st, st))
+            return nullptr;
+        return found->second.text;
     }
 
     // The text kept of `file` when it was read from exactly these bytes.
@@ -148,7 +143,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_entries.find(file.string());
-        if (found == m_entries.end() || !same_version(found->second.st, st) || found->second.bytes != bytes)
+        if (found == m_entries.end() || !detail::same_version(found->second.st, st) || found->second.bytes != bytes)
             return nullptr;
         return found->second.text;
     }
@@ -174,12 +169,6 @@ private:
         bool settled;
     };
 
-    static bool same_version(const struct stat& a, const struct stat& b)
-    {
-        using detail::ns;
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && ns(a.st_mtim) == ns(b.st_mtim)
-            && ns(a.st_ctim) == ns(b.st_ctim);
-    }
 
     std::mutex m_mutex;
     std::map<std::string, Entry> m_entries;
@@ -196,8 +185,8 @@ std::shared_ptr<const ProfileText> shared_profile(const fs::path& file)
     auto& cache = profile_cache();
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        if (auto kept = cache.find(file, st); kept.settled)
-            return kept.text;
+        if (auto kept = cache.find(file, st))
+            return kept;
     static const auto empty = std::make_shared<const ProfileText>();
     // The clock before the file's status: a change after this read moves
     // the times past it.
