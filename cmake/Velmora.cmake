@@ -24,22 +24,20 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmora_library(NAME [SHARED [INTERPOSABLE] | PLATFORM] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...])
+# velmora_library(NAME [SHARED | PLATFORM] SOURCES ... [PUBLIC_INCLUDE dir] [LIBS ...])
 # SHARED: a shared library that calls its own functions directly, not
 # through the dynamic loader's symbol lookup (-Bsymbolic-functions): fewer
 # relocations to resolve at each start, and calls the compiler may inline.
 # Sound because no function or data object of the suite is defined in two
 # of the objects a program maps (tests/linkage checks it; the common units
 # are a library of their own); a test that links a unit directly and
-# through a library gets a second copy of pure code only. INTERPOSABLE
-# keeps the lookup, for a library whose functions a program or another
-# library is meant to replace.
+# through a library gets a second copy of pure code only.
 # PLATFORM: a layer of the platform. Its code goes into the one shared
 # platform library (velmora_platform_library below), and NAME stands for
 # that library with this layer's headers and dependencies. Layers are
 # declared after the layers they use.
 function(velmora_library name)
-  cmake_parse_arguments(ARG "SHARED;INTERPOSABLE;PLATFORM" "PUBLIC_INCLUDE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;PLATFORM" "PUBLIC_INCLUDE" "SOURCES;LIBS" ${ARGN})
   if(ARG_PLATFORM)
     get_property(layers GLOBAL PROPERTY VELMORA_PLATFORM_LAYERS)
     set(object_libs)
@@ -61,9 +59,7 @@ function(velmora_library name)
   endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
-    if(NOT ARG_INTERPOSABLE)
-      target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
-    endif()
+    target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
