@@ -2,6 +2,7 @@
 #include "digits.h"
 #include "rotating_sum.h"
 #include "wide_groups.h"
+#include "wide_line.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,43 +128,16 @@ std::uint8_t* DecodeGroups(const unsigned char* chars, std::size_t groups, std::
 {
     if constexpr (kFold != Fold::Nothing) {
         static const detail::WideKind wide = detail::BestWideKind();
-        constexpr unsigned kSteps = kFold == Fold::Characters ? 5 : 4;
-        constexpr std::uint32_t kBits = ((1u << (32 - kSteps)) - 1) & ~0xFFu;
         constexpr std::size_t kChunk = 48;
         std::uint32_t weights[kChunk];
         while (wide != detail::WideKind::None && groups >= 6) {
             const std::size_t done = detail::DecodeWideGroups(wide,
                 kFold == Fold::Characters ? detail::RunWeights::Characters : detail::RunWeights::Bytes, chars,
                 groups < kChunk ? groups : kChunk, to, weights);
-            // One group's steps, as a run of its own.
-            auto group_run = [&](std::uint32_t rot, std::size_t g) {
-                if ((rot & kBits) == kBits) [[unlikely]] {
-                    if constexpr (kFold == Fold::Characters) {
-                        const unsigned char* c = chars + 5 * g;
-                        return RotateRun<5>(rot, { c[0], c[1], c[2], c[3], c[4] });
-                    } else {
-                        const std::uint8_t* b = to + 4 * g;
-                        return RotateRun<4>(rot, { b[0], b[1], b[2], b[3] });
-                    }
-                }
-                return ((rot << kSteps) | (rot >> (32 - kSteps))) + weights[g];
-            };
-            // Three groups as one run while the sum leaves room for it.
-            constexpr unsigned kTripleSteps = 3 * kSteps;
-            constexpr std::uint32_t kTripleBits = ((1u << (32 - kTripleSteps)) - 1) & ~0xFFu;
-            std::uint32_t rot = rotating;
-            std::size_t g = 0;
-            for (; g + 3 <= done; g += 3) {
-                if ((rot & kTripleBits) == kTripleBits) [[unlikely]] {
-                    rot = group_run(group_run(group_run(rot, g), g + 1), g + 2);
-                    continue;
-                }
-                const std::uint32_t weighted = (weights[g] << (2 * kSteps)) + (weights[g + 1] << kSteps) + weights[g + 2];
-                rot = ((rot << kTripleSteps) | (rot >> (32 - kTripleSteps))) + weighted;
-            }
-            for (; g < done; ++g)
-                rot = group_run(rot, g);
-            rotating = rot;
+            if constexpr (kFold == Fold::Characters)
+                rotating = detail::FoldRuns<5>(rotating, weights, done, [&](std::size_t g) { return chars + 5 * g; });
+            else
+                rotating = detail::FoldRuns<4>(rotating, weights, done, [&](std::size_t g) { return to + 4 * g; });
             chars += 5 * done;
             to += 4 * done;
             groups -= done;
@@ -281,11 +255,27 @@ std::size_t Decoder::decode_digits(const unsigned char* chars, std::size_t count
     return produced;
 }
 
-// A piece of digits only within the line length.
-Decoder::Decoded Decoder::decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to)
+// A piece within the line length, decoded when it is digits only: in one
+// vector step where the processor has it, else tested and then decoded.
+std::optional<Decoder::Decoded> Decoder::decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to)
 {
+    static const bool wide_line = detail::HasWideLine();
+    const std::size_t count = m_version == Version::V40 ? size : size - 1;
+    std::size_t bytes = 0;
+    if (wide_line && size >= detail::kWideLineMin && size <= detail::kWideLineMax) {
+        const std::ptrdiff_t wide = detail::DecodeWideLine(m_version == Version::V52 ? detail::RunWeights::Characters : detail::RunWeights::Bytes,
+            chars, size, count, { m_digits, m_digit_count }, m_sums, to);
+        if (wide < 0)
+            return std::nullopt;
+        bytes = static_cast<std::size_t>(wide);
+        m_decoded += bytes;
+    } else {
+        if (!AllDigits(chars, size))
+            return std::nullopt;
+        bytes = decode_digits(chars, count, to);
+    }
     ++m_line_number;
-    return check_line(chars[size - 1], decode_digits(chars, m_version == Version::V40 ? size : size - 1, to));
+    return check_line(chars[size - 1], bytes);
 }
 
 // 5.2: the last character is the line's check character, outside the sums.
@@ -303,8 +293,9 @@ Decoder::Decoded Decoder::decode_piece(std::string_view piece, std::uint8_t* to)
     const auto* chars = reinterpret_cast<const unsigned char*>(piece.data());
     const auto length = static_cast<std::size_t>(m_line_length);
     // Nearly every line holds digits only within the line length.
-    if (piece.size() <= length && AllDigits(chars, piece.size()))
-        return decode_digit_piece(chars, piece.size(), to);
+    if (piece.size() <= length)
+        if (const std::optional<Decoded> digits = decode_digit_piece(chars, piece.size(), to))
+            return *digits;
     // Any other is measured up to the first character that is no digit or
     // shorthand of its version (a "y" there in 4.0 is illegal).
     ++m_line_number;
@@ -329,7 +320,7 @@ Decoder::Decoded Decoder::decode_piece(std::string_view piece, std::uint8_t* to)
 std::optional<Decoder::Decoded> Decoder::decode_digit_line(std::string_view line, std::uint8_t* to)
 {
     const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
-    if (line.empty() || line.size() > static_cast<std::size_t>(m_line_length) || !AllDigits(chars, line.size()))
+    if (line.empty() || line.size() > static_cast<std::size_t>(m_line_length))
         return std::nullopt;
     return decode_digit_piece(chars, line.size(), to);
 }

@@ -1,6 +1,7 @@
 // The rotating checksum of btoa, one step at a time and a run of steps at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace codecs::btoa::detail {
@@ -41,6 +42,38 @@ std::uint32_t RotateWeightedRun(std::uint32_t rot, std::uint32_t weighted, const
         return RotateWeighted<kSteps>(rot, weighted);
     for (unsigned i = 0; i < kSteps; ++i)
         rot = Rotate(rot, values[i]);
+    return rot;
+}
+
+// The same for a run of 1 to 23 steps known only at run time.
+inline std::uint32_t RotateWeightedRun(std::uint32_t rot, unsigned steps, std::uint32_t weighted, const std::uint8_t* values)
+{
+    const std::uint32_t bits = ((1u << (32 - steps)) - 1) & ~0xFFu;
+    if ((rot & bits) != bits) [[likely]]
+        return ((rot << steps) | (rot >> (32 - steps))) + weighted;
+    for (unsigned i = 0; i < steps; ++i)
+        rot = Rotate(rot, values[i]);
+    return rot;
+}
+
+// Runs of kSteps values one after the other, run g weighted to weights[g]
+// and its values at values(g); three runs are taken as one while the sum
+// leaves room for it.
+template <unsigned kSteps, class Values>
+std::uint32_t FoldRuns(std::uint32_t rot, const std::uint32_t* weights, std::size_t runs, Values values)
+{
+    auto run = [&](std::uint32_t r, std::size_t g) { return RotateWeightedRun<kSteps>(r, weights[g], values(g)); };
+    constexpr unsigned kTriple = 3 * kSteps;
+    std::size_t g = 0;
+    for (; g + 3 <= runs; g += 3) {
+        if (!RunTakesWeights<kTriple>(rot)) [[unlikely]] {
+            rot = run(run(run(rot, g), g + 1), g + 2);
+            continue;
+        }
+        rot = RotateWeighted<kTriple>(rot, (weights[g] << (2 * kSteps)) + (weights[g + 1] << kSteps) + weights[g + 2]);
+    }
+    for (; g < runs; ++g)
+        rot = run(rot, g);
     return rot;
 }
 

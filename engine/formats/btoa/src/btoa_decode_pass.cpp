@@ -40,6 +40,7 @@ public:
     bool finish_file(DataEnd end) override;
 
 private:
+    bool take_digit_lines(Line& line, bt::LineStatus& status, std::size_t& kept);
     bool take_digit_line(Line& line, bt::LineStatus& status, std::size_t& kept);
     bt::LineStatus decode_line(std::string_view text, std::size_t& kept);
     void header_field(const std::string& field, bool& name_known);
@@ -162,7 +163,7 @@ DecodePass::DataEnd BtoaPass::decode_data()
         m_bytes.clear();
         std::size_t kept = 0;
         bt::LineStatus status = bt::LineStatus::NotData;
-        if (!ended && !take_digit_line(line, status, kept)) {
+        if (!ended && !take_digit_lines(line, status, kept) && !take_digit_line(line, status, kept)) {
             line = m_lines.take(kMaxLine);
             status = decode_line(line.text, kept);
         }
@@ -224,6 +225,59 @@ DecodePass::DataEnd BtoaPass::decode_data()
         if (line.has_break || m_in.end_of_input() || status == bt::LineStatus::TooLong)
             m_lines.next_line();
     }
+}
+
+// The run of usual data lines from the cursor on inside its block, each
+// decoded where it lies as take_digit_line decodes it, with a single line
+// end (LF or CR LF) and the next line's first byte in the block behind it.
+// The cursor stops on the first line that is anything else, for the lines
+// one by one; it never leaves the block, so the run ends before the output
+// buffer needs a flush. A line whose check character does not match ends
+// the run taken, as take_digit_line leaves it (true).
+bool BtoaPass::take_digit_lines(Line& line, bt::LineStatus& status, std::size_t& kept)
+{
+    DecodeSession& s = m_s;
+    bt::Decoder& decoder = *m_decoder;
+    const auto length = static_cast<std::size_t>(decoder.line_length());
+    const std::span<const unsigned char> rest = m_in.rest_of_block();
+    const unsigned char* const start = rest.data();
+    const unsigned char* const end = start + rest.size();
+    const unsigned char* p = start;
+    bool decoded = false;
+    bool taken = false;
+    while (static_cast<std::size_t>(end - p) > length + 2 && !s.buffer_needs_flush()) {
+        const unsigned char* next = p + length;
+        if (next[0] == kLineFeed && !is_line_break(next[1]))
+            next += 1;
+        else if (next[0] == kCarriageReturn && next[1] == kLineFeed && next + 2 < end && !is_line_break(next[2]))
+            next += 2;
+        else
+            break;
+        const std::span<unsigned char> room = s.output_room();
+        if (bt::Decoder::MaxBytes(length) > room.size())
+            break;
+        const std::string_view text(reinterpret_cast<const char*>(p), length);
+        const std::optional<bt::Decoder::Decoded> line_decoded = decoder.decode_digit_line(text, room.data());
+        if (!line_decoded)
+            break;
+        s.commit_output(line_decoded->bytes);
+        decoded |= line_decoded->bytes > 0;
+        if (line_decoded->status != bt::LineStatus::Decoded) {
+            m_in.skip_in_block(static_cast<std::size_t>(p - start));
+            line = Line { text, length, true, true, m_in.position() };
+            m_in.skip_in_block(length);
+            status = line_decoded->status;
+            kept = line_decoded->bytes;
+            taken = true;
+            break;
+        }
+        p = next;
+    }
+    if (!taken)
+        m_in.skip_in_block(static_cast<std::size_t>(p - start));
+    if (decoded)
+        s.set_complete();
+    return taken;
 }
 
 // The usual data line, taken and decoded where it lies: digits only, the

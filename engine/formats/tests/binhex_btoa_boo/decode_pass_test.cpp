@@ -462,6 +462,48 @@ TEST_F(DecodePass, BtoaFromTheClipboardNamesNoBadLine)
     EXPECT_FALSE(clip.host.reported("Line which may have caused an Error"));
 }
 
+// Many data lines with line ends of every kind the reader knows, and a
+// wrong check character deep inside: every byte comes out, the line is
+// reported by its number, and the lines after it go on decoding.
+struct BtoaLineEndCase {
+    const char* label;
+    const char* line_end;
+    std::size_t blank_every; // an empty line after every n-th data line; 0: none
+};
+
+struct BtoaLineEnds : DecodePass, testing::WithParamInterface<BtoaLineEndCase> {};
+
+TEST_P(BtoaLineEnds, EveryLineDecodesAndTheDamagedOneIsNamed)
+{
+    const BtoaLineEndCase& c = GetParam();
+    const std::string data = sample(70000, 4);
+    const std::string coded = codecs::btoa::EncodeFile(codecs::btoa::Version::V52,
+        std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), "ends.bin", "\n");
+    constexpr std::size_t kDamaged = 700; // the data line with the wrong check character
+    std::string text;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < coded.size(); ++line) {
+        const std::size_t end = coded.find('\n', at);
+        std::string piece = coded.substr(at, end - at);
+        at = end + 1;
+        if (line == kDamaged)
+            piece.back() = piece.back() == '!' ? '"' : '!';
+        text += piece + c.line_end;
+        if (c.blank_every != 0 && line % c.blank_every == 0)
+            text += c.line_end;
+    }
+    const auto result = decode(5, text);
+    EXPECT_EQ(error_of(result), 1800) << result;
+    EXPECT_EQ(rig().host.count_reported("ERROR VME1800: Encoded line # " + std::to_string(kDamaged) + " checksums do not match"), 1);
+    EXPECT_EQ(out("ends.bin"), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BtoaLineEnds,
+    testing::Values(BtoaLineEndCase { "lf", "\n", 0 }, BtoaLineEndCase { "cr_lf", "\r\n", 0 },
+        BtoaLineEndCase { "cr_cr_lf", "\r\r\n", 0 }, BtoaLineEndCase { "cr", "\r", 0 },
+        BtoaLineEndCase { "blank_lines", "\r\n", 7 }, BtoaLineEndCase { "ctrl_z", "\n\x1a", 0 }),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
 // ---------------------------------------------------------------- BOO
 
 TEST_F(DecodePass, BooNameLineNamesTheOutput)

@@ -110,7 +110,7 @@ public:
 
 private:
     Decoded decode_piece(std::string_view piece, std::uint8_t* to);
-    Decoded decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to);
+    std::optional<Decoded> decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to);
     Decoded check_line(unsigned char check, std::size_t bytes);
     std::size_t decode_chars(const unsigned char* chars, std::size_t count, std::uint8_t* to);
     std::size_t decode_digits(const unsigned char* chars, std::size_t count, std::uint8_t* to);
