@@ -303,9 +303,9 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         core.process_command_text(location.command_text);
     core.close_if_nobody_can_use();
 
-    // A run that ends with the batch of its command line is one job: a
-    // settings key written and erased again within it (the report's name)
-    // leaves the file as it found it, without a second synchronised rewrite.
+    // A run that ends with the batch of its command line is one job: its
+    // settings writes reach the file once, at its end, and a key written
+    // and erased again within it (the report's name) never does.
     std::optional<kernel::SettingsJobScope> job;
     if (!location.command_text.empty() && core.mirrors().close_when_done)
         job.emplace();
@@ -314,7 +314,14 @@ int VelmoraWinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    return exit_code(core.run_status());
+    const ExitStatus status = core.run_status();
+    if (std::vector<std::filesystem::path> failed; job && !job->finish(&failed)) {
+        for (const auto& file : failed)
+            window.tell_terminal("Velmora could not write the settings file \"" + file.string() + "\": the job's settings are not in it.");
+        if (status == ExitStatus::Success)
+            return exit_code(ExitStatus::JobFailed);
+    }
+    return exit_code(status);
 }
 
 } // namespace velmora

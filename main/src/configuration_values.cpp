@@ -96,7 +96,7 @@ std::optional<std::int32_t> typed_bytes_per_file(std::string_view text)
 
 void SettingsChanges::set(std::string section, std::string key, std::string value)
 {
-    m_changes.push_back({ Op::Set, std::move(section), std::move(key), std::move(value) });
+    m_changes.push_back(kernel::ProfileEdit::set(std::move(section), std::move(key), std::move(value)));
 }
 
 void SettingsChanges::set_int(std::string section, std::string key, std::int32_t value)
@@ -106,7 +106,7 @@ void SettingsChanges::set_int(std::string section, std::string key, std::int32_t
 
 void SettingsChanges::erase_key(std::string section, std::string key)
 {
-    m_changes.push_back({ Op::EraseKey, std::move(section), std::move(key), {} });
+    m_changes.push_back(kernel::ProfileEdit::erase_key(std::move(section), std::move(key)));
 }
 
 void SettingsChanges::set_or_erase(std::string section, std::string key, std::string value)
@@ -119,7 +119,7 @@ void SettingsChanges::set_or_erase(std::string section, std::string key, std::st
 
 void SettingsChanges::erase_section(std::string section)
 {
-    m_changes.push_back({ Op::EraseSection, std::move(section), {}, {} });
+    m_changes.push_back(kernel::ProfileEdit::erase_section(std::move(section)));
 }
 
 void SettingsChanges::erase_other_key(std::string file, std::string section, std::string key)
@@ -132,10 +132,10 @@ std::string SettingsChanges::value_after(const SettingsFile& file, const char* s
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
         if (!text::same_text(change->section, section))
             continue;
-        if (change->op == Op::EraseSection)
+        if (change->op == kernel::ProfileEdit::Op::EraseSection)
             return fallback;
         if (text::same_text(change->key, key))
-            return change->op == Op::Set ? change->value : fallback;
+            return change->op == kernel::ProfileEdit::Op::Set ? change->value : fallback;
     }
     return file.read_text(section, key, fallback);
 }
@@ -145,23 +145,7 @@ bool SettingsChanges::commit(const SettingsFile& file) const
     const auto path = kernel::profile_file_path(file.path());
     if (!path)
         return false;
-    const bool written = kernel::update_profile(*path, [&](kernel::ProfileText& text) {
-        for (const Change& change : m_changes) {
-            switch (change.op) {
-            case Op::Set:
-                if (!text.set(change.section, change.key, change.value))
-                    return false;
-                break;
-            case Op::EraseKey:
-                text.remove_key(change.section, change.key);
-                break;
-            case Op::EraseSection:
-                text.remove_section(change.section);
-                break;
-            }
-        }
-        return true;
-    });
+    const bool written = kernel::update_profile(*path, m_changes);
     if (!written)
         return false;
     for (const OtherKey& other : m_other_keys)

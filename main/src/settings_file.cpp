@@ -87,11 +87,11 @@ void SettingsFile::write_together(const std::vector<Value>& values) const
     const auto path = kernel::profile_file_path(m_path);
     if (!path)
         return;
-    kernel::update_profile(*path, [&](kernel::ProfileText& text) {
-        for (const Value& v : values)
-            text.set(v.section, v.key, v.value);
-        return true;
-    });
+    // A value the file cannot hold is passed over; the others are written.
+    std::vector<kernel::ProfileEdit> edits;
+    for (const Value& v : values)
+        edits.push_back(kernel::ProfileEdit::set(v.section, v.key, v.value, false));
+    kernel::update_profile(*path, std::move(edits));
 }
 
 void SettingsFile::write_int(const char* section, const char* key, std::int32_t value) const

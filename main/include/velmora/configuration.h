@@ -5,6 +5,8 @@
 
 #include <velmora/settings.h>
 
+#include <win/profile.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,19 +60,12 @@ public:
     bool commit(const SettingsFile& file) const;
 
 private:
-    enum class Op { Set, EraseKey, EraseSection };
-    struct Change {
-        Op op;
-        std::string section;
-        std::string key;
-        std::string value;
-    };
     struct OtherKey {
         std::string file;
         std::string section;
         std::string key;
     };
-    std::vector<Change> m_changes;
+    std::vector<kernel::ProfileEdit> m_changes;
     std::vector<OtherKey> m_other_keys;
 };
 

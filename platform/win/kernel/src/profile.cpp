@@ -101,20 +101,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     const auto path = kernel::profile_file_path(file);
     if (!path)
         return 0;
-    const std::string sec(section);
-    const std::string k = key ? key : "";
-    const std::string v = value ? value : "";
-    return kernel::update_profile(*path, [&](kernel::ProfileText& text) {
-        if (!key) {
-            text.remove_section(sec);
-            return true;
-        }
-        if (!value) {
-            text.remove_key(sec, k);
-            return true;
-        }
-        return text.set(sec, k, v);
-    }) ? 1 : 0;
+    const kernel::ProfileEdit edit = !key ? kernel::ProfileEdit::erase_section(section)
+        : !value                         ? kernel::ProfileEdit::erase_key(section, key)
+                                         : kernel::ProfileEdit::set(section, key, value);
+    return kernel::update_profile(*path, { edit }) ? 1 : 0;
 }
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size)

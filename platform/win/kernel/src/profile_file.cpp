@@ -4,7 +4,8 @@
 
 #include "file_times.h"
 #include "kernel_state.h"
-#include "replaced_versions.h"
+#include "file_descriptor.h"
+#include "held_settings.h"
 #include "shared_profile.h"
 
 #include <fcntl.h>
@@ -87,8 +88,21 @@ private:
 
 void copy_user_xattrs(int from, int to)
 {
-    for (const auto& [name, value] : detail::user_attributes(from))
-        ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
+    const ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(from, names.data(), names.size());
+    for (std::size_t pos = 0; got > 0 && pos < static_cast<std::size_t>(got);) {
+        const std::string name(names.data() + pos);
+        pos += name.size() + 1;
+        if (name.rfind("user.", 0) != 0)
+            continue;
+        char value[256];
+        const ssize_t len = ::fgetxattr(from, name.c_str(), value, sizeof value);
+        if (len >= 0)
+            ::fsetxattr(to, name.c_str(), value, static_cast<std::size_t>(len), 0);
+    }
 }
 
 bool has_directory_part(std::string_view file) { return file.find_first_of("\\/:") != std::string_view::npos; }
@@ -180,7 +194,10 @@ ProfileCache& profile_cache() { return detail::desktop_state<ProfileCache>(); }
 
 namespace detail {
 
-std::shared_ptr<const ProfileText> shared_profile(const fs::path& file)
+namespace {
+
+// The text of `file` as it is on disk.
+std::shared_ptr<const ProfileText> disk_profile(const fs::path& file)
 {
     auto& cache = profile_cache();
     struct stat st {};
@@ -207,22 +224,87 @@ std::shared_ptr<const ProfileText> shared_profile(const fs::path& file)
     return profile;
 }
 
+} // namespace
+
+std::shared_ptr<const ProfileText> shared_profile(const fs::path& file) { return held_settings().view(file, disk_profile(file)); }
+
 } // namespace detail
 
 ProfileText read_profile(const fs::path& file) { return *detail::shared_profile(file); }
 
-bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)>& edit)
+bool apply_edits(ProfileText& text, const std::vector<ProfileEdit>& edits)
 {
-    // Write through a symbolic link to the file it names.
-    std::error_code ec;
-    fs::path file = path;
-    if (fs::is_symlink(file, ec)) {
-        auto target = fs::canonical(file, ec);
-        if (ec)
-            return false;
-        file = target;
+    for (const ProfileEdit& edit : edits) {
+        switch (edit.op) {
+        case ProfileEdit::Op::Set:
+            if (!text.set(edit.section, edit.key, edit.value) && edit.required)
+                return false;
+            break;
+        case ProfileEdit::Op::EraseKey:
+            text.remove_key(edit.section, edit.key);
+            break;
+        case ProfileEdit::Op::EraseSection:
+            text.remove_section(edit.section);
+            break;
+        }
     }
-    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return true;
+}
+
+namespace {
+
+// Writes go through a symbolic link to the file it names.
+std::optional<fs::path> written_file(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec))
+        return path;
+    auto target = fs::canonical(path, ec);
+    if (ec)
+        return std::nullopt;
+    return target;
+}
+
+fs::path directory_of(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// What a rewrite would refuse before it reads the text: a file that is no
+// regular file or has no write permission at all, a directory that cannot
+// take a new file.
+bool could_be_written(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), R_OK) != 0)
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return ::access(directory_of(file).c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+bool update_profile(const fs::path& path, std::vector<ProfileEdit> edits)
+{
+    const auto file = written_file(path);
+    if (!file)
+        return false;
+    auto& held = detail::held_settings();
+    if (const auto* job = detail::current_job()) {
+        if (!could_be_written(*file))
+            return false;
+        return held.hold(*job, *file, edits, detail::disk_profile(*file));
+    }
+    // What a job holds of the file was written before this.
+    held.release(*file);
+    return detail::write_profile_now(*file, edits);
+}
+
+namespace detail {
+
+bool write_profile_now(const fs::path& file, const std::vector<ProfileEdit>& edits)
+{
+    const fs::path dir = directory_of(file);
     DirectoryLock lock(dir);
     if (!lock.opened())
         return false;
@@ -245,20 +327,13 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
     }
 
     ProfileText profile(text);
-    if (!edit(profile))
+    if (!apply_edits(profile, edits))
         return false;
     const std::string updated = profile.text();
     // Nothing changed (a delete of what is not there): no write, and no
     // empty file where there was none.
     if (updated == text)
         return true;
-    // The text the file had before our last rewrite of it: that version
-    // goes back in place.
-    auto* versions = detail::job_versions();
-    if (versions && old.get() >= 0 && versions->restore(file, old.get(), st, updated))
-        return true;
-    detail::remove_stale_versions(file);
-
     std::string temp_name = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     std::vector<char> temp(temp_name.begin(), temp_name.end());
     temp.push_back('\0');
@@ -277,22 +352,17 @@ bool update_profile(const fs::path& path, const std::function<bool(ProfileText&)
             ok = ::fchmod(out.get(), 0666 & ~mask) == 0;
         }
     }
-    // The replaced file is kept for a restore, which needs its data on
-    // disk: written out first, it is there once the new file is.
-    const auto old_on_disk = ok && old.get() >= 0 && versions ? detail::write_out(old.get()) : std::nullopt;
     ok = ok && ::fsync(out.get()) == 0;
     ok = (::close(out.release()) == 0) && ok;
-    if (ok && old.get() >= 0 && versions)
-        versions->keep(file, old.get(), text, old_on_disk);
     ok = ok && ::rename(temp_path.c_str(), file.c_str()) == 0;
     if (!ok) {
-        if (versions)
-            versions->drop(file);
         ::unlink(temp_path.c_str());
         return false;
     }
     return true;
 }
+
+} // namespace detail
 
 std::optional<long> profile_number(std::string_view value)
 {

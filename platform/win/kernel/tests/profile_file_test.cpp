@@ -185,9 +185,7 @@ TEST(ProfileWriters, ThreadsInterleavingKeyWritesLoseNoUpdate)
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {
             for (int k = 0; k < kKeys; ++k)
-                kernel::update_profile(file, [&](kernel::ProfileText& text) {
-                    return text.set("Queue", "t" + std::to_string(t) + "k" + std::to_string(k), std::to_string(k));
-                });
+                kernel::update_profile(file, { kernel::ProfileEdit::set("Queue", "t" + std::to_string(t) + "k" + std::to_string(k), std::to_string(k)) });
         });
     for (auto& w : writers)
         w.join();
@@ -202,7 +200,7 @@ TEST(ProfileWriters, ProcessesInterleavingKeyWritesLoseNoUpdate)
     constexpr int kKeys = 60;
     auto write_keys = [&](const std::string& who) {
         for (int k = 0; k < kKeys; ++k)
-            kernel::update_profile(file, [&](kernel::ProfileText& text) { return text.set("Queue", who + std::to_string(k), "1"); });
+            kernel::update_profile(file, { kernel::ProfileEdit::set("Queue", who + std::to_string(k), "1") });
     };
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -261,7 +259,7 @@ TEST_F(ProfileFiles, EveryChangeOfAFileIsSeenByTheNextRead)
         { "by another process",
             [&] {
                 in_child_process([&] {
-                    kernel::update_profile(file, [](kernel::ProfileText& text) { return text.set("A", "K", "6"); });
+                    kernel::update_profile(file, { kernel::ProfileEdit::set("A", "K", "6") });
                 });
             },
             "6" },
@@ -324,11 +322,10 @@ std::vector<std::string> names_in(const fs::path& dir)
     return names;
 }
 
-// Within a job, a key written and erased again leaves the file as it was:
-// the replaced file itself goes back into place when nothing else changed
-// it; any other change between the two writes gets a new file as always.
-// Nothing is left beside the file once the job ends.
-TEST_F(ProfileFiles, AKeyWrittenAndErasedWithinAJobLeavesTheFileAsItWas)
+// Within a job the settings writes are held: readers see them at once,
+// the file takes them once at the end, and not at all when they leave it
+// as it was (the report's name written and erased again).
+TEST_F(ProfileFiles, AJobsSettingsWritesReachTheFileOnceAtItsEnd)
 {
     fs::create_directories(root());
     const fs::path file = root() / "job.ini";
@@ -336,102 +333,109 @@ TEST_F(ProfileFiles, AKeyWrittenAndErasedWithinAJobLeavesTheFileAsItWas)
     struct Case {
         const char* name;
         std::function<void()> between; // after the key is written
-        std::string text;              // after the erase
-        bool same_file;                // the original file back in place
+        std::string text;              // at the end of the job
+        bool rewritten;                // a new file in place at the end
     };
     const std::vector<Case> cases {
-        { "nothing else", [] {}, original, true },
+        { "nothing else", [] {}, original, false },
         { "another key written", [] { WritePrivateProfileString("Velmora", "B", "2", "C:\\JOB.INI"); },
-            "[Velmora]\r\nA=1\r\nB=2\r\n", false },
-        { "another process's key",
+            "[Velmora]\r\nA=1\r\nB=2\r\n", true },
+        { "a key written by another program",
             [&] {
-                in_child_process([&] {
-                    kernel::update_profile(file, [](kernel::ProfileText& text) { return text.set("Other", "C", "3"); });
-                });
+                write_file(file, original + "\r\n[Other]\r\nC=3\r\n");
+                EXPECT_EQ(read("Other", "C", "", "C:\\JOB.INI"), "3") << "seen beneath the held key";
+                EXPECT_EQ(read("Velmora", "EncodeReport", "", "C:\\JOB.INI"), "c:\\out\\vm_e_001.rpt");
             },
             "[Velmora]\r\nA=1\r\n\r\n[Other]\r\nC=3\r\n", false },
-        { "permissions changed", [&] { ::chmod(file.c_str(), 0600); }, original, false },
-        { "the replaced file written to in place",
-            [&] {
-                // A writer that had the old file open before the rewrite.
-                for (const auto& name : names_in(root()))
-                    if (name != "job.ini")
-                        write_file(root() / name, "[Velmora]\r\nA=9\r\n");
-            },
-            original, false },
+        { "the same key set again", [] { WritePrivateProfileString("Velmora", "EncodeReport", "x", "C:\\JOB.INI"); }, original,
+            false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(file, original);
-        ::chmod(file.c_str(), 0640);
-        // Held open, the original keeps its inode number to itself.
-        const int original_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(original_fd, 0);
         struct stat before {};
-        ASSERT_EQ(::fstat(original_fd, &before), 0);
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
         {
             kernel::SettingsJobScope job;
             ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "c:\\out\\vm_e_001.rpt", "C:\\JOB.INI"));
             EXPECT_EQ(read("Velmora", "EncodeReport", "", "C:\\JOB.INI"), "c:\\out\\vm_e_001.rpt");
+            EXPECT_EQ(read_file(file).find("EncodeReport"), std::string::npos) << "held, not written";
             c.between();
             ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", nullptr, "C:\\JOB.INI"));
             EXPECT_EQ(read("Velmora", "EncodeReport", "none", "C:\\JOB.INI"), "none");
+            struct stat during {};
+            ASSERT_EQ(::stat(file.c_str(), &during), 0);
+            struct stat now {};
+            EXPECT_TRUE(job.finish());
+            ASSERT_EQ(::stat(file.c_str(), &now), 0);
+            EXPECT_EQ(now.st_ino != during.st_ino, c.rewritten);
         }
         EXPECT_EQ(read_file(file), c.text);
-        struct stat after {};
-        ASSERT_EQ(::stat(file.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
-        ::close(original_fd);
-        EXPECT_GE(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the times of a write now";
         EXPECT_EQ(names_in(root()), std::vector<std::string> { "job.ini" });
         fs::remove(file);
     }
 }
 
-// The kept versions are the job's: a scope within it leaves them, the end
-// of the job removes them, and a rewrite after the job keeps none.
-TEST_F(ProfileFiles, KeptVersionsLastAsLongAsTheOutermostJob)
+// A write the file could not take is refused at once; one that fails at
+// the end makes the job's finish false and names the file.
+TEST_F(ProfileFiles, AJobReportsTheSettingsItCouldNotWrite)
+{
+    fs::create_directories(root() / "gone");
+    write_file(root() / "ro.ini", "[A]\nx=1\n");
+    ::chmod((root() / "ro.ini").c_str(), 0444);
+    kernel::SettingsJobScope job;
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "C:\\RO.INI")) << "a file nobody may write";
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "bad\nvalue", "C:\\GONE\\S.INI")) << "a value the file cannot hold";
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", "C:\\GONE\\S.INI"));
+    fs::remove_all(root() / "gone");
+    std::vector<fs::path> failed;
+    EXPECT_FALSE(job.finish(&failed));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].filename(), "S.INI");
+    EXPECT_EQ(read_file(root() / "ro.ini"), "[A]\nx=1\n");
+}
+
+// The held writes are the job's: a scope within it leaves them held, and a
+// write after the job's end goes to the file at once.
+TEST_F(ProfileFiles, HeldWritesLastAsLongAsTheOutermostJob)
 {
     fs::create_directories(root());
     const fs::path file = root() / "nest.ini";
-    const std::string original = "[Velmora]\r\nA=1\r\n";
-    write_file(file, original);
-    const int original_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(original_fd, 0);
-    struct stat before {};
-    ASSERT_EQ(::fstat(original_fd, &before), 0);
+    write_file(file, "[Velmora]\r\nA=1\r\n");
     {
         kernel::SettingsJobScope job;
         ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "x.rpt", "C:\\NEST.INI"));
         { kernel::SettingsJobScope inner; }
-        EXPECT_EQ(names_in(root()).size(), 2u) << "the kept version outlasts the inner scope";
-        ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", nullptr, "C:\\NEST.INI"));
-        struct stat restored {};
-        ASSERT_EQ(::stat(file.c_str(), &restored), 0);
-        EXPECT_EQ(restored.st_ino, before.st_ino);
+        EXPECT_EQ(read_file(file), "[Velmora]\r\nA=1\r\n") << "still held after the inner scope";
         ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "y.rpt", "C:\\NEST.INI"));
     }
-    EXPECT_EQ(names_in(root()), std::vector<std::string> { "nest.ini" });
+    EXPECT_EQ(read_file(file), "[Velmora]\r\nA=1\r\nEncodeReport=y.rpt\r\n");
     ASSERT_TRUE(WritePrivateProfileString("Velmora", "EncodeReport", "z.rpt", "C:\\NEST.INI"));
-    EXPECT_EQ(names_in(root()), std::vector<std::string> { "nest.ini" }) << "no job, nothing kept";
-    ::close(original_fd);
+    EXPECT_EQ(read_file(file), "[Velmora]\r\nA=1\r\nEncodeReport=z.rpt\r\n") << "no job, written at once";
 }
 
-// A kept version whose desktop ended without its clean-up goes with the
-// next rewrite of that file; files of other forms stay.
-TEST_F(ProfileFiles, AKeptVersionNobodyHoldsGoesWithTheNextRewrite)
+// A task outside the job that writes a held file writes the job's edits
+// first, so that the later write stands.
+TEST_F(ProfileFiles, AWriteFromOutsideTheJobComesAfterItsHeldWrites)
 {
     fs::create_directories(root());
-    write_file(root() / "left.ini", "[A]\nx=1\n");
-    write_file(root() / ".left.ini.kept.Ab12Cd", "[A]\n");
-    write_file(root() / ".left.ini.backup", "mine");
-    write_file(root() / ".other.ini.kept.Ab12Cd", "[A]\n");
-    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", "C:\\LEFT.INI"));
-    EXPECT_EQ(names_in(root()), (std::vector<std::string> { ".left.ini.backup", ".other.ini.kept.Ab12Cd", "left.ini" }));
+    const fs::path file = root() / "order.ini";
+    write_file(file, "[A]\nx=1\n");
+    kernel::SettingsJobScope job;
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "job", "C:\\ORDER.INI"));
+    ASSERT_TRUE(WritePrivateProfileString("A", "y", "job", "C:\\ORDER.INI"));
+    std::thread outside([] {
+        // A host thread: no task, so no job.
+        kernel::update_profile(kernel::profile_file_path("C:\\ORDER.INI").value(), { kernel::ProfileEdit::set("A", "x", "later") });
+    });
+    outside.join();
+    EXPECT_EQ(read_file(file), "[A]\nx=later\ny=job\n");
+    EXPECT_TRUE(job.finish());
+    EXPECT_EQ(read_file(file), "[A]\nx=later\ny=job\n");
 }
 
-// An abrupt end takes the kept versions with it.
-TEST_F(ProfileFiles, AnAbruptEndLeavesNoKeptVersion)
+// An abrupt end writes what the job holds.
+TEST_F(ProfileFiles, AnAbruptEndWritesTheHeldSettings)
 {
     fs::create_directories(root());
     write_file(root() / "cut.ini", "[A]\nx=1\n");

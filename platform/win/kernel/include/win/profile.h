@@ -9,7 +9,7 @@
 //
 // A read takes the text last read of the file while the file is that same
 // version (device, inode, size and times); every write rewrites it at
-// once. A write locks the file's directory, reads the current text, edits
+// once, except within a job (SettingsJobScope below). A write locks the file's directory, reads the current text, edits
 // it and renames a complete new file into place, so that readers never see
 // half a file and writers in other tasks or processes lose no update.
 #pragma once
@@ -18,11 +18,11 @@
 #include <win/types.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Copies the value (or the default, "" for NULL) into the buffer and
 // returns its length. With key NULL: the section's key names, each
@@ -56,24 +56,52 @@ std::optional<std::filesystem::path> profile_file_path(std::string_view file);
 // The current text of a profile file; empty when it is missing or unreadable.
 ProfileText read_profile(const std::filesystem::path& file);
 
-// Serialised read-modify-write: locks the directory, reads the file, runs
-// `edit` and, when it returns true, writes the result atomically (a
-// complete temporary file renamed over the old one, which keeps its
-// permissions and DOS attributes). False when the file or directory cannot
-// be written or `edit` refused.
-bool update_profile(const std::filesystem::path& file, const std::function<bool(ProfileText&)>& edit);
+// One change to a settings text: a key set, a key erased or a whole
+// section erased. A set that would break the file's structure is refused
+// (ProfileText::set); `required`: that refusal refuses the whole update,
+// else the set is passed over.
+struct ProfileEdit {
+    enum class Op { Set, EraseKey, EraseSection };
+    Op op { Op::Set };
+    std::string section;
+    std::string key;
+    std::string value;
+    bool required { true };
+
+    static ProfileEdit set(std::string section, std::string key, std::string value, bool required = true)
+    {
+        return { Op::Set, std::move(section), std::move(key), std::move(value), required };
+    }
+    static ProfileEdit erase_key(std::string section, std::string key) { return { Op::EraseKey, std::move(section), std::move(key), {}, true }; }
+    static ProfileEdit erase_section(std::string section) { return { Op::EraseSection, std::move(section), {}, {}, true }; }
+};
+
+// Applies the edits in order; false when a required set is refused.
+bool apply_edits(ProfileText& text, const std::vector<ProfileEdit>& edits);
+
+// Serialised read-modify-write: locks the directory, reads the file,
+// applies `edits` and, when they change it, writes the result atomically
+// and durably (a complete temporary file synchronised and renamed over the
+// old one, which keeps its permissions and DOS attributes). False when the
+// file or directory cannot be written or an edit is refused. Within the
+// current task's SettingsJobScope the edits are held instead (see there).
+bool update_profile(const std::filesystem::path& file, std::vector<ProfileEdit> edits);
 
 namespace detail {
-class ReplacedVersions;
+class SettingsJob;
 }
 
-// While one exists, a rewrite by the task that made it keeps the version
-// of the file it replaced, hidden beside it, until the scope ends: a later
-// rewrite by that task that brings exactly that text back (a key written
-// and erased again within one job) renames it into place, its data on disk
-// already, instead of writing and synchronising a new file. The kept
-// versions are the job's: the end of the task's outermost scope removes
-// them. For a run that ends with its job.
+// While one exists, the settings writes of the task that made it are held
+// in memory until the task's outermost scope ends, and every reader in
+// the desktop sees them at once; then each file held is rewritten once,
+// with the held edits applied to its text as it is then, or not at all
+// when they leave it as it was (a key written and erased again within the
+// job). A write is refused at once where the file or its directory cannot
+// be written; a rewrite that fails at the end makes finish() false. Other
+// processes see the job's settings at its end; another task's write to a
+// held file writes the held edits first, so that the order of the writes
+// stands. An abrupt end of the desktop writes what is held. For a run that
+// ends with its job.
 class SettingsJobScope {
 public:
     SettingsJobScope();
@@ -81,8 +109,14 @@ public:
     SettingsJobScope(const SettingsJobScope&) = delete;
     SettingsJobScope& operator=(const SettingsJobScope&) = delete;
 
+    // Ends the job (the outermost scope's; an inner one does nothing):
+    // writes what it holds. False, with `failed` naming the files, when a
+    // file could not be written.
+    bool finish(std::vector<std::filesystem::path>* failed = nullptr);
+
 private:
-    std::shared_ptr<detail::ReplacedVersions> m_versions; // set in the task's outermost scope
+    std::shared_ptr<detail::SettingsJob> m_job; // set in the task's outermost scope
+    bool m_inner { false };
 };
 
 // Leading decimal number of a profile value ("12abc" gives 12, " -5" gives
