@@ -110,12 +110,16 @@ bool spelling_stands(int drive, const std::vector<std::string>& components, bool
     const auto& spellings = named_paths().spellings;
     if (!by_names || spellings.empty())
         return true;
-    std::vector<std::string> above;
-    for (const auto& name : components) {
-        if (auto it = spellings.find(named_key(detail::dos_text(drive, above), name)); it != spellings.end())
+    // The DOS form of the names above, grown a name at a time.
+    std::string above = detail::dos_text(drive, {});
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const auto& name = components[i];
+        if (auto it = spellings.find(named_key(above, name)); it != spellings.end())
             if (it->second.size() != 1 || *it->second.begin() != name)
                 return false;
-        above.push_back(name);
+        if (i > 0)
+            above += '\\';
+        above += name;
     }
     return true;
 }
@@ -213,9 +217,14 @@ Result<ResolvedPath> resolve_dos_path(std::string_view path, bool by_names)
     // (or, for a name not there yet, at the directory above it) stands for
     // the look at each of its names.
     if (!parsed->components.empty() && spelling_stands(parsed->drive, parsed->components, by_names)) {
-        fs::path spelled = resolved.linux;
-        for (const auto& name : parsed->components)
-            spelled /= name;
+        // Joined as text: appending to a path splits it again at every name.
+        std::string joined = resolved.linux.native();
+        for (const auto& name : parsed->components) {
+            if (joined.empty() || joined.back() != '/')
+                joined += '/';
+            joined += name;
+        }
+        fs::path spelled(std::move(joined));
         struct stat st {};
         if (::lstat(spelled.c_str(), &st) == 0) {
             resolved.components = std::move(parsed->components);
