@@ -3,9 +3,12 @@
 // Program Manager with the desktop: every file in its place, the
 // compressed ones expanded byte for byte as msexpand reads them, velmora.ini
 // with the product version, the Program Manager group with its items; the
-// installed velmora then encodes a file and decodes it back. A hostile
-// install.inf whose group name holds "][" adds no command to the group.
+// installed velmora then encodes a file and decodes it back. An
+// installation from a copy of the disk maps nothing of the build tree and
+// its velmora runs with the build tree hidden. A hostile install.inf whose
+// group name holds "][" adds no command to the group.
 #include <apps/progman.h>
+#include <text/ascii.h>
 #include <win/version.h>
 
 #include <test_support/files.h>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <filesystem>
 #include <iostream>
 #include <span>
@@ -67,6 +71,72 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether a File entry of an install.inf's text names the file `name` of its disk.
+bool names_a_file(const std::string& script, const std::string& name)
+{
+    for (const auto& line : lines_of(script))
+        if (line.starts_with("File") && line.find('=') != std::string::npos) {
+            const std::string entry = line.substr(line.find('=') + 1);
+            if (entry.substr(0, entry.find_first_of(",\r")) == name)
+                return true;
+        }
+    return false;
+}
+
+bool is_elf(const fs::path& file) { return read_file(file).starts_with("\x7f" "ELF"); }
+
+// The run path of an ELF file's dynamic section as readelf shows it ("" for none).
+std::string run_path_of(const fs::path& file)
+{
+    const auto shown = test_support::run_capturing({ "readelf", "-d", file.string() });
+    for (const auto& line : lines_of(shown.out))
+        for (const std::string marker : { "Library runpath: [", "Library rpath: [" })
+            if (const auto at = line.find(marker); at != std::string::npos)
+                return line.substr(at + marker.size(), line.rfind(']') - at - marker.size());
+    return {};
+}
+
+// A built file as the disk carries it: its run path, where it has one, made
+// $ORIGIN in the room the old one took.
+std::string with_origin_run_path(std::string built, const std::string& run_path)
+{
+    if (run_path.empty())
+        return built;
+    const auto at = built.find(run_path + '\0');
+    if (at == std::string::npos)
+        return built;
+    std::string origin = "$ORIGIN";
+    origin.resize(run_path.size(), '\0');
+    return built.replace(at, origin.size(), origin);
+}
+
+// The objects a run initialised, from the dynamic loader's reports
+// (LD_DEBUG=files) in `dir`.
+std::vector<fs::path> initialised_objects(const fs::path& dir)
+{
+    std::vector<fs::path> objects;
+    for (const auto& report : fs::directory_iterator(dir))
+        for (const auto& line : lines_of(read_file(report.path())))
+            if (const auto at = line.find("calling init: "); at != std::string::npos)
+                objects.emplace_back(line.substr(at + std::string("calling init: ").size()));
+    return objects;
+}
+
+bool lies_in(const fs::path& path, const fs::path& dir)
+{
+    const auto relative = fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(dir));
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 class InstallDisk : public ::testing::Test {
 protected:
     InstallDisk()
@@ -86,7 +156,7 @@ protected:
     fs::path dir(const std::string& name) const { return m_root.path() / name; }
     fs::path log() const { return m_root.path() / "programs.log"; }
 
-    int run(const std::vector<std::string>& argv, const std::string& answers)
+    int run(const std::vector<std::string>& argv, const std::string& answers, const std::vector<std::string>& more_env = {})
     {
         write_file(dir("answers.txt"), answers);
         std::vector<std::string> env = { "VELMORA_ROOT=" + dir("c").string(), "XDG_RUNTIME_DIR=" + dir("run").string(),
@@ -94,7 +164,9 @@ protected:
             "VELMORA_ANSWERS=" + dir("answers.txt").string() };
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
             env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        env.insert(env.end(), more_env.begin(), more_env.end());
         test_support::RunOptions options;
+        options.cwd = m_root.path();
         options.stdout_file = log();
         options.stderr_file = log();
         options.append_output = true;
@@ -125,7 +197,8 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
 
     // Every file of the disk in the suite's home, byte for byte: copied as it
     // is, or expanded. The compressed programs are the built files with
-    // their version record; the data files are as msexpand expands them.
+    // their run path made $ORIGIN and their version record; the data files
+    // are as msexpand expands them.
     const fs::path home = dir("c/velmora");
     const std::vector<std::pair<std::string, fs::path>> built {
         { "libvmhlpkey.so", VMHLPKEY_SO }, { "scdlink", SCDLINK_EXE } };
@@ -133,6 +206,10 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
         const std::string name = entry.path().filename().string();
         if (name == "install.inf" || name == "install")
             continue;
+        if (!names_a_file(read_file(disk / "install.inf"), name)) {
+            EXPECT_FALSE(fs::exists(home / name)) << name << " is the installer's own";
+            continue;
+        }
         if (name.back() != '_') {
             EXPECT_TRUE(read_file(home / name) == read_file(entry.path())) << name << " differs from the disk's";
             continue;
@@ -147,7 +224,8 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
             ASSERT_TRUE(stamp) << plain << " carries the product version";
             EXPECT_EQ(ver::format_version(stamp->version), "2.7.3.0");
             const auto code = ver::without_stamp(bytes);
-            EXPECT_TRUE(std::string(code.begin(), code.end()) == read_file(source->second)) << plain << " is the built file";
+            EXPECT_TRUE(std::string(code.begin(), code.end()) == with_origin_run_path(read_file(source->second), run_path_of(source->second)))
+                << plain << " is the built file";
         } else {
             const auto expanded = test_support::run_capturing({ "msexpand" }, { .stdin_file = entry.path() });
             ASSERT_EQ(expanded.exit_code, 0) << name;
@@ -179,6 +257,92 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
     ASSERT_EQ(run({ velmora, dir("job/settings").string() + "/", dir("job/encoded/data.uue").string() }, ""), 0);
     EXPECT_TRUE(read_file(dir("job/decoded/data.bin")) == std::string(bytes.begin(), bytes.end()))
         << "the installed velmora decodes its own encoding back";
+}
+
+// A copy of the disk away from the build installs the suite, and the
+// installation runs on its own: every program and library it holds finds
+// the libraries it needs beside itself, no run maps an object of the build
+// tree, and the installed velmora does the main job with the build tree
+// hidden.
+TEST_F(InstallDisk, AnInstallationNeedsNothingOfTheBuildTree)
+{
+    const fs::path build = BUILD_TREE;
+    const fs::path disk = dir("disk");
+    fs::copy(INSTALL_DISK, disk, fs::copy_options::recursive);
+    const fs::path home = dir("c/velmora");
+    int traced_runs = 0;
+    // A run with the loader's report of the objects it initialised.
+    const auto traced = [&](const std::vector<std::string>& argv, const std::string& answers) {
+        const fs::path reports = dir("loader-" + std::to_string(++traced_runs));
+        fs::create_directories(reports);
+        const int status = run(argv, answers, { "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + (reports / "run").string() });
+        const auto objects = initialised_objects(reports);
+        EXPECT_FALSE(objects.empty()) << "the loader reports what it initialises";
+        for (const auto& object : objects)
+            EXPECT_FALSE(lies_in(object, build)) << object << " of the build tree";
+        return std::make_pair(status, objects);
+    };
+    const auto has = [](const std::vector<fs::path>& objects, const fs::path& file) {
+        return std::any_of(objects.begin(), objects.end(), [&](const fs::path& o) { return fs::weakly_canonical(o) == fs::weakly_canonical(file); });
+    };
+
+    // The installer runs from the disk with its libraries, and Program
+    // Manager's, beside it.
+    const auto [installed, installer_objects] = traced({ (disk / "install").string(), disk.string() }, kInstallAnswers);
+    ASSERT_EQ(installed, 0);
+    EXPECT_TRUE(has(installer_objects, disk / "libvelmora_platform.so"));
+    EXPECT_TRUE(has(installer_objects, disk / "libapp_progman.so")) << "Program Manager, loaded from the disk";
+    EXPECT_EQ(groups().size(), 1U);
+
+    // Each installed program and library finds what it needs in the installation.
+    for (const auto& entry : fs::directory_iterator(home)) {
+        if (!entry.is_regular_file() || !is_elf(entry.path()))
+            continue;
+        const std::string name = entry.path().filename().string();
+        const std::string run_path = run_path_of(entry.path());
+        EXPECT_TRUE(run_path.empty() || run_path == "$ORIGIN") << name << " has the run path " << run_path;
+        const auto ldd = test_support::run_capturing({ "ldd", entry.path().string() });
+        EXPECT_EQ(ldd.exit_code, 0) << name;
+        for (const auto& line : lines_of(ldd.out)) {
+            const auto arrow = line.find(" => ");
+            if (arrow == std::string::npos)
+                continue;
+            const std::string library = std::string(text::trim(std::string_view(line).substr(0, arrow)));
+            std::string found = line.substr(arrow + 4);
+            found = found.substr(0, found.find(" ("));
+            EXPECT_EQ(found.find("not found"), std::string::npos) << name << ": " << line;
+            if (fs::exists(home / library))
+                EXPECT_EQ(fs::path(found), home / library) << name << " finds " << library << " beside itself";
+            else
+                EXPECT_FALSE(lies_in(found, build)) << name << ": " << line;
+        }
+    }
+
+    // The main job with the installed velmora.
+    const auto bytes = test_support::sample_bytes(150000, 7);
+    const std::string original(bytes.begin(), bytes.end());
+    write_file(dir("job/data.bin"), original);
+    std::string settings = read_file(DEMO_INI);
+    settings = replaced(settings, "@ENCODED@", dos_dir(dir("job/encoded")));
+    settings = replaced(settings, "@DECODED@", dos_dir(dir("job/decoded")));
+    write_file(dir("job/settings/velmora.ini"), settings);
+    const std::string velmora = (home / "velmora").string();
+    const std::string settings_dir = dir("job/settings").string() + "/";
+    const auto [encoded, velmora_objects] = traced({ velmora, settings_dir, dir("job/data.bin").string() }, "");
+    ASSERT_EQ(encoded, 0);
+    EXPECT_TRUE(has(velmora_objects, home / "libvmengine.so"));
+    ASSERT_TRUE(fs::exists(dir("job/encoded/data.uue")));
+
+    // Again with the build tree out of sight.
+    const std::string hide = HIDE_DIRECTORY_EXE;
+    fs::remove_all(dir("job/encoded"));
+    fs::create_directories(dir("job/encoded"));
+    const int hidden_encode = run({ hide, build.string(), velmora, settings_dir, dir("job/data.bin").string() }, "");
+    if (hidden_encode == 77)
+        GTEST_SKIP() << "no user namespaces here to hide the build tree in (see the log)";
+    ASSERT_EQ(hidden_encode, 0) << "the installed velmora encodes with the build tree hidden";
+    ASSERT_EQ(run({ hide, build.string(), velmora, settings_dir, dir("job/encoded/data.uue").string() }, ""), 0);
+    EXPECT_TRUE(read_file(dir("job/decoded/data.bin")) == original) << "and decodes its encoding back";
 }
 
 // An older installation of the suite upgraded from the disk, the question
@@ -231,10 +395,10 @@ TEST_F(InstallDisk, UpgradesAnOlderInstallationByVersionsAndTheScriptsRules)
             0);
 
         const std::string velmora = read_file(home / "velmora");
-        EXPECT_TRUE(velmora.starts_with(read_file(VELMORA_EXE))) << "the older program is replaced";
+        EXPECT_TRUE(velmora == read_file(disk / "velmora")) << "the older program is replaced";
         const std::string vmesock = read_file(home / "vmesock");
         EXPECT_EQ(vmesock.starts_with("a vmesock newer than the disk's"), c.newer_kept);
-        EXPECT_EQ(vmesock.starts_with(read_file(VMESOCK_EXE)), !c.newer_kept);
+        EXPECT_EQ(vmesock == read_file(disk / "vmesock"), !c.newer_kept);
         EXPECT_FALSE(fs::exists(home / "vmengine.so")) << "the old file the script names is deleted";
         const std::string upgraded = read_file(dir("c/windows/velmora.ini"));
         for (const auto& rule : rules)

@@ -86,19 +86,26 @@ void* already_loaded(const std::string& module)
     return search.found.empty() ? nullptr : ::dlopen(search.found.c_str(), RTLD_NOW | RTLD_NOLOAD);
 }
 
+bool runs_from_build_tree()
+{
+#if defined(VELMORA_BUILD_TREE)
+    const auto relative = executable_directory().lexically_relative(VELMORA_BUILD_TREE);
+    return !relative.empty() && *relative.begin() != "..";
+#else
+    return false;
+#endif
+}
+
 // A program run from the build tree finds the libraries the build put in
 // its one library directory.
 std::optional<fs::path> find_in_build_tree(const std::string& module)
 {
-#if defined(VELMORA_BUILD_TREE) && defined(VELMORA_LIBRARY_DIR)
-    const auto relative = executable_directory().lexically_relative(VELMORA_BUILD_TREE);
-    if (relative.empty() || *relative.begin() == "..")
-        return std::nullopt;
-    return find_library_file(VELMORA_LIBRARY_DIR, module);
-#else
+#if defined(VELMORA_LIBRARY_DIR)
+    if (runs_from_build_tree())
+        return find_library_file(VELMORA_LIBRARY_DIR, module);
+#endif
     (void)module;
     return std::nullopt;
-#endif
 }
 
 HINSTANCE record(void* dl, const std::string& module)
@@ -128,13 +135,19 @@ std::vector<std::string> library_file_candidates(const std::string& built)
 {
     std::vector<std::string> paths;
     // A relative name would be looked up in whatever the current directory is.
-    if (fs::path(built).is_absolute())
+    const bool absolute = fs::path(built).is_absolute();
+    // A program of the build takes the library the build made; any other
+    // (an installed copy) its own beside it first.
+    const bool from_build = absolute && runs_from_build_tree();
+    if (from_build)
         paths.push_back(built);
     const auto file = fs::path(built).filename();
     if (const auto exe = executable_directory(); !exe.empty() && !file.empty()) {
         paths.push_back((exe / file).string());
         paths.push_back((exe / "lib" / file).string());
     }
+    if (absolute && !from_build)
+        paths.push_back(built);
     return paths;
 }
 

@@ -221,8 +221,10 @@ void set_library_path(std::vector<std::string> directories);
 std::vector<std::string> library_path();
 
 // The places a library the build put at `built` is looked for, in order:
-// that path (when absolute), then its file name beside the running
-// executable and in the executable's lib folder.
+// for a program that runs from the build tree that path (when absolute),
+// then its file name beside the running executable and in the
+// executable's lib folder; for any other program (an installed copy) the
+// build's path comes last.
 std::vector<std::string> library_file_candidates(const std::string& built);
 
 } // namespace win
