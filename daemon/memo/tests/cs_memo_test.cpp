@@ -6,10 +6,13 @@
 #include <test_support/temp_dir.h>
 #include <vcl/forms.h>
 #include <win/dos.h>
+#include <win/messages.h>
+#include <win/user.h>
 #include <vcl/vcl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace vmesock;
@@ -63,6 +66,39 @@ TEST_F(CSMemoTest, ALineLongerThanTheLimitEndsTheAdd)
     memo.Lines().Add(line);
     EXPECT_LE(memo.Text().size(), 32165u);
     EXPECT_EQ(memo.Lines().Count(), before) << "one line went for the new one";
+}
+
+// Without a driver that draws, the memo shows lines of 16 pixels.
+TEST_F(CSMemoTest, AddedLinesShowAsTheOldestGo)
+{
+    const HWND window = memo.Handle();
+    RECT client {};
+    GetClientRect(window, &client);
+    const int shown = client.bottom / 16;
+    const auto first_shown = [&] { return static_cast<int>(SendMessage(window, EM_GETFIRSTVISIBLELINE, 0, 0)); };
+    const auto last_line = [&] { return static_cast<int>(SendMessage(window, EM_GETLINECOUNT, 0, 0)) - 1; };
+    struct Case {
+        std::uint16_t max_length;
+        int lines_added;
+    };
+    // Lines that stay, and lines that push out the oldest (ten of 9 characters and their line ends fit 110).
+    for (const Case c : { Case { 0, 4 * shown }, Case { 110, 4 * shown } }) {
+        memo.Lines().Clear();
+        memo.SetCSMaxLength(c.max_length);
+        for (int i = 0; i < c.lines_added; ++i) {
+            memo.Lines().Add("line " + std::to_string(1000 + i));
+            EXPECT_EQ(first_shown(), std::max(0, last_line() - shown + 1)) << "after line " << i << ", limit " << c.max_length;
+        }
+        EXPECT_EQ(memo.Lines().Get(memo.Lines().Count() - 1), "line " + std::to_string(1000 + c.lines_added - 1));
+        // Scrolled back to the top by its bar, the memo shows the next line added.
+        SendMessage(window, WM_VSCROLL, SB_TOP, 0);
+        memo.Lines().Add("newest");
+        EXPECT_EQ(first_shown(), last_line() - shown + 1) << "limit " << c.max_length;
+    }
+    // Text loaded as a whole shows from its start.
+    memo.SetCSMaxLength(0);
+    memo.Lines().LoadFromBytes(memo.Text() + "\r\nloaded");
+    EXPECT_EQ(first_shown(), 0);
 }
 
 TEST_F(CSMemoTest, AFileLoadsUpToTheLimit)

@@ -139,6 +139,22 @@ TEST_F(SchedulerTest, SendingWindowAcrossMidnight)
     EXPECT_EQ(caption(), "Velmora EPD (active)");
 }
 
+// The trace window follows its newest line, as the lines of a run come in.
+TEST_F(SchedulerTest, TheTraceWindowShowsItsNewestLines)
+{
+    job("A0000001");
+    auto& daemon = start();
+    const HWND trace = daemon.StatusWindow().Handle();
+    RECT client {};
+    GetClientRect(trace, &client);
+    const int shown = client.bottom / 16; // lines of 16 pixels without a driver that draws
+    daemon.MailTimerTimer();
+    ASSERT_EQ(sink.messages().size(), 1u);
+    const int lines = static_cast<int>(SendMessage(trace, EM_GETLINECOUNT, 0, 0));
+    ASSERT_GT(lines, shown) << "a run traces more lines than the window shows";
+    EXPECT_EQ(SendMessage(trace, EM_GETFIRSTVISIBLELINE, 0, 0), lines - shown) << "the newest line is the last one shown";
+}
+
 TEST_F(SchedulerTest, SpoolIntervalQueueAndDelay)
 {
     set("TCP/IP", "Queue", "1");

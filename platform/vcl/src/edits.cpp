@@ -3,6 +3,7 @@
 
 #include <vcl/stdctrls.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vcl {
@@ -17,7 +18,10 @@ TCreateParams edit_params(DWORD style)
     return p;
 }
 
-// A memo's lines: the window text split at line ends.
+// A memo's lines: the window text split at line ends. A change to a line
+// leaves the caret where the change ended, scrolled into view as after an
+// edit there: an added line shows. Lines set as a whole show from the
+// start.
 class MemoLines : public TStrings {
 public:
     explicit MemoLines(TMemo& memo)
@@ -39,7 +43,7 @@ public:
         if (index < 0 || index >= static_cast<int>(all.size()))
             throw std::out_of_range("memo line index out of range");
         all[static_cast<std::size_t>(index)] = text;
-        store(all);
+        store(all, offset_of(all, index) + text.size());
     }
     void Insert(int index, const std::string& text) override
     {
@@ -47,7 +51,7 @@ public:
         if (index < 0 || index > static_cast<int>(all.size()))
             throw std::out_of_range("memo line index out of range");
         all.insert(all.begin() + index, text);
-        store(all);
+        store(all, offset_of(all, index) + text.size());
     }
     void Delete(int index) override
     {
@@ -55,9 +59,14 @@ public:
         if (index < 0 || index >= static_cast<int>(all.size()))
             throw std::out_of_range("memo line index out of range");
         all.erase(all.begin() + index);
-        store(all);
+        store(all, offset_of(all, index));
     }
     void Clear() override { m_memo.SetText(""); }
+    void Assign(const std::vector<std::string>& strings) override
+    {
+        TStrings::Assign(strings);
+        place_caret(0);
+    }
 
 private:
     std::vector<std::string> lines() const
@@ -66,13 +75,28 @@ private:
         list.SetText(m_memo.Text());
         return list.ToVector();
     }
-    void store(const std::vector<std::string>& all)
+    // Where line `index` starts in the stored text.
+    static std::size_t offset_of(const std::vector<std::string>& all, int index)
+    {
+        std::size_t offset = 0;
+        for (int i = 0; i < index && i < static_cast<int>(all.size()); ++i)
+            offset += all[static_cast<std::size_t>(i)].size() + 2;
+        return offset;
+    }
+    void store(const std::vector<std::string>& all, std::size_t caret)
     {
         // Lines are separated by CR LF; the last one has no line end.
         std::string text;
         for (std::size_t i = 0; i < all.size(); ++i)
             text += (i ? "\r\n" : "") + all[i];
         m_memo.SetText(text);
+        place_caret(std::min(caret, text.size()));
+    }
+    void place_caret(std::size_t caret)
+    {
+        // A selection's offsets are 16-bit and signed.
+        if (m_memo.HandleAllocated() && caret <= 0x7FFF)
+            SendMessage(m_memo.Handle(), EM_SETSEL, 0, MAKELPARAM(static_cast<WORD>(caret), static_cast<WORD>(caret)));
     }
 
     TMemo& m_memo;

@@ -121,7 +121,7 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
     std::vector<std::string> ToVector() const;
-    void Assign(const std::vector<std::string>& strings);
+    virtual void Assign(const std::vector<std::string>& strings);
     void AddStrings(const std::vector<std::string>& strings);
 };
 

@@ -457,6 +457,29 @@ std::size_t edit_offset_at(HWND edit, POINT point)
     return static_cast<std::size_t>(line.offset) + at;
 }
 
+win::EditFit edit_fit(HWND edit, std::string_view line)
+{
+    Measure measure;
+    Canvas& canvas = measure.canvas();
+    const EditLayout layout = edit_layout(canvas, edit, client_of(edit));
+    win::EditFit fit;
+    fit.lines = std::max(1, (layout.area.bottom - layout.area.top) / std::max(1, layout.line_height));
+    // The widths of the line's beginnings grow with their length: the
+    // longest that fits by bisection.
+    const TextStyle style = edit_text_style();
+    const int width = layout.area.right - layout.area.left;
+    std::size_t low = 0, high = line.size();
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (canvas.text_size(line.substr(0, mid), style).x <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    fit.columns = low;
+    return fit;
+}
+
 DropListLayout drop_list_layout(HWND combo)
 {
     RECT r {};

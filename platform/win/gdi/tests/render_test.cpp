@@ -4,11 +4,13 @@
 #include <win/gdi.h>
 
 #include <desktop/desktop.h>
+#include <win/display.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -224,6 +226,51 @@ TEST_F(RenderTest, AMultiLineEditDrawsBothScrollBarsAndItsTextFromWhereItIsScrol
         for (int x = r.left; x < r.right - bar; ++x)
             changed += !(picture.pixel(x, y) == scrolled.pixel(x, y));
     EXPECT_GT(changed, 50) << "the text is drawn from there";
+}
+
+// Draws nothing, but measures edits as the drawing layer draws them.
+class MeasuringDriver : public win::HeadlessDriver {
+public:
+    std::optional<win::EditFit> edit_fit(HWND edit, std::string_view line) override { return gdi::edit_fit(edit, line); }
+};
+
+TEST_F(RenderTest, AMultiLineEditKeepsItsCaretInsideTheTextItDraws)
+{
+    win::set_display_driver(std::make_unique<MeasuringDriver>());
+    const HWND hwnd = frame();
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i ? "\r\n" : "") + (i == 7 ? std::string(60, 'w') + "!" : "line " + std::to_string(i));
+    const HWND edit = control(hwnd, "edit", text.c_str(), ES_MULTILINE | WS_VSCROLL | WS_HSCROLL, { 10, 10, 210, 110 }, 1);
+    RECT client {};
+    GetClientRect(edit, &client);
+    const int text_right = client.right - gdi::kScrollWidth;
+    const int text_bottom = client.bottom - gdi::kScrollWidth;
+    const auto caret = [&] { return static_cast<std::size_t>(HIWORD(static_cast<DWORD>(SendMessage(edit, EM_GETSEL, 0, 0)))); };
+    const auto first_shown = [&] { return static_cast<int>(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0)); };
+
+    const auto row_top = [&](std::size_t line_start) {
+        for (int y = 0; y < text_bottom; ++y)
+            if (gdi::edit_offset_at(edit, { 4, y }) >= line_start)
+                return y;
+        return text_bottom;
+    };
+
+    // The end of the long line: the boundary nearest the text's right edge
+    // on its row is the caret's, after the last character.
+    const auto long_line = static_cast<WORD>(text.find("www"));
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(long_line, long_line));
+    SendMessage(edit, WM_KEYDOWN, VK_END, 0);
+    ASSERT_EQ(caret(), text.find('!') + 1);
+    EXPECT_EQ(gdi::edit_offset_at(edit, { text_right - 3, row_top(long_line) + 2 }), caret()) << "the line's end is drawn at the right edge";
+
+    // The end of the text: the last line's row lies whole inside the text area.
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(static_cast<WORD>(text.size()), static_cast<WORD>(text.size())));
+    EXPECT_GT(first_shown(), 7);
+    const int last = row_top(text.find("line 29"));
+    const int height = last - row_top(text.find("line 28"));
+    ASSERT_GT(height, 0);
+    EXPECT_LE(last + height, text_bottom) << "the last line is drawn whole";
 }
 
 TEST_F(RenderTest, PopupMenusLayOutEveryItemAndDrawTheHighlight)

@@ -6,7 +6,9 @@
 // keys Ctrl+Ins, Shift+Del, Shift+Ins go through the clipboard. A
 // multi-line edit scrolls by lines and by characters (WM_VSCROLL,
 // WM_HSCROLL, EM_LINESCROLL, a click on its scroll bars); its positions
-// are its scroll bars' (GetScrollPos).
+// are its scroll bars' (GetScrollPos). It keeps its caret in view: after
+// a change, a caret move and EM_SETSEL (unless its wParam says not to) it
+// scrolls to the caret's line and column when they are out of view.
 #include "controls.h"
 
 #include <win/display.h>
@@ -42,12 +44,12 @@ void sync_window_text(HWND hwnd, const EditState& s)
     window_changed(hwnd);
 }
 
-void scroll_to(HWND hwnd, const EditState& s, long line, long column);
+void show_caret(HWND hwnd, const EditState& s);
 
 void changed(HWND hwnd, EditState& s)
 {
     // Text that got shorter keeps the view inside it.
-    scroll_to(hwnd, s, GetScrollPos(hwnd, SB_VERT), GetScrollPos(hwnd, SB_HORZ));
+    show_caret(hwnd, s);
     sync_window_text(hwnd, s);
     notify_parent(hwnd, EN_UPDATE);
     notify_parent(hwnd, EN_CHANGE);
@@ -69,9 +71,8 @@ std::size_t line_of(const std::string& text, std::size_t index)
     return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
 }
 
-std::size_t line_length(const std::string& text, std::size_t line)
+std::size_t line_length(const std::string& text, const std::vector<std::size_t>& starts, std::size_t line)
 {
-    const auto starts = line_starts(text);
     if (line >= starts.size())
         return 0;
     const std::size_t from = starts[line];
@@ -79,12 +80,14 @@ std::size_t line_length(const std::string& text, std::size_t line)
     return to - from;
 }
 
+std::size_t line_length(const std::string& text, std::size_t line) { return line_length(text, line_starts(text), line); }
+
 std::size_t widest_line(const std::string& text)
 {
     std::size_t widest = 0;
     const auto starts = line_starts(text);
     for (std::size_t line = 0; line < starts.size(); ++line)
-        widest = std::max(widest, line_length(text, line));
+        widest = std::max(widest, line_length(text, starts, line));
     return widest;
 }
 
@@ -97,12 +100,68 @@ void scroll_to(HWND hwnd, const EditState& s, long line, long column)
     SetScrollPos(hwnd, SB_HORZ, static_cast<int>(std::clamp(column, 0L, last_column)), TRUE_);
 }
 
-// The lines a page of the edit holds, in the system font's line height.
-long page_lines(HWND hwnd)
+// Without a driver that draws, an edit's text fills its client area in
+// cells of the system font's size.
+constexpr long kCellWidth = 8;
+constexpr long kCellHeight = 16;
+
+// How much of a multi-line edit's text shows; `line` runs from the first
+// column shown.
+EditFit fit_of(HWND hwnd, std::string_view line)
 {
+    if (const auto fit = display_driver().edit_fit(hwnd, line))
+        return *fit;
     RECT client {};
     GetClientRect(hwnd, &client);
-    return std::max(1L, static_cast<long>(client.bottom - client.top) / 16);
+    return { static_cast<int>(std::max(1L, static_cast<long>(client.bottom - client.top) / kCellHeight)),
+        static_cast<std::size_t>(std::max(0L, static_cast<long>(client.right - client.left) / kCellWidth)) };
+}
+
+// The lines a page of the edit holds.
+long page_lines(HWND hwnd) { return fit_of(hwnd, {}).lines; }
+
+std::size_t caret(const EditState& s) { return s.caret_at_start ? s.start : s.end; }
+
+// Scrolls a multi-line edit to its caret: to the caret's line when that is
+// above or below the lines shown, sideways when its column lies left of the
+// first column shown or past the width. The view stays inside the text.
+void show_caret(HWND hwnd, const EditState& s)
+{
+    long first = GetScrollPos(hwnd, SB_VERT);
+    long left = GetScrollPos(hwnd, SB_HORZ);
+    if (multiline(hwnd)) {
+        const auto starts = line_starts(s.text);
+        const std::size_t at = std::min(caret(s), s.text.size());
+        const auto line = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+        const std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 2 : s.text.size();
+        const std::string_view text = std::string_view(s.text).substr(starts[line], end - starts[line]);
+        const long column = static_cast<long>(at - starts[line]);
+        left = std::max(0L, left);
+        const auto fits_from = [&](long from) {
+            const auto shown = static_cast<std::size_t>(std::min<long>(from, static_cast<long>(text.size())));
+            return static_cast<std::size_t>(column - from) <= fit_of(hwnd, text.substr(shown)).columns;
+        };
+        const EditFit fit = fit_of(hwnd, text.substr(static_cast<std::size_t>(std::min<long>(left, static_cast<long>(text.size())))));
+        if (static_cast<long>(line) < first)
+            first = static_cast<long>(line);
+        else if (static_cast<long>(line) >= first + fit.lines)
+            first = static_cast<long>(line) - fit.lines + 1;
+        if (column < left) {
+            left = column;
+        } else if (!fits_from(left)) {
+            // The first column from which the caret's still fits.
+            long low = left + 1, high = column;
+            while (low < high) {
+                const long mid = low + (high - low) / 2;
+                if (fits_from(mid))
+                    high = mid;
+                else
+                    low = mid + 1;
+            }
+            left = low;
+        }
+    }
+    scroll_to(hwnd, s, first, left);
 }
 
 constexpr long kPageColumns = 8;
@@ -232,7 +291,6 @@ void typed(HWND hwnd, EditState& s, char c)
     replace_selection(hwnd, s, std::string(1, c), true);
 }
 
-std::size_t caret(const EditState& s) { return s.caret_at_start ? s.start : s.end; }
 std::size_t anchor(const EditState& s) { return s.caret_at_start ? s.end : s.start; }
 
 // Moves the caret; with `extend` the selection runs from its anchor to it.
@@ -242,6 +300,7 @@ void move_caret(HWND hwnd, EditState& s, std::size_t to, bool extend)
     s.start = std::min(from, to);
     s.end = std::max(from, to);
     s.caret_at_start = to < from;
+    show_caret(hwnd, s);
     window_changed(hwnd);
 }
 
@@ -287,6 +346,7 @@ void select_word(HWND hwnd, EditState& s, std::size_t at)
     s.start = from;
     s.end = to;
     s.caret_at_start = false;
+    show_caret(hwnd, s);
     window_changed(hwnd);
 }
 
@@ -394,6 +454,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         s.start = std::min(a, b);
         s.end = std::max(a, b);
         s.caret_at_start = false;
+        if (wParam == 0) // 1: the caret is not scrolled into view
+            show_caret(hwnd, s);
         window_changed(hwnd);
         return TRUE_;
     }

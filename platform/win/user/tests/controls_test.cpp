@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,50 @@ TEST_F(Controls, MultiLineEditsScrollByLinesAndCharacters)
 
     const HWND single = control("edit", 0, 22, "one line");
     EXPECT_EQ(send(single, EM_LINESCROLL, 0, MAKELPARAM(1, 1)), FALSE_);
+}
+
+TEST_F(Controls, MultiLineEditsKeepTheirCaretInView)
+{
+    // 100 by 200 pixels: without a driver that draws, 12 lines of 12 characters show.
+    const HWND e = control("edit", ES_MULTILINE | WS_VSCROLL | WS_HSCROLL, 23);
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i ? "\r\n" : "") + (i == 7 ? std::string(40, 'w') : "line " + std::to_string(i));
+    const auto offset = [&](const std::string& of) { return static_cast<WORD>(text.find(of)); };
+    const auto end = static_cast<WORD>(text.size());
+    // EM_SETSEL with wParam 1 places the caret without scrolling.
+    const auto place = [&](WORD at) { send(e, EM_SETSEL, 1, MAKELPARAM(at, at)); };
+    const auto keys = [&](WORD at, std::vector<WPARAM> pressed) {
+        return [=, this] {
+            place(at);
+            type_keys(e, { {}, pressed });
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::pair<int, int> view; // the first line and column shown
+    };
+    const Case cases[] = {
+        { "typing at the end of the text shows the last line", [&] { place(end); win::type_text(e, "x"); }, { 18, 0 } },
+        { "typing past the width scrolls sideways", [&] { place(offset("line 1\r") + 6); win::type_text(e, "0123456789"); }, { 0, 4 } },
+        { "Down from the last line shown", keys(offset("line 11"), { VK_DOWN }), { 1, 0 } },
+        { "Up from the first line shown", [&] { send(e, WM_VSCROLL, SB_BOTTOM, 0); keys(offset("line 29"), { VK_UP })(); }, { 28, 0 } },
+        { "Up to a line above the lines shown", [&] { send(e, WM_VSCROLL, SB_BOTTOM, 0); keys(offset("line 1\r"), { VK_UP })(); }, { 0, 0 } },
+        { "End of a long line", keys(offset("www"), { VK_END }), { 0, 28 } },
+        { "Home back from it", [&] { send(e, WM_HSCROLL, SB_RIGHT, 0); keys(offset("www") + 40, { VK_HOME })(); }, { 0, 0 } },
+        { "a caret in view moves no view", [&] { send(e, EM_LINESCROLL, 0, MAKELPARAM(3, 0)); keys(offset("line 5"), { VK_RIGHT })(); }, { 3, 0 } },
+        { "EM_SETSEL shows the caret", [&] { send(e, EM_SETSEL, 0, MAKELPARAM(0, offset("line 20"))); }, { 9, 0 } },
+        { "EM_SETSEL with wParam 1 leaves the view", [&] { send(e, EM_SETSEL, 1, MAKELPARAM(0, offset("line 20"))); }, { 0, 0 } },
+        { "appended lines show", [&] { place(end); send_text(e, EM_REPLACESEL, 0, "\r\nline 30\r\nline 31"); }, { 20, 0 } },
+        { "a backspace at the first line shown", [&] { send(e, EM_LINESCROLL, 0, MAKELPARAM(10, 0)); place(offset("line 10")); win::type_text(e, "\b"); }, { 9, 0 } },
+        { "text set shows its start", [&] { place(end); win::type_text(e, "x"); send_text(e, WM_SETTEXT, 0, text.c_str()); }, { 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        send_text(e, WM_SETTEXT, 0, text.c_str());
+        c.act();
+        EXPECT_EQ(std::make_pair(static_cast<int>(send(e, EM_GETFIRSTVISIBLELINE)), GetScrollPos(e, SB_HORZ)), c.view) << c.what;
+    }
 }
 
 TEST_F(Controls, ListBoxMessages)

@@ -393,6 +393,8 @@ void X11Driver::paint(HWND hwnd, TopWindow& top)
 
 std::optional<std::size_t> X11Driver::edit_offset_at(HWND edit, POINT client) { return gdi::edit_offset_at(edit, client); }
 
+std::optional<win::EditFit> X11Driver::edit_fit(HWND edit, std::string_view line) { return gdi::edit_fit(edit, line); }
+
 std::optional<POINT> X11Driver::text_extent(std::string_view text)
 {
     gdi::TextStyle style;

@@ -106,6 +106,7 @@ public:
     std::optional<std::string> foreign_clipboard_text() override;
     std::optional<std::size_t> edit_offset_at(HWND edit, POINT client) override;
     std::optional<POINT> text_extent(std::string_view text) override;
+    std::optional<win::EditFit> edit_fit(HWND edit, std::string_view line) override;
 
     // Asks for a pump on the event thread (from any thread holding the baton).
     void request_pump();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <win/canvas.h>
+#include <win/display.h>
 #include <win/user.h>
 
 #include <cstdint>
@@ -113,6 +114,11 @@ Image render_icon(HWND hwnd);
 // The offset into an edit's text of the character boundary nearest a point
 // of its client area, as the edit is drawn.
 std::size_t edit_offset_at(HWND edit, POINT client_point);
+
+// How much of a multi-line edit's text shows as the edit is drawn: the
+// lines of its text area shown whole, and how many characters of `line` (a
+// line from the first column shown) fit the area's width.
+win::EditFit edit_fit(HWND edit, std::string_view line);
 
 // The list a drop-down combo box shows below itself when dropped: as wide
 // as the combo box, up to kDropListItems items tall (a scroll bar for more).

@@ -86,6 +86,13 @@ struct ShownEvent {
     POINT point {}; // popup: the screen position it was shown at
 };
 
+// What a multi-line edit shows of its text: the lines of its text area
+// shown whole, and how many characters of a line fit the area's width.
+struct EditFit {
+    int lines { 1 };
+    std::size_t columns { 0 };
+};
+
 // Answers for boxes, forms and popup menus, read from a small text file.
 // One entry a line, blank lines and lines starting with '#' ignored:
 //
@@ -165,6 +172,10 @@ public:
     // The size of a line of text in the system font as the driver draws
     // it ('&' drawn as it stands); nullopt from a driver that draws nothing.
     virtual std::optional<POINT> text_extent(std::string_view text) { (void)text; return std::nullopt; }
+    // How much of a multi-line edit's text shows as the driver draws it;
+    // `line` is a line of its text from the first column shown. nullopt
+    // from a driver that draws nothing.
+    virtual std::optional<EditFit> edit_fit(HWND edit, std::string_view line) { (void)edit; (void)line; return std::nullopt; }
 };
 
 // Draws nothing; answers from the desktop's answer script, else by default.
