@@ -175,6 +175,20 @@ protected:
         return test_support::run_program(argv, options);
     }
 
+    // The main job's input (sample bytes of `seed`, returned) and its
+    // settings, which encode into job/encoded and decode into job/decoded.
+    std::string main_job(std::uint32_t seed)
+    {
+        const auto bytes = test_support::sample_bytes(150000, seed);
+        const std::string original(bytes.begin(), bytes.end());
+        write_file(dir("job/data.bin"), original);
+        std::string settings = read_file(DEMO_INI);
+        settings = replaced(settings, "@ENCODED@", dos_dir(dir("job/encoded")));
+        settings = replaced(settings, "@DECODED@", dos_dir(dir("job/decoded")));
+        write_file(dir("job/settings/velmora.ini"), settings);
+        return original;
+    }
+
     std::vector<ProgramGroup> groups() const
     {
         return apps::progman::parse_groups(read_file(dir("c/windows/progman.grp"))).value_or(std::vector<ProgramGroup> {});
@@ -245,18 +259,12 @@ TEST_F(InstallDisk, InstallsTheSuiteThatWasBuiltAndItsVelmoraRunsTheMainJob)
     EXPECT_EQ(groups(), expected_groups);
 
     // The main job with the installed program.
-    const auto bytes = test_support::sample_bytes(150000, 5);
-    write_file(dir("job/data.bin"), std::string(bytes.begin(), bytes.end()));
-    std::string settings = read_file(DEMO_INI);
-    settings = replaced(settings, "@ENCODED@", dos_dir(dir("job/encoded")));
-    settings = replaced(settings, "@DECODED@", dos_dir(dir("job/decoded")));
-    write_file(dir("job/settings/velmora.ini"), settings);
+    const std::string original = main_job(5);
     const std::string velmora = (home / "velmora").string();
     ASSERT_EQ(run({ velmora, dir("job/settings").string() + "/", dir("job/data.bin").string() }, ""), 0);
     ASSERT_TRUE(fs::exists(dir("job/encoded/data.uue")));
     ASSERT_EQ(run({ velmora, dir("job/settings").string() + "/", dir("job/encoded/data.uue").string() }, ""), 0);
-    EXPECT_TRUE(read_file(dir("job/decoded/data.bin")) == std::string(bytes.begin(), bytes.end()))
-        << "the installed velmora decodes its own encoding back";
+    EXPECT_TRUE(read_file(dir("job/decoded/data.bin")) == original) << "the installed velmora decodes its own encoding back";
 }
 
 // A copy of the disk away from the build installs the suite, and the
@@ -319,13 +327,7 @@ TEST_F(InstallDisk, AnInstallationNeedsNothingOfTheBuildTree)
     }
 
     // The main job with the installed velmora.
-    const auto bytes = test_support::sample_bytes(150000, 7);
-    const std::string original(bytes.begin(), bytes.end());
-    write_file(dir("job/data.bin"), original);
-    std::string settings = read_file(DEMO_INI);
-    settings = replaced(settings, "@ENCODED@", dos_dir(dir("job/encoded")));
-    settings = replaced(settings, "@DECODED@", dos_dir(dir("job/decoded")));
-    write_file(dir("job/settings/velmora.ini"), settings);
+    const std::string original = main_job(7);
     const std::string velmora = (home / "velmora").string();
     const std::string settings_dir = dir("job/settings").string() + "/";
     const auto [encoded, velmora_objects] = traced({ velmora, settings_dir, dir("job/data.bin").string() }, "");

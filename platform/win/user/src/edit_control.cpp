@@ -48,7 +48,7 @@ void show_caret(HWND hwnd, const EditState& s);
 
 void changed(HWND hwnd, EditState& s)
 {
-    // Text that got shorter keeps the view inside it.
+    // The view shows the caret, inside the text when it got shorter.
     show_caret(hwnd, s);
     sync_window_text(hwnd, s);
     notify_parent(hwnd, EN_UPDATE);
@@ -149,7 +149,7 @@ void show_caret(HWND hwnd, const EditState& s)
         if (column < left) {
             left = column;
         } else if (!fits_from(left)) {
-            // The first column from which the caret's still fits.
+            // The first column from which the caret still fits.
             long low = left + 1, high = column;
             while (low < high) {
                 const long mid = low + (high - low) / 2;
