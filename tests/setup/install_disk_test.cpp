@@ -5,7 +5,8 @@
 // with the product version, the Program Manager group with its items; the
 // installed velmora then encodes a file and decodes it back. An
 // installation from a copy of the disk maps nothing of the build tree and
-// its velmora runs with the build tree hidden. A hostile install.inf whose
+// its velmora runs with the build tree hidden, and on a display of the
+// test's own with the display driver beside it. A hostile install.inf whose
 // group name holds "][" adds no command to the group.
 #include <apps/progman.h>
 #include <text/ascii.h>
@@ -15,6 +16,8 @@
 #include <test_support/programs.h>
 #include <test_support/sample_bytes.h>
 #include <test_support/temp_dir.h>
+
+#include "../display/xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -156,12 +159,15 @@ protected:
     fs::path dir(const std::string& name) const { return m_root.path() / name; }
     fs::path log() const { return m_root.path() / "programs.log"; }
 
-    int run(const std::vector<std::string>& argv, const std::string& answers, const std::vector<std::string>& more_env = {})
+    // Without answers no answer script is named (and a program with a display draws).
+    int run(const std::vector<std::string>& argv, const std::optional<std::string>& answers, const std::vector<std::string>& more_env = {})
     {
-        write_file(dir("answers.txt"), answers);
         std::vector<std::string> env = { "VELMORA_ROOT=" + dir("c").string(), "XDG_RUNTIME_DIR=" + dir("run").string(),
-            "TEMP=" + dir("tmp").string(), "HOME=" + m_root.path().string(), "PATH=/usr/bin:/bin",
-            "VELMORA_ANSWERS=" + dir("answers.txt").string() };
+            "TEMP=" + dir("tmp").string(), "HOME=" + m_root.path().string(), "PATH=/usr/bin:/bin" };
+        if (answers) {
+            write_file(dir("answers.txt"), *answers);
+            env.push_back("VELMORA_ANSWERS=" + dir("answers.txt").string());
+        }
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
             env.push_back(std::string("ASAN_OPTIONS=") + asan);
         env.insert(env.end(), more_env.begin(), more_env.end());
@@ -173,6 +179,23 @@ protected:
         options.environment = env;
         options.time_limit = std::chrono::seconds(120);
         return test_support::run_program(argv, options);
+    }
+
+    // A run with the dynamic loader's report of the objects it initialised,
+    // none of which lies in the build tree.
+    std::pair<int, std::vector<fs::path>> traced(const std::vector<std::string>& argv, const std::optional<std::string>& answers,
+        std::vector<std::string> more_env = {})
+    {
+        const fs::path reports = dir("loader-" + std::to_string(++m_traced_runs));
+        fs::create_directories(reports);
+        more_env.push_back("LD_DEBUG=files");
+        more_env.push_back("LD_DEBUG_OUTPUT=" + (reports / "run").string());
+        const int status = run(argv, answers, more_env);
+        const auto objects = initialised_objects(reports);
+        EXPECT_FALSE(objects.empty()) << "the loader reports what it initialises";
+        for (const auto& object : objects)
+            EXPECT_FALSE(lies_in(object, BUILD_TREE)) << object << " of the build tree";
+        return { status, objects };
     }
 
     // The main job's input (sample bytes of `seed`, returned) and its
@@ -195,7 +218,13 @@ protected:
     }
 
     test_support::TempDir m_root { "velmora-disk-" };
+    int m_traced_runs { 0 };
 };
+
+bool has_object(const std::vector<fs::path>& objects, const fs::path& file)
+{
+    return std::any_of(objects.begin(), objects.end(), [&](const fs::path& o) { return fs::weakly_canonical(o) == fs::weakly_canonical(file); });
+}
 
 constexpr const char* kInstallAnswers = "dialog name=WELCOME answer=OK\n"
                                         "dialog name=OPTIONS answer=Install\n"
@@ -278,28 +307,13 @@ TEST_F(InstallDisk, AnInstallationNeedsNothingOfTheBuildTree)
     const fs::path disk = dir("disk");
     fs::copy(INSTALL_DISK, disk, fs::copy_options::recursive);
     const fs::path home = dir("c/velmora");
-    int traced_runs = 0;
-    // A run with the loader's report of the objects it initialised.
-    const auto traced = [&](const std::vector<std::string>& argv, const std::string& answers) {
-        const fs::path reports = dir("loader-" + std::to_string(++traced_runs));
-        fs::create_directories(reports);
-        const int status = run(argv, answers, { "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + (reports / "run").string() });
-        const auto objects = initialised_objects(reports);
-        EXPECT_FALSE(objects.empty()) << "the loader reports what it initialises";
-        for (const auto& object : objects)
-            EXPECT_FALSE(lies_in(object, build)) << object << " of the build tree";
-        return std::make_pair(status, objects);
-    };
-    const auto has = [](const std::vector<fs::path>& objects, const fs::path& file) {
-        return std::any_of(objects.begin(), objects.end(), [&](const fs::path& o) { return fs::weakly_canonical(o) == fs::weakly_canonical(file); });
-    };
 
     // The installer runs from the disk with its libraries, and Program
     // Manager's, beside it.
     const auto [installed, installer_objects] = traced({ (disk / "install").string(), disk.string() }, kInstallAnswers);
     ASSERT_EQ(installed, 0);
-    EXPECT_TRUE(has(installer_objects, disk / "libvelmora_platform.so"));
-    EXPECT_TRUE(has(installer_objects, disk / "libapp_progman.so")) << "Program Manager, loaded from the disk";
+    EXPECT_TRUE(has_object(installer_objects, disk / "libvelmora_platform.so"));
+    EXPECT_TRUE(has_object(installer_objects, disk / "libapp_progman.so")) << "Program Manager, loaded from the disk";
     EXPECT_EQ(groups().size(), 1U);
 
     // Each installed program and library finds what it needs in the installation.
@@ -332,7 +346,7 @@ TEST_F(InstallDisk, AnInstallationNeedsNothingOfTheBuildTree)
     const std::string settings_dir = dir("job/settings").string() + "/";
     const auto [encoded, velmora_objects] = traced({ velmora, settings_dir, dir("job/data.bin").string() }, "");
     ASSERT_EQ(encoded, 0);
-    EXPECT_TRUE(has(velmora_objects, home / "libvmengine.so"));
+    EXPECT_TRUE(has_object(velmora_objects, home / "libvmengine.so"));
     ASSERT_TRUE(fs::exists(dir("job/encoded/data.uue")));
 
     // Again with the build tree out of sight.
@@ -345,6 +359,39 @@ TEST_F(InstallDisk, AnInstallationNeedsNothingOfTheBuildTree)
     ASSERT_EQ(hidden_encode, 0) << "the installed velmora encodes with the build tree hidden";
     ASSERT_EQ(run({ hide, build.string(), velmora, settings_dir, dir("job/encoded/data.uue").string() }, ""), 0);
     EXPECT_TRUE(read_file(dir("job/decoded/data.bin")) == original) << "and decodes its encoding back";
+}
+
+// Xvfb of the test's own, as the display tests start it.
+class OwnDisplay : public display_test::XvfbFixture {
+public:
+    // Skips the running test when Xvfb is missing.
+    void start() { start_display({ "Xvfb", "xwininfo" }); }
+    const std::string& display() const { return m_display; }
+
+private:
+    void TestBody() override { }
+};
+
+// On a display the installed velmora loads the display driver and the
+// drawing layer from the installation, draws its window and does the job.
+TEST_F(InstallDisk, TheInstalledVelmoraDrawsWithTheDriverBesideIt)
+{
+    const fs::path disk = dir("disk");
+    fs::copy(INSTALL_DISK, disk, fs::copy_options::recursive);
+    ASSERT_EQ(run({ (disk / "install").string(), disk.string() }, kInstallAnswers), 0);
+    OwnDisplay screen;
+    screen.start();
+    if (IsSkipped() || screen.display().empty())
+        return;
+    const fs::path home = dir("c/velmora");
+    main_job(9);
+    // No answer script: velmora draws, and the job's CloseWhenDone ends it.
+    const auto [status, objects] = traced({ (home / "velmora").string(), dir("job/settings").string() + "/", dir("job/data.bin").string() },
+        std::nullopt, { "DISPLAY=" + screen.display() });
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(has_object(objects, home / "libwin_x11.so")) << "the display driver";
+    EXPECT_TRUE(has_object(objects, home / "libwin_gdi.so")) << "the drawing layer";
+    EXPECT_TRUE(fs::exists(dir("job/encoded/data.uue")));
 }
 
 // An older installation of the suite upgraded from the disk, the question
