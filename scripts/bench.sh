@@ -4,8 +4,12 @@
 # on) side by side with the field's tools on the same input, in one run.
 # Prints a table: MB/s (input megabytes over whole-process wall time, best
 # of BENCH_RUNS rounds), peak memory, and the ratio peer time / engine time.
-# A round runs every command of an input once, engine and peers in turn, so
-# both sides of a ratio meet the same machine. For the
+# A round runs every command of both inputs of a size once, engine and peers
+# in turn, the random and the text-like input one after the other (which one
+# first alternates from round to round), so both sides of a ratio, and the
+# rows of the two inputs, meet the same machine. Every command is started
+# as it stands, without a shell or env before it (a tool's output goes to
+# its file from the run's own redirection). For the
 # largest size each format also gets rows with the velmora command as its
 # peer: the program as a user starts it (a desktop of its own, velmora.ini
 # in the run directory as an earlier run left it, CloseWhenDone=1, low
@@ -48,16 +52,22 @@ display_figures() {
   fi
 }
 [ -z "$paint_only" ] || { display_figures; exit 0; }
-# The engine works with DOS 8.3 names, so every path it sees is one.
+# The engine works with DOS 8.3 names, so every path it sees is one
+# (inputs r100.bin and t100.bin, their encoded forms in enc_r and enc_t).
 work=$(mktemp -d /tmp/vmb.XXX)
 trap 'rm -rf "$work"' EXIT
 largest=${sizes[0]}
 for mb in "${sizes[@]}"; do [ "$mb" -gt "$largest" ] && largest=$mb; done
 
 # The velmora command runs on a desktop of its own (drive C:, hand-over
-# socket) in $work, with the settings file of the run directory $work/run.
+# socket) in $work, with the settings file of the run directory $work/run;
+# command_environment sets that up in the subshell that starts it, as a
+# user's shell holds it.
 mkdir -p "$work/vc" "$work/vr" && chmod 700 "$work/vr"
-velmora_command=(env -u DISPLAY -u VelmoraINI VELMORA_ROOT="$work/vc" XDG_RUNTIME_DIR="$work/vr" "$velmora")
+command_environment() {
+  unset DISPLAY VelmoraINI
+  export VELMORA_ROOT="$work/vc" XDG_RUNTIME_DIR="$work/vr"
+}
 head -c 1024 /dev/urandom >"$work/tiny.bin"
 
 # velmora_ini CODETYPE DIR: the settings a run needs, into DIR/velmora.ini.
@@ -93,24 +103,27 @@ settings_of() {
   if [ ! -f "$work/ini.$1" ]; then
     rm -rf "$work/run" && mkdir -p "$work/run"
     velmora_ini "$1" "$work/run"
-    ( cd "$work/run" && "${velmora_command[@]}" "$work/run/" "$work/tiny.bin" ) >/dev/null 2>&1 || true
+    ( cd "$work/run" && command_environment && "$velmora" "$work/run/" "$work/tiny.bin" ) >/dev/null 2>&1 || true
     cp "$work/run/velmora.ini" "$work/ini.$1"
   fi
   echo "$work/ini.$1"
 }
 
-# run_once CMD...: runs the command in a fresh $work/run (holding the
-# settings file $run_settings when set); prints "seconds peak_kb".
+# run_once [--stdout FILE] CMD...: runs the command in a fresh $work/run
+# (holding the settings file $run_settings when set), its standard output
+# into FILE there (else into "stdout"); prints "seconds peak_kb".
 run_settings=
 run_once() {
-  local t0 t1 kb
+  local t0 t1 kb out=stdout
+  if [ "$1" = --stdout ]; then out=$2; shift 2; fi
   rm -rf "$work/run" && mkdir -p "$work/run"
   [ -z "$run_settings" ] || cp "$run_settings" "$work/run/velmora.ini"
   # Every run starts with no dirty pages of earlier runs left to write back,
   # so no run pays for another's writes.
   sync
   t0=$(date +%s.%N)
-  ( cd "$work/run" && /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/run/stdout" 2>"$work/run/stderr" ) || return 1
+  ( cd "$work/run" && { [ "$1" != "$velmora" ] || command_environment; } &&
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/run/$out" 2>"$work/run/stderr" ) || return 1
   t1=$(date +%s.%N)
   kb=$(tail -1 "$work/time.txt")
   echo "$(echo "$t1 - $t0" | bc -l) $kb"
@@ -218,10 +231,10 @@ vrow() {
   run_settings=$(settings_of "$t")
   if [ -z "$input" ]; then result=n/a
   elif [ "$dir" = encode ]; then
-    result=$(try "${velmora_command[@]}" "$work/run/" "$input")
+    result=$(try "$velmora" "$work/run/" "$input")
     [ "$result" != "n/a" ] && encoded_ok || result=n/a
-  elif [ -n "$original" ]; then result=$(try_decode "$original" "${velmora_command[@]}" "$work/run/" "$input")
-  else result=$(try "${velmora_command[@]}" "$work/run/" "$input")
+  elif [ -n "$original" ]; then result=$(try_decode "$original" "$velmora" "$work/run/" "$input")
+  else result=$(try "$velmora" "$work/run/" "$input")
   fi
   run_settings=
   row "$fmt" "$dir" "$kind" "$mb" "$eng" "velmora command" "$result"
@@ -231,65 +244,73 @@ echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "| format | direction | input | MB | engine MB/s | engine peak MB | peer | peer MB/s | peer peak MB | peer time / engine time |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
+# input_round KIND MB: one round of every row of that input.
+input_round() {
+  local kind=$1 mb=$2
+  local in="$work/${kind:0:1}$mb.bin" enc="$work/enc_${kind:0:1}" peer_uue="$work/peer_${kind:0:1}.uue" peer_b64="$work/peer_${kind:0:1}.b64"
+  e=$(try "$bench" encode 0 "$in" out)
+  row UU encode "$kind" "$mb" "$e" "uuencode" "$(try --stdout out.uue uuencode "$in" data.bin)"
+  row UU encode "$kind" "$mb" "$e" "uuenview" "$(try --stdout out.uue uuenview -u "$in")"
+  vrow UU encode "$kind" "$mb" "$e" 0 "$in"
+  uue=$(ls "$enc/0"/*.uue 2>/dev/null | head -1 || true)
+  e=$([ -n "$uue" ] && try_decode "$in" "$bench" decode 0 "$uue" out || echo n/a)
+  row UU decode "$kind" "$mb" "$e" "uudecode" "$(try_decode "$in" uudecode -o out.bin "$peer_uue")"
+  row UU decode "$kind" "$mb" "$e" "uudeview" "$(try_decode "$in" uudeview -i -o -q -p . "$peer_uue")"
+  vrow UU decode "$kind" "$mb" "$e" 0 "$uue" "$in"
+
+  e=$(try "$bench" encode 1 "$in" out)
+  row XX encode "$kind" "$mb" "$e" "uuenview -x" "$(try --stdout out.xxe uuenview -x "$in")"
+  vrow XX encode "$kind" "$mb" "$e" 1 "$in"
+  xxe=$(ls "$enc/1"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+  e=$([ -n "$xxe" ] && try_decode "$in" "$bench" decode 1 "$xxe" out || echo n/a)
+  row XX decode "$kind" "$mb" "$e" "" "n/a"
+  vrow XX decode "$kind" "$mb" "$e" 1 "$xxe" "$in"
+
+  e=$(try "$bench" encode 3 "$in" out)
+  row Base64 encode "$kind" "$mb" "$e" "base64" "$(try --stdout out.b64 base64 -w 76 "$in")"
+  row Base64 encode "$kind" "$mb" "$e" "mpack" "$(try mpack -s bench -o out.mime "$in")"
+  vrow Base64 encode "$kind" "$mb" "$e" 3 "$in"
+  e=$(try_decode "$in" "$bench" decode 3 "$peer_b64" out)
+  row Base64 decode "$kind" "$mb" "$e" "base64 -d" "$(try_decode "$in" --stdout out.bin base64 -d "$peer_b64")"
+  vrow Base64 decode "$kind" "$mb" "$e" 3 "$peer_b64" "$in"
+
+  e=$(try "$bench" encode 4 "$in" out)
+  row BinHex encode "$kind" "$mb" "$e" "binhex" "$(try --stdout out.hqx binhex -d "$in")"
+  vrow BinHex encode "$kind" "$mb" "$e" 4 "$in"
+  hqx=$(ls "$enc/4"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+  e=$([ -n "$hqx" ] && try_decode "$in" "$bench" decode 4 "$hqx" out || echo n/a)
+  row BinHex decode "$kind" "$mb" "$e" "hexbin" "$([ -n "$hqx" ] && try_decode "$in" hexbin -d "$hqx" || echo n/a)"
+  vrow BinHex decode "$kind" "$mb" "$e" 4 "$hqx" "$in"
+
+  for t in 5 6; do
+    name=$([ $t = 5 ] && echo btoa || echo BOO)
+    e=$(try "$bench" encode $t "$in" out)
+    row "$name" encode "$kind" "$mb" "$e" "" "n/a"
+    vrow "$name" encode "$kind" "$mb" "$e" $t "$in"
+    f=$(ls "$enc/$t"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+    e=$([ -n "$f" ] && try "$bench" decode $t "$f" out || echo n/a) # BOO may add up to three zero bytes
+    row "$name" decode "$kind" "$mb" "$e" "" "n/a"
+    vrow "$name" decode "$kind" "$mb" "$e" $t "$f" "$([ $t = 5 ] && echo "$in")"
+  done
+}
+
 for mb in "${sizes[@]}"; do
   for kind in random text; do
     in="$work/${kind:0:1}$mb.bin"
     "$bench" make "$kind" $((mb * 1048576)) "$in"
     # Encoded forms made once, by the engine and by the peers, as decode input.
-    mkdir -p "$work/enc"
-    for t in 0 1 3 4 5 6; do "$bench" encode "$t" "$in" "$work/enc/$t" >/dev/null 2>&1 || true; done
-    uuencode "$in" data.bin >"$work/peer.uue"
-    base64 -w 76 "$in" >"$work/peer.b64"
-
-    for _ in $(seq "$rounds"); do
-      e=$(try "$bench" encode 0 "$in" out)
-      row UU encode "$kind" "$mb" "$e" "uuencode" "$(try sh -c "uuencode '$in' data.bin > out.uue")"
-      row UU encode "$kind" "$mb" "$e" "uuenview" "$(try sh -c "uuenview -u '$in' > out.uue")"
-      vrow UU encode "$kind" "$mb" "$e" 0 "$in"
-      uue=$(ls "$work/enc/0"/*.uue 2>/dev/null | head -1 || true)
-      e=$([ -n "$uue" ] && try_decode "$in" "$bench" decode 0 "$uue" out || echo n/a)
-      row UU decode "$kind" "$mb" "$e" "uudecode" "$(try_decode "$in" uudecode -o out.bin "$work/peer.uue")"
-      row UU decode "$kind" "$mb" "$e" "uudeview" "$(try_decode "$in" uudeview -i -o -q -p . "$work/peer.uue")"
-      vrow UU decode "$kind" "$mb" "$e" 0 "$uue" "$in"
-
-      e=$(try "$bench" encode 1 "$in" out)
-      row XX encode "$kind" "$mb" "$e" "uuenview -x" "$(try sh -c "uuenview -x '$in' > out.xxe")"
-      vrow XX encode "$kind" "$mb" "$e" 1 "$in"
-      xxe=$(ls "$work/enc/1"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
-      e=$([ -n "$xxe" ] && try_decode "$in" "$bench" decode 1 "$xxe" out || echo n/a)
-      row XX decode "$kind" "$mb" "$e" "" "n/a"
-      vrow XX decode "$kind" "$mb" "$e" 1 "$xxe" "$in"
-
-      e=$(try "$bench" encode 3 "$in" out)
-      row Base64 encode "$kind" "$mb" "$e" "base64" "$(try sh -c "base64 -w 76 '$in' > out.b64")"
-      row Base64 encode "$kind" "$mb" "$e" "mpack" "$(try mpack -s bench -o out.mime "$in")"
-      vrow Base64 encode "$kind" "$mb" "$e" 3 "$in"
-      e=$(try_decode "$in" "$bench" decode 3 "$work/peer.b64" out)
-      row Base64 decode "$kind" "$mb" "$e" "base64 -d" "$(try_decode "$in" sh -c "base64 -d '$work/peer.b64' > out.bin")"
-      vrow Base64 decode "$kind" "$mb" "$e" 3 "$work/peer.b64" "$in"
-
-      e=$(try "$bench" encode 4 "$in" out)
-      row BinHex encode "$kind" "$mb" "$e" "binhex" "$(try sh -c "binhex -d '$in' > out.hqx")"
-      vrow BinHex encode "$kind" "$mb" "$e" 4 "$in"
-      hqx=$(ls "$work/enc/4"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
-      e=$([ -n "$hqx" ] && try_decode "$in" "$bench" decode 4 "$hqx" out || echo n/a)
-      row BinHex decode "$kind" "$mb" "$e" "hexbin" "$([ -n "$hqx" ] && try_decode "$in" hexbin -d "$hqx" || echo n/a)"
-      vrow BinHex decode "$kind" "$mb" "$e" 4 "$hqx" "$in"
-
-      for t in 5 6; do
-        name=$([ $t = 5 ] && echo btoa || echo BOO)
-        e=$(try "$bench" encode $t "$in" out)
-        row "$name" encode "$kind" "$mb" "$e" "" "n/a"
-        vrow "$name" encode "$kind" "$mb" "$e" $t "$in"
-        f=$(ls "$work/enc/$t"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
-        e=$([ -n "$f" ] && try "$bench" decode $t "$f" out || echo n/a) # BOO may add up to three zero bytes
-        row "$name" decode "$kind" "$mb" "$e" "" "n/a"
-        vrow "$name" decode "$kind" "$mb" "$e" $t "$f" "$([ $t = 5 ] && echo "$in")"
-      done
-    done
-    print_rows
-    rm -rf "$work/enc" "$in"
+    mkdir -p "$work/enc_${kind:0:1}"
+    for t in 0 1 3 4 5 6; do "$bench" encode "$t" "$in" "$work/enc_${kind:0:1}/$t" >/dev/null 2>&1 || true; done
+    uuencode "$in" data.bin >"$work/peer_${kind:0:1}.uue"
+    base64 -w 76 "$in" >"$work/peer_${kind:0:1}.b64"
   done
+  # The rows print in the order of the first round: random, then text.
+  for round in $(seq "$rounds"); do
+    if [ $((round % 2)) = 1 ]; then order=(random text); else order=(text random); fi
+    for kind in "${order[@]}"; do input_round "$kind" "$mb"; done
+  done
+  print_rows
+  rm -rf "$work"/enc_? "$work"/peer_?.* "$work"/[rt]"$mb".bin
 done
 
 # The velmora command beside the field's tools on the same input, from the
@@ -321,11 +342,13 @@ if [ -x "$velmora" ]; then
   head -c $((small_kb * 1024)) /dev/urandom >"$work/small.bin"
   settings=$(settings_of 0)
   rm -rf "$small" && mkdir -p "$small" && cp "$settings" "$small/velmora.ini"
-  # wall CMD...: the command's wall time in seconds, run in $small.
+  # wall [--stdout FILE] CMD...: the command's wall time in seconds, run in
+  # $small (its standard output into FILE there).
   wall() {
-    local t0 t1
+    local t0 t1 out=/dev/null
+    if [ "$1" = --stdout ]; then out=$2; shift 2; fi
     t0=$(date +%s.%N)
-    ( cd "$small" && "$@" >/dev/null 2>&1 ) || return 1
+    ( cd "$small" && { [ "$1" != "$velmora" ] || command_environment; } && "$@" >"$out" 2>/dev/null ) || return 1
     t1=$(date +%s.%N)
     echo "$t1 - $t0" | bc -l
   }
@@ -334,10 +357,10 @@ if [ -x "$velmora" ]; then
   for _ in $(seq "${BENCH_SMALL_RUNS:-15}"); do
     rm -f "$small"/*.uue "$small"/*.rpt
     sync
-    small_command+=("$(wall "${velmora_command[@]}" "$small/" "$work/small.bin" || echo n/a)")
+    small_command+=("$(wall "$velmora" "$small/" "$work/small.bin" || echo n/a)")
     rm -f "$small"/*.uue
     sync
-    small_tool+=("$(wall sh -c "uuencode '$work/small.bin' small.bin > out.uue" || echo n/a)")
+    small_tool+=("$(wall --stdout out.uue uuencode "$work/small.bin" small.bin || echo n/a)")
   done
   echo
   echo "| start-up, UU encode | KB | velmora command ms | uuencode ms | command time / uuencode time |"
@@ -355,7 +378,7 @@ fi
 # Mail: the daemon's send run and smtplib, best of BENCH_RUNS rounds each.
 mail_mb=${BENCH_MAIL_MB:-20}
 mail_bench="$root/build/release/bench/mail_bench"
-if [ -x "$mail_bench" ] && /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; then
+if [ "$mail_mb" -gt 0 ] && [ -x "$mail_bench" ] && /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; then
   mkdir -p "$work/sink"
   /usr/bin/python3 "$root/tests/support/peers/smtp_sink.py" "$work/sink" 127.0.0.1 2>/dev/null &
   sink=$!
