@@ -162,15 +162,17 @@ __attribute__((target("avx2"))) std::size_t Shuffle32Encode(
     const __m256i ones = _mm256_set1_epi16(1);
     __m256i eor = _mm256_setzero_si256();
     __m256i byte_sum = _mm256_setzero_si256();
-    std::size_t done = 0;
-    for (; groups - done >= 8; done += 8) {
-        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * done));
+    // The eight groups from `first`; the lanes of `fresh` count in the sums
+    // (a last step taken with groups before it codes those again alike).
+    // False, with nothing written, when one of them codes as a shorthand.
+    auto step = [&](std::size_t first, __m256i fresh) __attribute__((target("avx2"))) {
+        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * first));
         const __m256i word = _mm256_shuffle_epi8(data, high_first);
         __m256i shorthand = _mm256_cmpeq_epi32(word, _mm256_setzero_si256());
         if (run == RunWeights::Characters)
             shorthand = _mm256_or_si256(shorthand, _mm256_cmpeq_epi32(word, blanks));
         if (!_mm256_testz_si256(shorthand, shorthand))
-            break;
+            return false;
         const __m256i q1 = DivideBy85(word);
         const __m256i q2 = DivideBy85(q1);
         const __m256i q3 = DivideBy85(q2);
@@ -185,7 +187,7 @@ __attribute__((target("avx2"))) std::size_t Shuffle32Encode(
         const __m256i fifth = _mm256_add_epi32(d4, _mm256_set1_epi32(33));
         const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(four, four_head), _mm256_shuffle_epi8(fifth, fifth_head));
         const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(four, four_tail), _mm256_shuffle_epi8(fifth, fifth_tail));
-        char* const out = to + 5 * done;
+        char* const out = to + 5 * first;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(head));
         const int low_tail = _mm_cvtsi128_si32(_mm256_castsi256_si128(tail));
         std::memcpy(out + 16, &low_tail, 4);
@@ -194,14 +196,26 @@ __attribute__((target("avx2"))) std::size_t Shuffle32Encode(
         std::memcpy(out + 36, &high_tail, 4);
         __m256i weighted;
         if (run == RunWeights::Characters) {
-            eor = _mm256_xor_si256(eor, _mm256_xor_si256(four, fifth));
+            eor = _mm256_xor_si256(eor, _mm256_and_si256(fresh, _mm256_xor_si256(four, fifth)));
             weighted = _mm256_add_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(four, char_weights), ones), fifth);
         } else {
-            eor = _mm256_xor_si256(eor, word);
-            byte_sum = _mm256_add_epi64(byte_sum, _mm256_sad_epu8(data, _mm256_setzero_si256()));
+            eor = _mm256_xor_si256(eor, _mm256_and_si256(fresh, word));
+            byte_sum = _mm256_add_epi64(byte_sum, _mm256_sad_epu8(_mm256_and_si256(fresh, data), _mm256_setzero_si256()));
             weighted = _mm256_madd_epi16(_mm256_maddubs_epi16(data, byte_weights), ones);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + done), weighted);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + first), weighted);
+        return true;
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    std::size_t done = 0;
+    while (groups - done >= 8 && step(done, all))
+        done += 8;
+    // The last groups short of a step, with the ones before them.
+    if (groups >= 8 && done < groups && groups - done < 8) {
+        const auto again = static_cast<int>(8 - (groups - done));
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        if (step(groups - 8, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(again - 1))))
+            done = groups;
     }
     const __m128i eor16 = _mm_xor_si128(_mm256_castsi256_si128(eor), _mm256_extracti128_si256(eor, 1));
     const __m128i eor8 = _mm_xor_si128(eor16, _mm_srli_si128(eor16, 8));

@@ -49,8 +49,9 @@ struct WideSums {
 // The groups of 4 bytes from `in`, eight a step, to five digits each at
 // `to`, their weighted sums (as for DecodeWideGroups) at weights, and their
 // share of the sums added to sums. Stops before the first step holding a
-// group that codes as a shorthand ("z", in 5.2 also "y") and before the last
-// groups short of a step; returns the number of groups done.
+// group that codes as a shorthand ("z", in 5.2 also "y"); the last groups
+// short of a step go in a step with the groups before them (coded again
+// alike, counted once), from 8 groups on. Returns the number of groups done.
 std::size_t EncodeWideGroups(
     WideKind kind, RunWeights run, const std::uint8_t* in, std::size_t groups, char* to, std::uint32_t* weights, WideSums& sums);
 

@@ -90,5 +90,75 @@ TEST(BtoaWideGroups, DigitTestAndFoldsMatchTheBytes)
     }
 }
 
+// The encoding step: every group it reports done is coded and counted
+// once, also those of a last step taken with groups before it; without a
+// shorthand it does all of at least 8 groups, and it never codes a
+// shorthand's group or one behind it.
+TEST(BtoaWideGroups, EncodedGroupsGiveTheirDigitsWeightsAndSumsOnce)
+{
+    const detail::WideKind kind = detail::BestWideKind();
+    if (kind == detail::WideKind::None)
+        GTEST_SKIP() << "the processor has no vector steps";
+    std::mt19937 random(4085);
+    for (detail::RunWeights run : { detail::RunWeights::Characters, detail::RunWeights::Bytes }) {
+        for (std::size_t groups = 0; groups <= 40; ++groups) {
+            for (int round = 0; round < 3; ++round) {
+                auto in = std::make_unique<std::uint8_t[]>(4 * groups + 1);
+                for (std::size_t i = 0; i < 4 * groups; ++i)
+                    in[i] = static_cast<std::uint8_t>(random() | 1);
+                // Round 1 puts four zero bytes somewhere, round 2 four blanks (a shorthand in 5.2 only).
+                std::size_t shorthand = groups;
+                if (round > 0 && groups > 0) {
+                    const std::size_t g = random() % groups;
+                    std::fill_n(in.get() + 4 * g, 4, round == 1 ? 0 : ' ');
+                    if (round == 1 || run == detail::RunWeights::Characters)
+                        shorthand = g;
+                }
+                auto chars = std::make_unique<char[]>(5 * groups + 1);
+                auto weights = std::make_unique<std::uint32_t[]>(groups + 1);
+                detail::WideSums sums;
+                const std::size_t done = detail::EncodeWideGroups(kind, run, in.get(), groups, chars.get(), weights.get(), sums);
+                const auto where = ::testing::Message() << groups << " groups, round " << round;
+                ASSERT_LE(done, shorthand) << where;
+                if (shorthand == groups && groups >= 8) {
+                    EXPECT_EQ(done, groups) << where;
+                }
+                std::uint32_t eor = 0, byte_sum = 0;
+                for (std::size_t g = 0; g < done; ++g) {
+                    std::uint32_t word = 0, byte_weights = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const std::uint8_t byte = in[4 * g + k];
+                        word = word << 8 | byte;
+                        byte_weights = 2 * byte_weights + byte;
+                        byte_sum += byte;
+                    }
+                    std::uint32_t char_weights = 0, rest = word;
+                    char expected[5];
+                    for (int k = 4; k >= 0; --k) {
+                        expected[k] = static_cast<char>('!' + rest % 85);
+                        rest /= 85;
+                    }
+                    for (int k = 0; k < 5; ++k) {
+                        ASSERT_EQ(chars[5 * g + k], expected[k]) << where << ", group " << g << ", digit " << k;
+                        char_weights = 2 * char_weights + static_cast<unsigned char>(expected[k]);
+                    }
+                    if (run == detail::RunWeights::Characters) {
+                        for (int k = 0; k < 4; ++k)
+                            eor ^= static_cast<std::uint32_t>(static_cast<unsigned char>(expected[k])) << (8 * k);
+                        eor ^= static_cast<unsigned char>(expected[4]);
+                    } else {
+                        eor ^= word;
+                    }
+                    EXPECT_EQ(weights[g], run == detail::RunWeights::Characters ? char_weights : byte_weights) << where << ", group " << g;
+                }
+                EXPECT_EQ(sums.eor_words, eor) << where;
+                if (run == detail::RunWeights::Bytes) {
+                    EXPECT_EQ(sums.byte_sum, byte_sum) << where;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace codecs::btoa

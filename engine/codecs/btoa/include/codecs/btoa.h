@@ -56,8 +56,7 @@ public:
     std::uint64_t size() const { return m_size; }
 
 private:
-    std::size_t code_groups(const std::uint8_t* in, std::size_t groups, char* to);
-    void put_chars(const char* chars, std::size_t count, std::string& out);
+    void put_groups(const std::uint8_t* in, std::size_t groups, std::string& out);
     void end_line(std::string& out);
 
     Version m_version;
