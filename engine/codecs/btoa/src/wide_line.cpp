@@ -94,7 +94,9 @@ CODECS_BTOA_TARGET inline std::uint32_t FoldStream(std::uint32_t rot, __m512i lo
 // the first group. Its value comes as in the AVX2 step: 85, 1 in pairs,
 // then 85^2, 1, times 85 plus the fifth digit, modulo 2^32. The rotating
 // sum runs over the line's characters (5.2) or its bytes (4.0) 16 at a
-// time, whatever the groups; the loops depend on the line length only.
+// time, whatever the groups, so that in 5.2 its loop depends on the line
+// length only; the carried digits go in and out four at a time whatever
+// their count, without a loop over it.
 CODECS_BTOA_TARGET std::ptrdiff_t Permute64Line(
     RunWeights run, const unsigned char* chars, std::size_t length, std::size_t count, CarriedDigits carried, Checksums& sums, std::uint8_t* to)
 {

@@ -19,7 +19,8 @@ bool HasWideLine();
 inline constexpr std::size_t kWideLineMin = 16;
 inline constexpr std::size_t kWideLineMax = 80;
 
-// The digits of a group begun on an earlier line (their values, 0 to 84).
+// The digits of a group begun on an earlier line (their values, 0 to 84);
+// values has room for at least four, which are read and written whole.
 struct CarriedDigits {
     std::uint32_t* values;
     unsigned& count; // below 5
