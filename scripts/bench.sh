@@ -29,14 +29,18 @@
 #
 #   scripts/bench.sh [SIZES_MB...]      (default: 1 16 100)
 #   scripts/bench.sh paint              only the display's figures
+#   scripts/bench.sh versus [ROUNDS]    only the engine against the velmora
+#                                       command, every format and direction
+#                                       at 100 MB, ROUNDS (11) rounds
 # After the table, on an Xvfb of its own (bench/first_paint): start to first
 # paint of the main window, the median of BENCH_PAINT_RUNS starts (5), and
 # the processor time of the desktop idle for BENCH_IDLE_SECONDS (60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${BENCH_RUNS:-3}
-paint_only=
+paint_only= versus_rounds=
 [ "${1:-}" = paint ] && { paint_only=1; shift; }
+[ "${1:-}" = versus ] && { versus_rounds=${2:-11}; set -- 100; }
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1 16 100)
 "$root/scripts/setup.sh" >/dev/null
@@ -239,6 +243,54 @@ vrow() {
   run_settings=
   row "$fmt" "$dir" "$kind" "$mb" "$eng" "velmora command" "$result"
 }
+
+# The engine against the command alone: per format, direction and input,
+# the two in turn (which first alternates from round to round), the median
+# of each side's wall times and of the rounds' time ratios, and in how many
+# rounds the command took longer. Pairs taken seconds apart meet the same
+# machine, which a best of a few rounds does not promise on a shared one.
+if [ -n "$versus_rounds" ]; then
+  median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo
+  echo "| format | direction | input | MB | engine ms | command ms | command time / engine time | rounds the command took longer |"
+  echo "|---|---|---|---|---|---|---|---|"
+  names=(UU XX "" Base64 BinHex btoa BOO)
+  for kind in random text; do
+    in="$work/${kind:0:1}100.bin"
+    "$bench" make "$kind" $((100 * 1048576)) "$in"
+    for t in 0 1 3 4 5 6; do "$bench" encode "$t" "$in" "$work/enc_${kind:0:1}/$t" >/dev/null 2>&1 || true; done
+    for t in 0 1 3 4 5 6; do
+      for dir in encode decode; do
+        src=$in
+        [ $dir = encode ] || src=$(ls "$work/enc_${kind:0:1}/$t"/* 2>/dev/null | grep -v velmora.ini | head -1 || true)
+        declare -a te=() tc=() ratios=()
+        longer=0 failed=
+        for round in $(seq "$versus_rounds"); do
+          for side in $([ $((round % 2)) = 1 ] && echo engine command || echo command engine); do
+            if [ $side = engine ]; then r=$(try "$bench" "$dir" "$t" "$src" out)
+            else run_settings=$(settings_of "$t"); r=$(try "$velmora" "$work/run/" "$src"); run_settings=; fi
+            [ "$r" != n/a ] || { failed=1; break 2; }
+            if [ $side = engine ]; then e=${r% *}; else c=${r% *}; fi
+          done
+          te+=("$e"); tc+=("$c"); ratios+=("$(echo "$c / $e" | bc -l)")
+          [ "$(echo "$c > $e" | bc -l)" = 1 ] && longer=$((longer + 1))
+        done
+        if [ -n "$failed" ]; then
+          printf '| %s | %s | %s | 100 | n/a | n/a | | |\n' "${names[$t]}" "$dir" "$kind"
+          continue
+        fi
+        printf '| %s | %s | %s | 100 | %.1f | %.1f | %.2f | %s of %s |\n' "${names[$t]}" "$dir" "$kind" \
+          "$(echo "$(median "${te[@]}") * 1000" | bc -l)" "$(echo "$(median "${tc[@]}") * 1000" | bc -l)" \
+          "$(median "${ratios[@]}")" "$longer" "$versus_rounds"
+      done
+    done
+    rm -rf "$work/enc_${kind:0:1}" "$in"
+  done
+  echo
+  echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 
 echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
