@@ -136,7 +136,15 @@ EncodeProgress Encoder::encode(std::span<const std::uint8_t> input, std::span<ch
         ++progress.lines;
         m_pending.clear();
     }
-    // Whole lines straight from the input while more than a line remains.
+    // Whole lines straight from the input while more than a line remains:
+    // as many as fit in one vector run where the processor has one for them.
+    if (left() > line && detail::TakesWideLines(m_wide, line, m_line_end_size)) {
+        const std::size_t lines = std::min((left() - 1) / line, room() / m_full_line_size);
+        progress.written += detail::EncodeWideLines(m_wide, input.data() + progress.consumed, line, lines, left(),
+            output.data() + progress.written, { m_line_end.data(), m_line_end_size });
+        progress.consumed += lines * line;
+        progress.lines += lines;
+    }
     while (left() > line && room() >= m_full_line_size) {
         progress.written += write_line(input.data() + progress.consumed, line, left(), output.data() + progress.written);
         progress.consumed += line;

@@ -90,11 +90,32 @@ void EncodeWideGroups(WideKind kind, const std::uint8_t* bytes, std::size_t coun
         Shuffle16Groups(bytes, count, out);
 }
 
+bool TakesWideLines(WideKind kind, std::size_t count, std::size_t line_end_size)
+{
+    return kind == WideKind::Permute64 && uu::detail::FitsWideLongLine(count, line_end_size);
+}
+
+std::size_t EncodeWideLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
+    std::size_t readable, char* out, std::string_view line_end)
+{
+    if (!TakesWideLines(kind, count, line_end.size()))
+        return 0;
+    return uu::detail::EncodeWideLongLines(
+        uu::detail::WideKind::Permute64, bytes, count, lines, readable, out, kAlphabet.data(), line_end);
+}
+
 #else
 
 WideKind BestWideKind() { return WideKind::None; }
 
 void EncodeWideGroups(WideKind, const std::uint8_t*, std::size_t, std::size_t, char*) {}
+
+bool TakesWideLines(WideKind, std::size_t, std::size_t) { return false; }
+
+std::size_t EncodeWideLines(WideKind, const std::uint8_t*, std::size_t, std::size_t, std::size_t, char*, std::string_view)
+{
+    return 0;
+}
 
 #endif
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace codecs::base64::detail {
 
@@ -22,5 +23,16 @@ constexpr std::size_t WideGroupsMinimum(WideKind kind) { return kind == WideKind
 // least count) and writes nothing outside the characters. kind is at most
 // BestWideKind() and not None.
 void EncodeWideGroups(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t readable, char* out);
+
+// Whether EncodeWideLines takes lines of count bytes with a line end of
+// line_end_size characters.
+bool TakesWideLines(WideKind kind, std::size_t count, std::size_t line_end_size);
+
+// `lines` lines of count bytes each (TakesWideLines) one after the other at
+// out, each count / 3 * 4 characters and the line end; returns the
+// characters written. Reads nothing beyond the readable bytes from `bytes`
+// on (at least lines * count) and writes nothing outside the lines.
+std::size_t EncodeWideLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
+    std::size_t readable, char* out, std::string_view line_end);
 
 }   // namespace codecs::base64::detail

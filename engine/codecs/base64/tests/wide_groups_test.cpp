@@ -47,5 +47,41 @@ TEST(WideGroups, EveryKindWritesTheAlphabet)
     }
 }
 
+// Runs of whole lines against their groups a group at a time and the line
+// end, for every line length the line step takes and every line end, with
+// input exactly the lines (or 64 bytes more) and output exactly the lines.
+TEST(WideGroups, LineRunsWriteEachLineAndItsEnd)
+{
+    const detail::WideKind kind = detail::BestWideKind();
+    std::size_t taken = 0;
+    for (std::size_t count = 3; count <= 120; count += 3) {
+        for (std::string_view end : { "\n", "\r\n", "\r" }) {
+            if (!detail::TakesWideLines(kind, count, end.size()))
+                continue;
+            ++taken;
+            for (std::size_t lines : { 1u, 2u, 5u }) {
+                const auto sample = testing::SampleBytes(count * lines, static_cast<std::uint32_t>(count + lines));
+                std::string expected;
+                for (std::size_t line = 0; line < lines; ++line)
+                    expected += GroupAtATime(sample.data() + line * count, count) + std::string(end);
+                for (std::size_t readable : { count * lines, count * lines + 64 }) {
+                    auto bytes = std::make_unique<std::uint8_t[]>(readable);
+                    std::copy(sample.begin(), sample.end(), bytes.get());
+                    auto text = std::make_unique<char[]>(expected.size());
+                    const std::size_t written = detail::EncodeWideLines(kind, bytes.get(), count, lines, readable, text.get(), end);
+                    ASSERT_EQ(std::string(text.get(), written), expected)
+                        << count << "-byte lines, " << lines << " of them, " << readable << " bytes readable, line end of "
+                        << end.size();
+                }
+            }
+        }
+    }
+    // The usual 76-character line is among those taken where the step exists.
+    if (kind == detail::WideKind::Permute64)
+        EXPECT_TRUE(detail::TakesWideLines(kind, 57, 1));
+    else
+        EXPECT_EQ(taken, 0u);
+}
+
 }   // namespace
 }   // namespace codecs::base64

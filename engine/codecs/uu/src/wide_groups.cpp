@@ -106,7 +106,53 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t Permute64Line
     return lines * line_size;
 }
 
+// A long line in two steps with the constants of Permute64Groups: its first
+// 48 bytes as 64 characters stored whole, then the rest of its bytes, whose
+// characters are followed by the line end put in from a frame under a mask,
+// stored under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t Permute64LongLines(const std::uint8_t* bytes,
+    std::size_t count, std::size_t lines, std::size_t readable, char* out, const char* table, std::string_view line_end)
+{
+    const __m512i characters = _mm512_loadu_si512(table);
+    const __m512i order = _mm512_loadu_si512(kLanePlaces.data());
+    const __m512i fields = _mm512_set1_epi64(0x3036242A1016040Aull);
+    const std::size_t rest = count - 48;
+    const std::size_t rest_chars = rest / 3 * 4;
+    const std::size_t line_size = 64 + rest_chars + line_end.size();
+    std::array<char, 64> frame_chars {};
+    for (std::size_t i = 0; i < line_end.size(); ++i)
+        frame_chars[rest_chars + i] = line_end[i];
+    const __m512i frame = _mm512_loadu_si512(frame_chars.data());
+    auto first_n = [](std::size_t n) -> __mmask64 { return n == 0 ? 0 : ~0ull >> (64 - n); };
+    const __mmask64 tail_mask = first_n(rest_chars + line_end.size());
+    const __mmask64 framed = tail_mask & ~first_n(rest_chars);
+    const __mmask64 head_in = first_n(48);
+    const __mmask64 rest_in = first_n(rest);
+    const __mmask64 all = ~0ull;
+    for (std::size_t line = 0; line < lines; ++line) {
+        const __m512i head = readable >= 64 ? _mm512_loadu_si512(bytes) : _mm512_maskz_loadu_epi8(head_in, bytes);
+        const __m512i tail = readable >= 48 + 64 ? _mm512_loadu_si512(bytes + 48) : _mm512_maskz_loadu_epi8(rest_in, bytes + 48);
+        const __m512i head_values = _mm512_maskz_multishift_epi64_epi8(all, fields, _mm512_maskz_permutexvar_epi8(all, order, head));
+        const __m512i tail_values = _mm512_maskz_multishift_epi64_epi8(all, fields, _mm512_maskz_permutexvar_epi8(all, order, tail));
+        _mm512_storeu_si512(out, _mm512_maskz_permutexvar_epi8(all, head_values, characters));
+        const __m512i tail_text = _mm512_maskz_permutexvar_epi8(all, tail_values, characters);
+        _mm512_mask_storeu_epi8(out + 64, tail_mask, _mm512_mask_blend_epi8(framed, tail_text, frame));
+        bytes += count;
+        readable -= count;
+        out += line_size;
+    }
+    return lines * line_size;
+}
+
 }   // namespace
+
+std::size_t EncodeWideLongLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
+    std::size_t readable, char* out, const char* table, std::string_view line_end)
+{
+    if (kind == WideKind::Permute64)
+        return Permute64LongLines(bytes, count, lines, readable, out, table, line_end);
+    return 0;
+}
 
 std::size_t EncodeWideLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
     std::size_t readable, char* out, const char* table, char first, std::string_view line_end)
@@ -131,6 +177,12 @@ void EncodeWideGroups(WideKind, const std::uint8_t*, std::size_t, std::size_t, c
 
 std::size_t EncodeWideLines(
     WideKind, const std::uint8_t*, std::size_t, std::size_t, std::size_t, char*, const char*, char, std::string_view)
+{
+    return 0;
+}
+
+std::size_t EncodeWideLongLines(
+    WideKind, const std::uint8_t*, std::size_t, std::size_t, std::size_t, char*, const char*, std::string_view)
 {
     return 0;
 }

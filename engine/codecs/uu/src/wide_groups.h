@@ -38,4 +38,20 @@ constexpr bool FitsWideLine(std::size_t count, std::size_t line_end_size)
 std::size_t EncodeWideLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
     std::size_t readable, char* out, const char* table, char first, std::string_view line_end);
 
+// Whether a whole line takes the two steps of EncodeWideLongLines: count
+// bytes (a multiple of 3) over 48, their characters and a line end of
+// line_end_size characters, 128 at most.
+constexpr bool FitsWideLongLine(std::size_t count, std::size_t line_end_size)
+{
+    return count % 3 == 0 && count > 48 && count / 3 * 4 + line_end_size <= 128;
+}
+
+// `lines` lines of count bytes each (FitsWideLongLine) one after the other
+// at out, each count / 3 * 4 characters of table and the line end; returns
+// the characters written. Reads nothing beyond the readable bytes from
+// `bytes` on (at least lines * count) and writes nothing outside the
+// lines. kind is BestWideKind() and not None.
+std::size_t EncodeWideLongLines(WideKind kind, const std::uint8_t* bytes, std::size_t count, std::size_t lines,
+    std::size_t readable, char* out, const char* table, std::string_view line_end);
+
 }   // namespace codecs::uu::detail
