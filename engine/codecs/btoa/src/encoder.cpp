@@ -11,8 +11,7 @@ namespace codecs::btoa {
 
 namespace {
 
-// Groups a vector run codes before its rotating sums are folded.
-constexpr std::size_t kGroupsPerBatch = 128;
+constexpr std::size_t kGroupsPerBatch = 1024;
 constexpr std::uint32_t kPairBase = 85 * 85;
 
 // Values below 85 * 85 to their two digits, so a group takes two divisions
@@ -137,6 +136,25 @@ Encoder::Encoder(Version version, std::string_view line_end)
 {
 }
 
+// 4.0 takes its sums over the bytes here; 5.2 its exclusive or and rotation
+// over the characters, and its sum (which the check characters need line by
+// line) in put_chars. The rotation takes a group's steps at once, so that
+// each group adds two operations to the chain of sums instead of two a
+// character.
+std::size_t Encoder::code_groups(const std::uint8_t* in, std::size_t groups, char* to)
+{
+    RunningSums sums { m_sums.rot, m_sums.sum };
+    char* const end = m_version == Version::V52 ? CodeGroups<Version::V52>(in, groups, to, sums)
+                                                : CodeGroups<Version::V40>(in, groups, to, sums);
+    std::uint32_t eor = sums.eor_words ^ (m_version == Version::V52 ? sums.eor_digits : 0);
+    eor ^= eor >> 16;
+    eor ^= eor >> 8;
+    m_sums.eor ^= eor & 0xFF;
+    m_sums.rot = sums.rot;
+    m_sums.sum = sums.sum;
+    return static_cast<std::size_t>(end - to);
+}
+
 void Encoder::end_line(std::string& out)
 {
     if (m_version == Version::V52)
@@ -146,95 +164,60 @@ void Encoder::end_line(std::string& out)
 }
 
 // 4.0 lines hold 78 characters; 5.2 lines 77 and the check character of the
-// sums so far. 4.0 takes its sums over the bytes as the groups are coded;
-// 5.2 its exclusive or and rotation over the characters then, and its sum
-// (which the check characters need line by line) over each line's
-// characters in place. The rotation takes a group's steps at once. The
-// groups are coded straight into out, as many at a time as complete the
-// line when none is a shorthand; the characters behind a line's end move
-// behind its line end (up to four of them, unless shorthands made the line
-// fall short and as many groups as it lacks characters were taken). The
-// sums stay in locals for the whole run.
-void Encoder::put_groups(const std::uint8_t* in, std::size_t groups, std::string& out)
+// sums so far, which are taken over the coded characters only. The text
+// goes into out in one piece, its line ends counted beforehand.
+void Encoder::put_chars(const char* chars, std::size_t count, std::string& out)
 {
     static const detail::WideKind wide = detail::BestWideKind();
     const bool v52 = m_version == Version::V52;
     const std::size_t per_line = v52 ? kLineLength - 1 : kLineLength;
-    const std::size_t line_end = (v52 ? 1 : 0) + m_line_end.size();
-    RunningSums sums { m_sums.rot, m_sums.sum };
-    std::size_t fill = static_cast<std::size_t>(m_line_fill);
-    auto add_sum = [&](const char* chars, std::size_t count) {
-        if (!v52)
-            return;
-        std::uint32_t sum = sums.sum + static_cast<std::uint32_t>(count);
-        if (count >= 32 && wide != detail::WideKind::None) {
-            sum += detail::FoldWide(wide, reinterpret_cast<const std::uint8_t*>(chars), count).sum;
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                sum += static_cast<unsigned char>(chars[i]);
-        }
-        sums.sum = sum;
-    };
-    // Room for five characters a group and every line end they can complete.
+    const std::size_t ends = (static_cast<std::size_t>(m_line_fill) + count) / per_line;
     const std::size_t at = out.size();
-    out.resize(at + 5 * groups + (fill + 5 * groups) / per_line * line_end);
+    out.resize(at + count + ends * ((v52 ? 1 : 0) + m_line_end.size()));
     char* to = out.data() + at;
-    bool short_line = false;
-    while (groups > 0) {
-        const std::size_t need = per_line - fill;
-        const std::size_t take = std::min(groups, short_line ? need : (need + 4) / 5);
-        char* const coded = v52 ? CodeGroups<Version::V52>(in, take, to, sums) : CodeGroups<Version::V40>(in, take, to, sums);
-        std::size_t rest = static_cast<std::size_t>(coded - to);
-        in += 4 * take;
-        groups -= take;
-        short_line = rest < 5 * take;
-        while (fill + rest >= per_line) {
-            const std::size_t in_line = per_line - fill;
-            add_sum(to, in_line);
-            char* const end = to + in_line;
-            rest -= in_line;
-            // Mostly the few characters of a group split by the line end.
-            if (rest <= 4)
-                for (std::size_t i = rest; i-- > 0;)
-                    end[line_end + i] = end[i];
-            else
-                std::memmove(end + line_end, end, rest);
-            if (v52)
-                *end = detail::CheckCharacter(sums.sum);
-            std::memcpy(end + line_end - m_line_end.size(), m_line_end.data(), m_line_end.size());
-            to = end + line_end;
-            fill = 0;
-            short_line = false;
+    while (count > 0) {
+        const std::size_t take = std::min(count, per_line - static_cast<std::size_t>(m_line_fill));
+        if (v52) {
+            std::uint32_t sum = m_sums.sum + static_cast<std::uint32_t>(take);
+            if (take >= 32 && wide != detail::WideKind::None) {
+                sum += detail::FoldWide(wide, reinterpret_cast<const std::uint8_t*>(chars), take).sum;
+            } else {
+                for (std::size_t i = 0; i < take; ++i)
+                    sum += static_cast<unsigned char>(chars[i]);
+            }
+            m_sums.sum = sum;
         }
-        add_sum(to, rest);
-        fill += rest;
-        to += rest;
+        std::memcpy(to, chars, take);
+        to += take;
+        chars += take;
+        count -= take;
+        m_line_fill += static_cast<int>(take);
+        if (static_cast<std::size_t>(m_line_fill) == per_line) {
+            if (v52)
+                *to++ = detail::CheckCharacter(m_sums.sum);
+            std::memcpy(to, m_line_end.data(), m_line_end.size());
+            to += m_line_end.size();
+            m_line_fill = 0;
+        }
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
-    std::uint32_t eor = sums.eor_words ^ (v52 ? sums.eor_digits : 0);
-    eor ^= eor >> 16;
-    eor ^= eor >> 8;
-    m_sums.eor ^= eor & 0xFF;
-    m_sums.rot = sums.rot;
-    m_sums.sum = sums.sum;
-    m_line_fill = static_cast<int>(fill);
 }
 
 void Encoder::encode(std::span<const std::uint8_t> data, std::string& out)
 {
     m_size += data.size();
+    std::array<char, kGroupsPerBatch * 5> chars;
     // m_group_fill stays below 4 between calls; the bound is spelled out for the optimiser.
     while (m_group_fill != 0 && m_group_fill < 4 && !data.empty()) {
         m_group[m_group_fill++] = data.front();
         data = data.subspan(1);
         if (m_group_fill == 4) {
-            put_groups(m_group, 1, out);
+            put_chars(chars.data(), code_groups(m_group, 1, chars.data()), out);
             m_group_fill = 0;
         }
     }
-    if (data.size() >= 4) {
-        const std::size_t groups = data.size() / 4;
-        put_groups(data.data(), groups, out);
+    while (data.size() >= 4) {
+        std::size_t groups = std::min(data.size() / 4, kGroupsPerBatch);
+        put_chars(chars.data(), code_groups(data.data(), groups, chars.data()), out);
         data = data.subspan(groups * 4);
     }
     for (std::uint8_t byte : data)
@@ -246,7 +229,8 @@ void Encoder::finish(std::string& out)
     if (m_group_fill != 0) {
         // Filled with zero bytes, which in 4.0 enter the sums as well.
         std::fill(m_group + m_group_fill, m_group + 4, std::uint8_t { 0 });
-        put_groups(m_group, 1, out);
+        char chars[5];
+        put_chars(chars, code_groups(m_group, 1, chars), out);
         m_group_fill = 0;
     }
     if (m_line_fill > 0)

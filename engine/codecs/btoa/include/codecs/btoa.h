@@ -56,7 +56,8 @@ public:
     std::uint64_t size() const { return m_size; }
 
 private:
-    void put_groups(const std::uint8_t* in, std::size_t groups, std::string& out);
+    std::size_t code_groups(const std::uint8_t* in, std::size_t groups, char* to);
+    void put_chars(const char* chars, std::size_t count, std::string& out);
     void end_line(std::string& out);
 
     Version m_version;
