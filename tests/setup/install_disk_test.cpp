@@ -6,8 +6,9 @@
 // installed velmora then encodes a file and decodes it back. An
 // installation from a copy of the disk maps nothing of the build tree and
 // its velmora runs with the build tree hidden, and on a display of the
-// test's own with the display driver beside it. A hostile install.inf whose
-// group name holds "][" adds no command to the group.
+// test's own with the display driver beside it. The installed vmremove
+// takes the installation away again. A hostile install.inf whose group name
+// holds "][" adds no command to the group.
 #include <apps/progman.h>
 #include <text/ascii.h>
 #include <win/version.h>
@@ -454,6 +455,31 @@ TEST_F(InstallDisk, UpgradesAnOlderInstallationByVersionsAndTheScriptsRules)
             EXPECT_EQ(ini_value(upgraded, rule.key), rule.upgraded) << rule.key;
         EXPECT_EQ(groups().size(), 1U) << "the group is made again";
     }
+}
+
+// The installed vmremove takes away, with FULL, everything the disk
+// installed but itself and the sub-directory the script made, and the
+// settings file; and says so.
+TEST_F(InstallDisk, AFullUninstallTakesAwayWhatTheDiskInstalled)
+{
+    const fs::path disk = INSTALL_DISK;
+    ASSERT_EQ(run({ (disk / "install").string(), disk.string() }, kInstallAnswers), 0);
+    const fs::path home = dir("c/velmora");
+    write_file(home / "mine.txt", "the user's own file");
+    ASSERT_TRUE(fs::exists(dir("c/windows/velmora.ini")));
+
+    ASSERT_EQ(run({ (home / "vmremove").string(), "FULL", "C:\\WINDOWS\\VELMORA.INI", "0" },
+                  "box caption=Confirmation text=DELETE answer=Yes\n"),
+        0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(home))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> { "mine.txt", "spool", "vmremove" }));
+    EXPECT_FALSE(fs::exists(dir("c/windows/velmora.ini")));
+    const std::string said = read_file(log());
+    EXPECT_NE(said.find("c:\\velmora\\libvelmora_platform.so uninstalled."), std::string::npos) << said;
+    EXPECT_NE(said.find("UnInstall Successful!"), std::string::npos) << said;
 }
 
 TEST_F(InstallDisk, NamesLeadingOutOfTheDestinationPlaceNothingThere)

@@ -71,8 +71,12 @@ const std::vector<std::string>& package_file_table()
 {
     static const std::vector<std::string> table = {
         // Programs, libraries and PIF files.
-        "velmora.exe", "vmesock.exe", "tandrel.exe", "scwlink.exe", "scdlink.exe", "install.exe", "arcvane.exe",
-        "vmengine.dll", "vmehook.dll", "vmefmext.dll", "scdlink.pif", "arcvane.pif",
+        "velmora", "vmesock", "tandrel", "scwlink", "scdlink", "install", "arcvane",
+        "libvmengine.so", "libvmehook.so", "libvmefmext.so", "libvmhlpkey.so",
+        // The platform's libraries the programs map and load.
+        "libvelmora_platform.so", "libvelmora_common.so", "libwin_gdi.so", "libwin_x11.so",
+        "libapp_notepad.so", "libapp_clipbrd.so", "libapp_winfile.so", "libapp_winhelp.so",
+        "scdlink.pif", "arcvane.pif",
         // Help and read-me texts.
         "helpme.hlp", "readme.txt", "install.hlp",
         // The companions' data and exchange files.
@@ -100,7 +104,7 @@ std::vector<PackageFile> file_list(const std::string& own_directory, const std::
     for (const auto& name : package_file_table())
         files.push_back({ own + name, FileKind::Table });
     files.push_back({ text::to_lower(with_backslash(help_directory)) + "velmora.hlp", FileKind::HelpFile });
-    files.push_back({ text::to_lower(with_backslash(system_directory)) + "vmhlpkey.dll", FileKind::HelpKeyLibrary });
+    files.push_back({ text::to_lower(with_backslash(system_directory)) + "libvmhlpkey.so", FileKind::HelpKeyLibrary });
     files.push_back({ text::to_lower(settings_file), FileKind::SettingsFile });
     for (int n = 0; n <= 9; ++n) {
         const std::string value = settings("Multimedia", "Snd" + std::to_string(n), "");
@@ -114,8 +118,9 @@ std::vector<PackageFile> file_list(const std::string& own_directory, const std::
 bool may_remove(const PackageFile& file, const std::string& own_directory, const std::string& help_directory)
 {
     const std::string own = text::to_lower(with_backslash(own_directory));
-    if (text::same_text(file.path, own + kOwnProgram))
-        return false;
+    for (const char* own_program : kOwnProgramFiles)
+        if (text::same_text(file.path, own + own_program))
+            return false;
     if (file.kind != FileKind::Sound)
         return true;
     const std::string dir = directory_of(file.path);

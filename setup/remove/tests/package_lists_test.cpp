@@ -1,7 +1,12 @@
 #include <remove/package_lists.h>
 
+#include <text/ascii.h>
+
 #include <gtest/gtest.h>
 
+#include "disk_files.h"
+
+#include <algorithm>
 #include <map>
 
 using namespace vmremove;
@@ -67,12 +72,14 @@ TEST(PackageLists, TheFileListAndWhatMayBeTakenAway)
     ASSERT_EQ(files.size(), table.size() + 6);
     EXPECT_EQ(files.front().path, "c:\\velmora\\" + table.front());
     for (const auto& name : table) {
-        EXPECT_LE(name.size(), 12u) << name;
-        EXPECT_NE(name, kOwnProgram) << "the uninstaller never lists itself";
+        EXPECT_EQ(name.find_first_of("\\/:"), std::string::npos) << name << " is a plain name";
+        EXPECT_EQ(name, text::to_lower(name)) << "the log shows every name in lower case";
+        for (const char* own_program : kOwnProgramFiles)
+            EXPECT_NE(name, own_program) << "the uninstaller never lists itself";
     }
     const std::size_t n = table.size();
     EXPECT_EQ(files[n].path, "c:\\velmora\\help\\velmora.hlp");
-    EXPECT_EQ(files[n + 1].path, "c:\\windows\\system\\vmhlpkey.dll");
+    EXPECT_EQ(files[n + 1].path, "c:\\windows\\system\\libvmhlpkey.so");
     EXPECT_EQ(files[n + 2].path, "c:\\windows\\velmora.ini");
     EXPECT_EQ(files[n + 3].path, "c:\\velmora\\chime.wav");
     EXPECT_EQ(files[n + 4].path, "c:\\windows\\chimes.wav");
@@ -92,12 +99,43 @@ TEST(PackageLists, TheFileListAndWhatMayBeTakenAway)
         { files[n + 5], false },                 // a way out of the own directory
         { { "c:\\velmora\\help\\ding.wav", FileKind::Sound }, true },
         { { "c:\\velmora\\vmremove.exe", FileKind::Sound }, false }, // never its own program file
+        { { "c:\\velmora\\VMREMOVE", FileKind::Table }, false },     // nor its installed one
+        { { "c:\\velmora\\help\\vmremove", FileKind::Sound }, true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(may_remove(c.file, "c:\\velmora\\", "c:\\velmora\\help\\"), c.removable) << c.file.path;
 
     EXPECT_EQ(settings_file_path("velmora.ini", "C:\\WINDOWS"), "C:\\WINDOWS\\velmora.ini");
     EXPECT_EQ(settings_file_path("d:\\cfg\\velmora.ini", "C:\\WINDOWS"), "d:\\cfg\\velmora.ini");
+}
+
+// Every file the installation disk installs is one the uninstaller takes
+// away where the installer put it, the uninstaller's own program aside: a
+// program or library added to the disk and not to the uninstaller's table
+// would be left behind by a FULL uninstall that says it is done.
+TEST(PackageLists, EveryFileTheInstallationDiskInstallsIsTakenAway)
+{
+    const std::string own = "c:\\velmora\\", help = "c:\\velmora\\help\\", windows = "c:\\windows\\";
+    const std::string system = windows + "system\\";
+    const auto listed = file_list(own, help, system, windows + "velmora.ini", reader({}));
+    const auto disk = vmremove_test::files_the_disk_installs();
+    ASSERT_FALSE(disk.empty()) << INSTALL_INF << " names no files";
+    bool own_program_installed = false;
+    for (const auto& file : disk) {
+        const std::string path = file.installed_at(own, windows, system);
+        const auto found = std::find_if(listed.begin(), listed.end(), [&](const PackageFile& f) { return f.path == path; });
+        if (text::same_text(path, own + "vmremove")) {
+            own_program_installed = true;
+            EXPECT_TRUE(found == listed.end() || !may_remove(*found, own, help)) << "the uninstaller keeps itself";
+            continue;
+        }
+        if (found == listed.end()) {
+            ADD_FAILURE() << path << " is installed from the disk but not uninstalled";
+            continue;
+        }
+        EXPECT_TRUE(may_remove(*found, own, help)) << path;
+    }
+    EXPECT_TRUE(own_program_installed) << "the disk installs the uninstaller under the name it keeps";
 }
 
 } // namespace

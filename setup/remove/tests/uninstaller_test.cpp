@@ -1,6 +1,8 @@
-// VMREMOVE on an installed suite (a temporary C: drive): LIST, MOVE and FULL
-// with their logs shown in Notepad, the main program closed first, and the
-// files it must leave alone left alone; and the vmremove command.
+// VMREMOVE on an installed suite (a temporary C: drive holding every file
+// the installation disk installs): LIST, MOVE and FULL with their logs shown
+// in Notepad, the main program closed first, and the files it must leave
+// alone left alone; and the vmremove command.
+#include <remove/package_lists.h>
 #include <remove/uninstaller.h>
 
 #include <apps/notepad.h>
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include "disk_files.h"
 #include "setup_test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,6 +36,16 @@ namespace {
 
 using setup_test::box_texts;
 using setup_test::script_of;
+using vmremove_test::DiskFile;
+using vmremove_test::files_the_disk_installs;
+
+bool is_own_program(const DiskFile& file)
+{
+    return std::any_of(vmremove::kOwnProgramFiles.begin(), vmremove::kOwnProgramFiles.end(),
+        [&](const char* name) { return file.path == name; });
+}
+
+std::string package_content(const DiskFile& file) { return "package file " + file.path; }
 
 // A driver that reaches a person, so that the log goes to Notepad; boxes
 // are still answered from the answer script.
@@ -109,18 +123,25 @@ protected:
 
     fs::path c(const std::string& relative) const { return m_temp.path() / "c" / relative; }
     void write(const std::string& relative, const std::string& text) const { test_support::write_file(c(relative), text); }
+    fs::path installed(const DiskFile& file) const
+    {
+        return file.installed_at(c("velmora/").string(), c("windows/").string(), c("windows/system/").string(), '/');
+    }
 
-    // An installed suite with files of the package and files that are not.
+    // An installed suite: what the installation disk installs, and more
+    // files of the package and files that are not.
     void install_suite()
     {
-        for (const char* name : { "velmora.exe", "vmengine.dll", "readme.txt", "vmemime.dat" })
-            write(std::string("velmora/") + name, std::string("package file ") + name);
+        for (const auto& file : files_the_disk_installs())
+            test_support::write_file(installed(file), package_content(file));
         write("velmora/vmremove.exe", "the uninstaller itself");
         write("velmora/mydata.txt", "the user's own file");
+        write("velmora/libvmengine.so.1", "a name the package's begins");
+        write("velmora/spool/libvmengine.so", "a package's name in a sub-directory");
         write("velmora/chime.wav", "a sound of the suite");
         write("velmora/help/velmora.hlp", "help");
         write("velmora/help/chime.wav", "a second sound of the same name");
-        write("windows/system/vmhlpkey.dll", "help key library");
+        write("windows/system/libvmhlpkey.so", "help key library");
         write("outside/decoy.wav", "another program's sound");
         write("outside/secret.txt", "not the suite's");
         // A link in the suite's directory named as a package file, to a file outside.
@@ -191,19 +212,22 @@ TEST_F(Uninstaller, ListReportsTheDirectoriesAndFilesAndChangesNothing)
         "Directories used by Velmora:", "(Note: Some of these may be the same but all are listed...)", "",
         "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\", "c:\\velmora\\",
         "c:\\velmora\\", "c:\\velmora\\help\\", "", "Files included in Velmora Package:",
-        "(Note: Not all files may exist on YOUR system...)", "", "c:\\velmora\\velmora.exe" };
+        "(Note: Not all files may exist on YOUR system...)", "", "c:\\velmora\\velmora" };
     ASSERT_GE(result.log.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(result.log.begin(), result.log.begin() + static_cast<long>(head.size())), head);
     EXPECT_TRUE(has_line(result.log, "c:\\velmora\\help\\velmora.hlp"));
-    EXPECT_TRUE(has_line(result.log, "c:\\windows\\system\\vmhlpkey.dll"));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\libvelmora_platform.so"));
+    EXPECT_TRUE(has_line(result.log, "c:\\windows\\system\\libvmhlpkey.so"));
     EXPECT_TRUE(has_line(result.log, "c:\\velmora\\velmora.ini"));
     EXPECT_TRUE(has_line(result.log, "c:\\velmora\\chime.wav"));
     EXPECT_TRUE(has_line(result.log, "c:\\outside\\decoy.wav"));
     EXPECT_EQ(result.log.back(), "---EOF---");
     EXPECT_FALSE(has_line(result.log, "UnInstalling Velmora Package:"));
     // Nothing changed; the log and its directory are gone.
-    for (const char* name : { "velmora/velmora.exe", "velmora/velmora.ini", "velmora/help/velmora.hlp", "windows/system/vmhlpkey.dll" })
+    for (const char* name : { "velmora/velmora.ini", "velmora/help/velmora.hlp", "windows/system/libvmhlpkey.so" })
         EXPECT_TRUE(fs::exists(c(name))) << name;
+    for (const auto& file : files_the_disk_installs())
+        EXPECT_TRUE(fs::exists(installed(file))) << file.path;
     EXPECT_TRUE(private_dirs().empty());
     PostMessage(FindWindow(vmremove::kMainProgramClass, nullptr), WM_CLOSE, 0, 0);
     win::pump_messages_until([&] { return GetModuleUsage(main_program) == 0; });
@@ -217,21 +241,24 @@ TEST_F(Uninstaller, FullDeletesOnlyThePackagesRegularFilesAfterClosingTheMainPro
 
     EXPECT_EQ(GetModuleUsage(main_program), 0) << "the main program was closed first";
     EXPECT_EQ(box_texts(), (std::vector<std::string> { "Are you SURE you want to UNINSTALL (DELETE) Velmora?\n\r(last chance to back out :-)" }));
-    for (const char* gone : { "velmora/velmora.exe", "velmora/vmengine.dll", "velmora/readme.txt", "velmora/vmemime.dat",
-             "velmora/chime.wav", "velmora/help/velmora.hlp", "velmora/help/chime.wav", "windows/system/vmhlpkey.dll",
+    // Every program, library and data file the disk installed is gone.
+    for (const auto& file : files_the_disk_installs())
+        EXPECT_EQ(fs::exists(installed(file)), is_own_program(file)) << file.path;
+    for (const char* gone : { "velmora/chime.wav", "velmora/help/velmora.hlp", "velmora/help/chime.wav", "windows/system/libvmhlpkey.so",
              "velmora/velmora.ini" })
         EXPECT_FALSE(fs::exists(c(gone))) << gone;
-    // What is not the package's stays: the user's file, the uninstaller, a
+    // What is not the package's stays: the user's files, the uninstaller, a
     // sound named outside, the target of a link, the link, a directory.
-    for (const char* kept : { "velmora/mydata.txt", "velmora/vmremove.exe", "outside/decoy.wav", "outside/secret.txt",
-             "velmora/arcvane.dat" })
+    for (const char* kept : { "velmora/mydata.txt", "velmora/libvmengine.so.1", "velmora/spool/libvmengine.so", "velmora/vmremove.exe",
+             "velmora/vmremove", "outside/decoy.wav", "outside/secret.txt", "velmora/arcvane.dat" })
         EXPECT_TRUE(fs::exists(c(kept))) << kept;
     EXPECT_TRUE(fs::is_symlink(c("velmora/license.txt")));
     EXPECT_EQ(test_support::read_file(c("outside/secret.txt")), "not the suite's");
 
     EXPECT_TRUE(has_line(result.log, "UnInstalling Velmora Package:"));
-    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\velmora.exe uninstalled."));
-    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\vmesock.exe not found."));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\velmora uninstalled."));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\libvelmora_platform.so uninstalled."));
+    EXPECT_TRUE(has_line(result.log, "c:\\velmora\\helpme.hlp not found."));
     EXPECT_TRUE(has_line(result.log, "c:\\outside\\decoy.wav lies outside the suite's directories and was left in place."));
     EXPECT_TRUE(has_line(result.log, "c:\\velmora\\license.txt is no regular file and was left in place."));
     EXPECT_TRUE(has_line(result.log, "c:\\velmora\\arcvane.dat is no regular file and was left in place."));
@@ -246,11 +273,23 @@ TEST_F(Uninstaller, MoveTakesThePackageIntoANewPrivateDirectoryWithoutOverwritin
     ASSERT_EQ(dirs.size(), 1u) << "the moved files stay in the private directory";
     const fs::path target = dirs[0];
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_all);
-    for (const char* name : { "velmora.exe", "vmengine.dll", "readme.txt", "vmemime.dat", "velmora.hlp", "vmhlpkey.dll", "velmora.ini" })
+    // Every file the disk installed moved as it was, the uninstaller aside.
+    for (const auto& file : files_the_disk_installs()) {
+        const fs::path moved = target / fs::path(installed(file)).filename();
+        EXPECT_EQ(fs::exists(installed(file)), is_own_program(file)) << file.path;
+        EXPECT_EQ(fs::exists(moved), !is_own_program(file)) << file.path;
+        if (!is_own_program(file) && fs::exists(moved)) {
+            EXPECT_EQ(test_support::read_file(moved), package_content(file));
+        }
+    }
+    for (const char* name : { "velmora.hlp", "velmora.ini" })
         EXPECT_TRUE(fs::exists(target / name)) << name;
     EXPECT_FALSE(fs::exists(target / "vmremove.log"));
-    EXPECT_EQ(test_support::read_file(target / "velmora.exe"), "package file velmora.exe");
-    EXPECT_FALSE(fs::exists(c("velmora/velmora.exe")));
+    EXPECT_TRUE(fs::exists(c("velmora/libvmengine.so.1")));
+    EXPECT_TRUE(fs::exists(c("velmora/spool/libvmengine.so")));
+    // The help-key library of the system directory not over the one moved before.
+    EXPECT_EQ(test_support::read_file(c("windows/system/libvmhlpkey.so")), "help key library");
+    EXPECT_TRUE(has_line(result.log, "c:\\windows\\system\\libvmhlpkey.so could not be moved!"));
     // Two sounds of one name: the first moved, the second not over it.
     EXPECT_EQ(test_support::read_file(target / "chime.wav"), "a sound of the suite");
     EXPECT_TRUE(fs::exists(c("velmora/help/chime.wav")));
@@ -261,6 +300,7 @@ TEST_F(Uninstaller, MoveTakesThePackageIntoANewPrivateDirectoryWithoutOverwritin
     EXPECT_FALSE(fs::exists(target / "secret.txt"));
     EXPECT_FALSE(fs::exists(target / "license.txt")) << "a link is not followed";
     EXPECT_TRUE(fs::exists(c("velmora/vmremove.exe")));
+    EXPECT_TRUE(fs::exists(c("velmora/vmremove")));
     bool moving_line = false;
     for (const auto& line : result.log)
         moving_line = moving_line || (line.starts_with("Moving Velmora Package to \"z:\\") && line.ends_with("\\\":"));
@@ -301,7 +341,7 @@ TEST_F(Uninstaller, ErrorsEndWithTheirCodeAndTheLogGone)
         EXPECT_TRUE(boxes.back().starts_with(c.box)) << boxes.back();
         EXPECT_EQ(win::shown_events().back().caption, "Velmora UnInstall");
         EXPECT_EQ(win::shown_events().back().style, MB_OK | MB_ICONWARNING);
-        EXPECT_TRUE(fs::exists(this->c("velmora/velmora.exe"))) << "nothing deleted";
+        EXPECT_TRUE(fs::exists(this->c("velmora/velmora"))) << "nothing deleted";
         EXPECT_TRUE(private_dirs().empty()) << "the log deleted";
         if (main_program) {
             g_refuse_close = false;
@@ -318,7 +358,7 @@ TEST(VmremoveCommand, ListPrintsTheLogAndABadLineEndsNonZero)
     for (const char* dir : { "c/velmora", "run", "tmp" })
         fs::create_directories(temp.path() / dir);
     fs::permissions(temp.path() / "run", fs::perms::owner_all);
-    test_support::write_file(temp.path() / "c/velmora/velmora.exe", "x");
+    test_support::write_file(temp.path() / "c/velmora/velmora", "x");
     std::vector<std::string> env = { "VELMORA_ROOT=" + (temp.path() / "c").string(), "XDG_RUNTIME_DIR=" + (temp.path() / "run").string(),
         "HOME=" + temp.path().string(), "TEMP=" + (temp.path() / "tmp").string(), "PATH=/usr/bin:/bin", "VELMORA_HEADLESS=1" };
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
@@ -329,7 +369,7 @@ TEST(VmremoveCommand, ListPrintsTheLogAndABadLineEndsNonZero)
         std::string said;
     };
     const Case cases[] = {
-        { { "LIST", "C:\\VELMORA\\VELMORA.INI", "0" }, 0, "c:\\velmora\\velmora.exe\r\n" },
+        { { "LIST", "C:\\VELMORA\\VELMORA.INI", "0" }, 0, "c:\\velmora\\velmora\r\n" },
         { { "list", "velmora.ini", "0" }, 1, "ERROR UIS0001" },
     };
     for (const auto& c : cases) {
@@ -342,7 +382,7 @@ TEST(VmremoveCommand, ListPrintsTheLogAndABadLineEndsNonZero)
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_TRUE(fs::is_empty(temp.path() / "tmp")) << "no log left behind";
     }
-    EXPECT_TRUE(fs::exists(temp.path() / "c/velmora/velmora.exe"));
+    EXPECT_TRUE(fs::exists(temp.path() / "c/velmora/velmora"));
 }
 
 } // namespace

@@ -37,7 +37,10 @@ inline constexpr std::size_t kDirectoryCount = 8;
 inline constexpr std::size_t kHelpDirectory = 7;
 std::array<std::string, kDirectoryCount> directory_list(const std::string& own_directory, const SettingsReader& settings);
 
-// The names of the package's shipped files, in the own directory.
+// The names of the package's shipped files, in the own directory: the
+// programs and libraries under the names the installation gives them
+// (with the platform's libraries they map and load), the data files, texts
+// and scripts.
 const std::vector<std::string>& package_file_table();
 
 // Which rule put a file into the list.
@@ -49,7 +52,8 @@ struct PackageFile {
 };
 
 // The table's files, the help file, the help-key library in the system
-// directory, the settings file, the sound files Snd0 to Snd9 that are set.
+// directory (where an installation may put it instead of the own
+// directory), the settings file, the sound files Snd0 to Snd9 that are set.
 std::vector<PackageFile> file_list(const std::string& own_directory, const std::string& help_directory,
     const std::string& system_directory, const std::string& settings_file, const SettingsReader& settings);
 
@@ -59,9 +63,10 @@ std::string settings_file_path(const std::string& given, const std::string& wind
 
 // Whether the uninstaller may take a file away: a sound file only where it
 // lies in the own or the help directory (a sound named elsewhere may be
-// another program's); never the uninstaller's own program file.
+// another program's); never the uninstaller's own program file, by its
+// module's name or its installed one.
 bool may_remove(const PackageFile& file, const std::string& own_directory, const std::string& help_directory);
 
-inline constexpr const char* kOwnProgram = "vmremove.exe";
+inline constexpr std::array<const char*, 2> kOwnProgramFiles = { "vmremove.exe", "vmremove" };
 
 } // namespace vmremove
