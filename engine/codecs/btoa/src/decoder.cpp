@@ -257,7 +257,8 @@ std::size_t Decoder::decode_digits(const unsigned char* chars, std::size_t count
 
 // A piece within the line length, decoded when it is digits only: in one
 // vector step where the processor has it, else tested and then decoded.
-std::optional<Decoder::Decoded> Decoder::decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to)
+// NotData for any other piece, which is left alone.
+Decoder::Decoded Decoder::decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to)
 {
     static const bool wide_line = detail::HasWideLine();
     const std::size_t count = m_version == Version::V40 ? size : size - 1;
@@ -266,12 +267,12 @@ std::optional<Decoder::Decoded> Decoder::decode_digit_piece(const unsigned char*
         const std::ptrdiff_t wide = detail::DecodeWideLine(m_version == Version::V52 ? detail::RunWeights::Characters : detail::RunWeights::Bytes,
             chars, size, count, { m_digits, m_digit_count }, m_sums, to);
         if (wide < 0)
-            return std::nullopt;
+            return { LineStatus::NotData, 0 };
         bytes = static_cast<std::size_t>(wide);
         m_decoded += bytes;
     } else {
         if (!AllDigits(chars, size))
-            return std::nullopt;
+            return { LineStatus::NotData, 0 };
         bytes = decode_digits(chars, count, to);
     }
     ++m_line_number;
@@ -294,8 +295,8 @@ Decoder::Decoded Decoder::decode_piece(std::string_view piece, std::uint8_t* to)
     const auto length = static_cast<std::size_t>(m_line_length);
     // Nearly every line holds digits only within the line length.
     if (piece.size() <= length)
-        if (const std::optional<Decoded> digits = decode_digit_piece(chars, piece.size(), to))
-            return *digits;
+        if (const Decoded digits = decode_digit_piece(chars, piece.size(), to); digits.status != LineStatus::NotData)
+            return digits;
     // Any other is measured up to the first character that is no digit or
     // shorthand of its version (a "y" there in 4.0 is illegal).
     ++m_line_number;
@@ -317,11 +318,11 @@ Decoder::Decoded Decoder::decode_piece(std::string_view piece, std::uint8_t* to)
     return check_line(chars[n - 1], decode_chars(chars, m_version == Version::V40 ? n : n - 1, to));
 }
 
-std::optional<Decoder::Decoded> Decoder::decode_digit_line(std::string_view line, std::uint8_t* to)
+Decoder::Decoded Decoder::decode_digit_line(std::string_view line, std::uint8_t* to)
 {
     const auto* chars = reinterpret_cast<const unsigned char*>(line.data());
     if (line.empty() || line.size() > static_cast<std::size_t>(m_line_length))
-        return std::nullopt;
+        return { LineStatus::NotData, 0 };
     return decode_digit_piece(chars, line.size(), to);
 }
 

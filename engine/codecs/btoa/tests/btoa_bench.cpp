@@ -51,9 +51,9 @@ void Decode(benchmark::State& state)
             const std::string_view line(text.data() + at, end - at);
             at = end + 1;
             const auto decoded = decoder.decode_digit_line(line, out.data() + size);
-            if (!decoded)
+            if (decoded.status == LineStatus::NotData)
                 break;   // the last line holds a shorthand or is the end line
-            size += decoded->bytes;
+            size += decoded.bytes;
         }
         benchmark::DoNotOptimize(size);
     }

@@ -257,17 +257,17 @@ bool BtoaPass::take_digit_lines(Line& line, bt::LineStatus& status, std::size_t&
         if (bt::Decoder::MaxBytes(length) > room.size())
             break;
         const std::string_view text(reinterpret_cast<const char*>(p), length);
-        const std::optional<bt::Decoder::Decoded> line_decoded = decoder.decode_digit_line(text, room.data());
-        if (!line_decoded)
+        const bt::Decoder::Decoded line_decoded = decoder.decode_digit_line(text, room.data());
+        if (line_decoded.status == bt::LineStatus::NotData)
             break;
-        s.commit_output(line_decoded->bytes);
-        decoded |= line_decoded->bytes > 0;
-        if (line_decoded->status != bt::LineStatus::Decoded) {
+        s.commit_output(line_decoded.bytes);
+        decoded |= line_decoded.bytes > 0;
+        if (line_decoded.status != bt::LineStatus::Decoded) {
             m_in.skip_in_block(static_cast<std::size_t>(p - start));
             line = Line { text, length, true, true, m_in.position() };
             m_in.skip_in_block(length);
-            status = line_decoded->status;
-            kept = line_decoded->bytes;
+            status = line_decoded.status;
+            kept = line_decoded.bytes;
             taken = true;
             break;
         }
@@ -292,12 +292,12 @@ bool BtoaPass::take_digit_line(Line& line, bt::LineStatus& status, std::size_t& 
     if (rest.size() <= length || !is_line_break(rest[length]) || bt::Decoder::MaxBytes(length) > room.size())
         return false;
     const std::string_view text(reinterpret_cast<const char*>(rest.data()), length);
-    const std::optional<bt::Decoder::Decoded> decoded = m_decoder->decode_digit_line(text, room.data());
-    if (!decoded)
+    const bt::Decoder::Decoded decoded = m_decoder->decode_digit_line(text, room.data());
+    if (decoded.status == bt::LineStatus::NotData)
         return false;
-    m_s.commit_output(decoded->bytes);
-    kept = decoded->bytes;
-    status = decoded->status;
+    m_s.commit_output(decoded.bytes);
+    kept = decoded.bytes;
+    status = decoded.status;
     line = Line { text, length, true, true, m_in.position() };
     m_in.skip_in_block(length);
     return true;

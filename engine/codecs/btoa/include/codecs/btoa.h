@@ -96,8 +96,9 @@ public:
     // The same with the decoded bytes appended to out.
     LineStatus decode_line(std::string_view line, std::vector<std::uint8_t>& out);
     // The usual data line, digits only and at most the line length long,
-    // as decode_line decodes it; any other line is left alone (nullopt).
-    std::optional<Decoded> decode_digit_line(std::string_view line, std::uint8_t* to);
+    // as decode_line decodes it; any other line is left alone (NotData, no
+    // bytes). The result comes back in registers.
+    Decoded decode_digit_line(std::string_view line, std::uint8_t* to);
     // After TooLong the caller may go on: later long lines are cut into pieces of
     // the line length, and 5.2 check characters are no longer tested.
     void disable_long_line_check();
@@ -110,7 +111,7 @@ public:
 
 private:
     Decoded decode_piece(std::string_view piece, std::uint8_t* to);
-    std::optional<Decoded> decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to);
+    Decoded decode_digit_piece(const unsigned char* chars, std::size_t size, std::uint8_t* to);
     Decoded check_line(unsigned char check, std::size_t bytes);
     std::size_t decode_chars(const unsigned char* chars, std::size_t count, std::uint8_t* to);
     std::size_t decode_digits(const unsigned char* chars, std::size_t count, std::uint8_t* to);
