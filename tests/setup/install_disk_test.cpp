@@ -459,27 +459,33 @@ TEST_F(InstallDisk, UpgradesAnOlderInstallationByVersionsAndTheScriptsRules)
 
 // The installed vmremove takes away, with FULL, everything the disk
 // installed but itself and the sub-directory the script made, and the
-// settings file; and says so.
+// settings file; and says so. It finds the package where it was installed,
+// in the usual directory or in one the user chose.
 TEST_F(InstallDisk, AFullUninstallTakesAwayWhatTheDiskInstalled)
 {
     const fs::path disk = INSTALL_DISK;
-    ASSERT_EQ(run({ (disk / "install").string(), disk.string() }, kInstallAnswers), 0);
-    const fs::path home = dir("c/velmora");
-    write_file(home / "mine.txt", "the user's own file");
-    ASSERT_TRUE(fs::exists(dir("c/windows/velmora.ini")));
+    for (const std::string destination : { "velmora", "app" }) {
+        SCOPED_TRACE(destination);
+        const std::string answers = "dialog name=WELCOME answer=OK\ndialog name=DIR_SELECT field.101=c:\\" + destination
+            + " answer=OK\n" + std::string(kInstallAnswers).substr(std::string("dialog name=WELCOME answer=OK\n").size());
+        ASSERT_EQ(run({ (disk / "install").string(), disk.string() }, answers), 0);
+        const fs::path home = dir("c/" + destination);
+        write_file(home / "mine.txt", "the user's own file");
+        ASSERT_TRUE(fs::exists(dir("c/windows/velmora.ini")));
 
-    ASSERT_EQ(run({ (home / "vmremove").string(), "FULL", "C:\\WINDOWS\\VELMORA.INI", "0" },
-                  "box caption=Confirmation text=DELETE answer=Yes\n"),
-        0);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(home))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string> { "mine.txt", "spool", "vmremove" }));
-    EXPECT_FALSE(fs::exists(dir("c/windows/velmora.ini")));
-    const std::string said = read_file(log());
-    EXPECT_NE(said.find("c:\\velmora\\libvelmora_platform.so uninstalled."), std::string::npos) << said;
-    EXPECT_NE(said.find("UnInstall Successful!"), std::string::npos) << said;
+        ASSERT_EQ(run({ (home / "vmremove").string(), "FULL", "C:\\WINDOWS\\VELMORA.INI", "0" },
+                      "box caption=Confirmation text=DELETE answer=Yes\n"),
+            0);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(home))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string> { "mine.txt", "spool", "vmremove" }));
+        EXPECT_FALSE(fs::exists(dir("c/windows/velmora.ini")));
+        const std::string said = read_file(log());
+        EXPECT_NE(said.find("c:\\" + destination + "\\libvelmora_platform.so uninstalled."), std::string::npos) << said;
+        EXPECT_NE(said.find("UnInstall Successful!"), std::string::npos) << said;
+    }
 }
 
 TEST_F(InstallDisk, NamesLeadingOutOfTheDestinationPlaceNothingThere)

@@ -1,5 +1,8 @@
 // DOS paths of programs through the kernel layer's DOS file layer.
 #include "dos_paths.h"
+#include "library.h"
+
+#include <text/ascii.h>
 
 #include <win/dos.h>
 
@@ -26,6 +29,22 @@ std::optional<std::string> dos_to_linux(const std::string& dos_path, const std::
     if (!linux_path)
         return std::nullopt;
     return linux_path->string();
+}
+
+std::optional<std::string> installed_home_directory()
+{
+    if (runs_from_build_tree())
+        return std::nullopt;
+    const auto directory = executable_directory();
+    if (directory.empty())
+        return std::nullopt;
+    auto dos = kernel::linux_to_dos(directory);
+    if (!dos || dos->size() < 3 || text::to_upper((*dos)[0]) != 'C' || (*dos)[1] != ':')
+        return std::nullopt;
+    std::string home = text::to_upper(*dos);
+    if (home.back() != '\\')
+        home += '\\';
+    return home;
 }
 
 } // namespace win::detail

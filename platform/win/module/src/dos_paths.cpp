@@ -17,13 +17,16 @@ bool is_drive_path(const std::string& path)
 
 std::string suite_home_directory()
 {
-    std::string home = "C:\\VELMORA\\";
     if (const char* configured = std::getenv("VELMORA_HOME"); configured && is_drive_path(configured)) {
-        home = text::to_upper(configured);
+        std::string home = text::to_upper(configured);
         if (home.back() != '\\')
             home += '\\';
+        return home;
     }
-    return home;
+    // An installed copy is at home where it was installed.
+    if (auto installed = installed_home_directory())
+        return *installed;
+    return "C:\\VELMORA\\";
 }
 
 void ensure_directory(const std::string& dos_directory)

@@ -17,8 +17,15 @@ std::optional<std::string> dos_to_linux(const std::string& dos_path, const std::
 bool is_drive_path(const std::string& path);
 
 // DOS directories, with a trailing backslash, where the suite's programs
-// and libraries and the stand-in applications live.
+// and libraries and the stand-in applications live. The suite's is the
+// directory VELMORA_HOME names, else the one an installed program lies in
+// on drive C:, else C:\VELMORA\.
 std::string suite_home_directory();
+
+// The directory, in DOS form and capitals with a trailing backslash, that a
+// program installed on drive C: lies in; nullopt for a program of the build
+// tree or one elsewhere.
+std::optional<std::string> installed_home_directory();
 std::string windows_directory();
 
 // Makes the directory a module's executable lies in exist on disk (its

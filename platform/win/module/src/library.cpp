@@ -17,9 +17,38 @@
 
 namespace win {
 
+namespace detail {
+
+std::filesystem::path executable_directory()
+{
+    // Where the program lies does not change while it runs.
+    static const std::filesystem::path directory = [] {
+        char buffer[PATH_MAX];
+        const auto length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (length <= 0)
+            return std::filesystem::path();
+        return std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path();
+    }();
+    return directory;
+}
+
+bool runs_from_build_tree()
+{
+#if defined(VELMORA_BUILD_TREE)
+    const auto relative = executable_directory().lexically_relative(VELMORA_BUILD_TREE);
+    return !relative.empty() && *relative.begin() != "..";
+#else
+    return false;
+#endif
+}
+
+} // namespace detail
+
 namespace {
 
 namespace fs = std::filesystem;
+using detail::executable_directory;
+using detail::runs_from_build_tree;
 
 // Longest export table looked through: a table without its end mark stops here.
 constexpr int kMaxExports = 4096;
@@ -49,15 +78,6 @@ std::optional<fs::path> find_library_file(const fs::path& directory, const std::
     return std::nullopt;
 }
 
-fs::path executable_directory()
-{
-    char buffer[PATH_MAX];
-    const auto length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    return fs::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path();
-}
-
 // A library already in the process (linked by the program, or loaded
 // before by another name) is taken as it is, so its data exists once.
 // The loaded objects are looked through by file name first: dlopen with
@@ -84,16 +104,6 @@ void* already_loaded(const std::string& module)
         },
         &search);
     return search.found.empty() ? nullptr : ::dlopen(search.found.c_str(), RTLD_NOW | RTLD_NOLOAD);
-}
-
-bool runs_from_build_tree()
-{
-#if defined(VELMORA_BUILD_TREE)
-    const auto relative = executable_directory().lexically_relative(VELMORA_BUILD_TREE);
-    return !relative.empty() && *relative.begin() != "..";
-#else
-    return false;
-#endif
 }
 
 // A program run from the build tree finds the libraries the build put in
