@@ -57,7 +57,7 @@ bool HeldSettings::hold(const SettingsJob& job, const fs::path& file, const std:
     Held& held = at->second;
     if (held.job && held.job != &job) {
         // Another task's job: its writes come first.
-        write_profile_now(file, held.edits);
+        write_for_job(at->first, held);
         held = Held {};
     }
     const std::shared_ptr<const ProfileText> before = held.job ? seen(held, disk) : disk;
@@ -96,26 +96,36 @@ bool HeldSettings::release(const fs::path& file)
     const auto found = find(file);
     if (found == m_files.end())
         return true;
-    const bool written = write_profile_now(found->first, found->second.edits);
+    const bool written = write_for_job(found->first, found->second);
     m_files.erase(found);
     m_any = !m_files.empty();
     return written;
 }
 
+bool HeldSettings::write_for_job(const std::string& file, const Held& held)
+{
+    if (write_profile_now(file, held.edits))
+        return true;
+    m_unwritten[held.job].emplace_back(file);
+    return false;
+}
+
 std::vector<fs::path> HeldSettings::finish(const SettingsJob& job)
 {
-    std::vector<fs::path> failed;
     std::lock_guard lock(m_mutex);
     for (auto it = m_files.begin(); it != m_files.end();) {
         if (it->second.job != &job) {
             ++it;
             continue;
         }
-        if (!write_profile_now(it->first, it->second.edits))
-            failed.emplace_back(it->first);
+        write_for_job(it->first, it->second);
         it = m_files.erase(it);
     }
     m_any = !m_files.empty();
+    // Also the writes another task's write or job made for this one.
+    std::vector<fs::path> failed;
+    if (const auto unwritten = m_unwritten.extract(&job))
+        failed = std::move(unwritten.mapped());
     return failed;
 }
 

@@ -51,6 +51,9 @@ private:
         std::shared_ptr<const ProfileText> view;
     };
 
+    // Writes what `held` holds of `file` now; a failure is kept for its
+    // job's finish.
+    bool write_for_job(const std::string& file, const Held& held);
     // The held text over the disk text `disk`.
     static const std::shared_ptr<const ProfileText>& seen(Held& held, const std::shared_ptr<const ProfileText>& disk);
     // The key of `file` in m_files, or m_files.end().
@@ -59,6 +62,7 @@ private:
     std::mutex m_mutex;
     std::atomic<bool> m_any { false };
     std::map<std::string, Held> m_files;
+    std::map<const SettingsJob*, std::vector<std::filesystem::path>> m_unwritten;
 };
 
 HeldSettings& held_settings();

@@ -395,6 +395,26 @@ TEST_F(ProfileFiles, AJobReportsTheSettingsItCouldNotWrite)
     EXPECT_EQ(read_file(root() / "ro.ini"), "[A]\nx=1\n");
 }
 
+// Held writes that a write from outside the job had to make first, and
+// could not, are the job's failure too.
+TEST_F(ProfileFiles, AJobLearnsOfItsWritesAnotherWriteCouldNotMake)
+{
+    fs::create_directories(root() / "gone");
+    kernel::SettingsJobScope job;
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "job", "C:\\GONE\\S.INI"));
+    const auto file = kernel::profile_file_path("C:\\GONE\\S.INI").value();
+    fs::remove_all(root() / "gone");
+    std::thread outside([&] {
+        // A host thread: no task, so no job.
+        EXPECT_FALSE(kernel::update_profile(file, { kernel::ProfileEdit::set("A", "y", "later") }));
+    });
+    outside.join();
+    std::vector<fs::path> failed;
+    EXPECT_FALSE(job.finish(&failed));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].filename(), "S.INI");
+}
+
 // The held writes are the job's: a scope within it leaves them held, and a
 // write after the job's end goes to the file at once.
 TEST_F(ProfileFiles, HeldWritesLastAsLongAsTheOutermostJob)
